@@ -1,0 +1,495 @@
+#pragma once
+
+#include "core/math/aabb.h"
+#include "core/math/basis.h"
+#include "core/math/color.h"
+#include "core/math/plane.h"
+#include "core/math/projection.h"
+#include "core/math/quaternion.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/object/object_id.h"
+#include "core/os/memory.h"
+#include "core/string/node_path.h"
+#include "core/string/string_name.h"
+#include "core/string/ustring.h"
+#include "core/templates/paged_allocator.h"
+#include "core/templates/rid.h"
+#include "core/templates/safe_refcount.h"
+#include "core/templates/vector.h"
+#include "core/typedefs.h"
+#include "core/variant/array.h"
+#include "core/variant/callable.h"
+#include "core/variant/dictionary.h"
+
+#include <cstdint>
+
+class Object;
+
+typedef Vector<uint8_t> PackedByteArray;
+typedef Vector<int32_t> PackedInt32Array;
+typedef Vector<int64_t> PackedInt64Array;
+typedef Vector<float> PackedFloat32Array;
+typedef Vector<double> PackedFloat64Array;
+typedef Vector<String> PackedStringArray;
+typedef Vector<Vector2> PackedVector2Array;
+typedef Vector<Vector3> PackedVector3Array;
+typedef Vector<Color> PackedColorArray;
+typedef Vector<Vector4> PackedVector4Array;
+
+// The engine's dynamic value: a type tag and a 16-byte payload. Small values
+// live inline; the five large math types come from thread-safe pools; shared
+// things (strings, containers, packed-array holders, objects) are referenced.
+class Variant {
+public:
+    // Type numbers are stored in serialised data and index every per-type
+    // table, so the order is fixed.
+    enum Type : int32_t {
+        NIL,
+        BOOL,
+        INT,
+        FLOAT,
+        STRING,
+        VECTOR2,
+        VECTOR2I,
+        RECT2,
+        RECT2I,
+        VECTOR3,
+        VECTOR3I,
+        TRANSFORM2D,
+        VECTOR4,
+        VECTOR4I,
+        PLANE,
+        QUATERNION,
+        AABB,
+        BASIS,
+        TRANSFORM3D,
+        PROJECTION,
+        COLOR,
+        STRING_NAME,
+        NODE_PATH,
+        RID,
+        OBJECT,
+        CALLABLE,
+        SIGNAL,
+        DICTIONARY,
+        ARRAY,
+        PACKED_BYTE_ARRAY,
+        PACKED_INT32_ARRAY,
+        PACKED_INT64_ARRAY,
+        PACKED_FLOAT32_ARRAY,
+        PACKED_FLOAT64_ARRAY,
+        PACKED_STRING_ARRAY,
+        PACKED_VECTOR2_ARRAY,
+        PACKED_VECTOR3_ARRAY,
+        PACKED_COLOR_ARRAY,
+        PACKED_VECTOR4_ARRAY,
+        VARIANT_MAX,
+
+        // The names scripts and the constructor tables use.
+        TYPE_NIL = NIL,
+        TYPE_BOOL = BOOL,
+        TYPE_INT = INT,
+        TYPE_FLOAT = FLOAT,
+        TYPE_STRING = STRING,
+        TYPE_VECTOR2 = VECTOR2,
+        TYPE_VECTOR2I = VECTOR2I,
+        TYPE_RECT2 = RECT2,
+        TYPE_RECT2I = RECT2I,
+        TYPE_VECTOR3 = VECTOR3,
+        TYPE_VECTOR3I = VECTOR3I,
+        TYPE_TRANSFORM2D = TRANSFORM2D,
+        TYPE_VECTOR4 = VECTOR4,
+        TYPE_VECTOR4I = VECTOR4I,
+        TYPE_PLANE = PLANE,
+        TYPE_QUATERNION = QUATERNION,
+        TYPE_AABB = AABB,
+        TYPE_BASIS = BASIS,
+        TYPE_TRANSFORM3D = TRANSFORM3D,
+        TYPE_PROJECTION = PROJECTION,
+        TYPE_COLOR = COLOR,
+        TYPE_STRING_NAME = STRING_NAME,
+        TYPE_NODE_PATH = NODE_PATH,
+        TYPE_RID = RID,
+        TYPE_OBJECT = OBJECT,
+        TYPE_CALLABLE = CALLABLE,
+        TYPE_SIGNAL = SIGNAL,
+        TYPE_DICTIONARY = DICTIONARY,
+        TYPE_ARRAY = ARRAY,
+        TYPE_PACKED_BYTE_ARRAY = PACKED_BYTE_ARRAY,
+        TYPE_PACKED_INT32_ARRAY = PACKED_INT32_ARRAY,
+        TYPE_PACKED_INT64_ARRAY = PACKED_INT64_ARRAY,
+        TYPE_PACKED_FLOAT32_ARRAY = PACKED_FLOAT32_ARRAY,
+        TYPE_PACKED_FLOAT64_ARRAY = PACKED_FLOAT64_ARRAY,
+        TYPE_PACKED_STRING_ARRAY = PACKED_STRING_ARRAY,
+        TYPE_PACKED_VECTOR2_ARRAY = PACKED_VECTOR2_ARRAY,
+        TYPE_PACKED_VECTOR3_ARRAY = PACKED_VECTOR3_ARRAY,
+        TYPE_PACKED_COLOR_ARRAY = PACKED_COLOR_ARRAY,
+        TYPE_PACKED_VECTOR4_ARRAY = PACKED_VECTOR4_ARRAY,
+        TYPE_MAX = VARIANT_MAX,
+    };
+
+    enum Operator : int32_t {
+        OP_EQUAL,
+        OP_NOT_EQUAL,
+        OP_LESS,
+        OP_LESS_EQUAL,
+        OP_GREATER,
+        OP_GREATER_EQUAL,
+        OP_ADD,
+        OP_SUBTRACT,
+        OP_MULTIPLY,
+        OP_DIVIDE,
+        OP_NEGATE,
+        OP_POSITIVE,
+        OP_MODULE,
+        OP_POWER,
+        OP_SHIFT_LEFT,
+        OP_SHIFT_RIGHT,
+        OP_BIT_AND,
+        OP_BIT_OR,
+        OP_BIT_XOR,
+        OP_BIT_NEGATE,
+        OP_AND,
+        OP_OR,
+        OP_XOR,
+        OP_NOT,
+        OP_IN,
+        OP_MAX,
+    };
+
+    // One flag per type number (plus VARIANT_MAX): whether the payload owns
+    // something that _clear_internal() must give back.
+    static constexpr bool type_needs_release[VARIANT_MAX + 1] = {
+        false, false, false, false, true, false, false, false, false, false, false, true,  false, false,
+        false, false, true,  true,  true, true,  false, true,  true,  false, true,  true,  true,  true,
+        true,  true,  true,  true,  true, true,  true,  true,  true,  true,  true,  false,
+    };
+
+    struct ObjData {
+        ObjectID id;
+        Object *obj = nullptr;
+
+        void ref(const ObjData &p_from);
+        void ref_pointer(Object *p_object);
+        void unref();
+    };
+
+    // Holder shared by every value that holds the same packed array.
+    struct PackedArrayRefBase {
+        SafeRefCount refcount;
+
+        PackedArrayRefBase() { refcount.init(); }
+        virtual ~PackedArrayRefBase() {}
+    };
+
+    template <typename T>
+    struct PackedArrayRef : public PackedArrayRefBase {
+        Vector<T> array;
+
+        PackedArrayRef() {}
+        explicit PackedArrayRef(const Vector<T> &p_from) : array(p_from) {}
+
+        static PackedArrayRef<T> *create() { return memnew(PackedArrayRef<T>); }
+        static PackedArrayRef<T> *create(const Vector<T> &p_from) { return memnew(PackedArrayRef<T>(p_from)); }
+        static const Vector<T> &get_array(const PackedArrayRefBase *p_base) {
+            return static_cast<const PackedArrayRef<T> *>(p_base)->array;
+        }
+        static Vector<T> *get_array_ptr(const PackedArrayRefBase *p_base) {
+            return &const_cast<PackedArrayRef<T> *>(static_cast<const PackedArrayRef<T> *>(p_base))->array;
+        }
+    };
+
+    // Blocks for the payloads that do not fit the 16 inline bytes.
+    struct Pools {
+        struct BucketSmall {
+            alignas(8) uint8_t data[24];
+        };
+        struct BucketMedium {
+            alignas(8) uint8_t data[48];
+        };
+        struct BucketLarge {
+            alignas(8) uint8_t data[64];
+        };
+
+        static PagedAllocator<BucketSmall, true> _bucket_small;
+        static PagedAllocator<BucketMedium, true> _bucket_medium;
+        static PagedAllocator<BucketLarge, true> _bucket_large;
+    };
+
+    typedef void (*ValidatedConstructor)(Variant *r_base, const Variant **p_args);
+    typedef void (*PTRConstructor)(void *r_base, const void **p_args);
+    typedef void (*ValidatedOperatorEvaluator)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
+    typedef void (*PTROperatorEvaluator)(const void *p_left, const void *p_right, void *r_ret);
+    typedef void (*OperatorEvaluator)(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid);
+
+private:
+    friend struct _VariantCall;
+    friend class VariantInternal;
+
+    Type type = NIL;
+
+    union {
+        bool _bool;
+        int64_t _int;
+        double _float;
+        Transform2D *_transform2d;
+        ::AABB *_aabb;
+        Basis *_basis;
+        Transform3D *_transform3d;
+        Projection *_projection;
+        PackedArrayRefBase *packed_array;
+        void *_ptr;
+        alignas(8) uint8_t _mem[16];
+    } _data{};
+
+    ObjData &_get_obj() { return *reinterpret_cast<ObjData *>(&_data._mem[0]); }
+    const ObjData &_get_obj() const { return *reinterpret_cast<const ObjData *>(&_data._mem[0]); }
+
+    template <typename T>
+    T *_inline_ptr() {
+        return reinterpret_cast<T *>(&_data._mem[0]);
+    }
+    template <typename T>
+    const T *_inline_ptr() const {
+        return reinterpret_cast<const T *>(&_data._mem[0]);
+    }
+
+    void _become_object(const Object *p_object);
+    Object *_resolve_object() const;
+
+    static void _register_variant_operators();
+    static void _unregister_variant_operators();
+    static void _register_variant_methods();
+    static void _unregister_variant_methods();
+    static void _register_variant_setters_getters();
+    static void _unregister_variant_setters_getters();
+    static void _register_variant_constructors();
+    static void _register_variant_destructors();
+    static void _unregister_variant_destructors();
+    static void _register_variant_utility_functions();
+    static void _unregister_variant_utility_functions();
+
+public:
+    // Releases the payload of a type in the release set; the tag is left for
+    // the caller to set right afterwards.
+    void _clear_internal();
+
+    _FORCE_INLINE_ Type get_type() const { return type; }
+
+    static String get_type_name(Variant::Type p_type);
+    static Variant::Type get_type_by_name(const String &p_type_name);
+    static bool can_convert(Type p_type_from, Type p_type_to);
+    static bool can_convert_strict(Type p_type_from, Type p_type_to);
+    static bool is_type_shared(Variant::Type p_type);
+
+    bool is_ref_counted() const;
+    bool is_shared() const { return is_type_shared(type); }
+    bool is_null() const;
+    bool is_zero() const;
+
+    Object *get_validated_object() const;
+    Object *get_validated_object_with_check(bool &r_previously_freed) const;
+
+    // Integer conversions.
+    operator bool() const { return booleanize(); }
+    operator signed char() const;
+    operator unsigned char() const;
+    operator short() const;
+    operator unsigned short() const;
+    operator int() const;
+    operator unsigned int() const;
+    operator long() const;
+    operator unsigned long() const;
+    operator long long() const;
+    operator unsigned long long() const;
+    operator char32_t() const;
+    operator ObjectID() const;
+    operator float() const;
+    operator double() const;
+
+    operator String() const;
+    operator StringName() const;
+    operator NodePath() const;
+    operator Vector2() const;
+    operator Vector2i() const;
+    operator Rect2() const;
+    operator Rect2i() const;
+    operator Vector3() const;
+    operator Vector3i() const;
+    operator Vector4() const;
+    operator Vector4i() const;
+    operator Plane() const;
+    operator ::AABB() const;
+    operator Quaternion() const;
+    operator Basis() const;
+    operator Transform2D() const;
+    operator Transform3D() const;
+    operator Projection() const;
+    operator Color() const;
+    operator ::RID() const;
+    operator Object *() const;
+    operator Callable() const;
+    operator Signal() const;
+    operator Dictionary() const;
+    operator Array() const;
+
+    operator PackedByteArray() const;
+    operator PackedInt32Array() const;
+    operator PackedInt64Array() const;
+    operator PackedFloat32Array() const;
+    operator PackedFloat64Array() const;
+    operator PackedStringArray() const;
+    operator PackedVector2Array() const;
+    operator PackedVector3Array() const;
+    operator PackedColorArray() const;
+    operator PackedVector4Array() const;
+    operator Vector<::RID>() const;
+    operator Vector<Plane>() const;
+    operator Vector<Variant>() const;
+
+    // Truth value: false exactly for the zero of the type.
+    bool booleanize() const { return !is_zero(); }
+
+    Variant(bool p_bool);
+    Variant(signed char p_char);
+    Variant(unsigned char p_char);
+    Variant(short p_short);
+    Variant(unsigned short p_short);
+    Variant(int p_int);
+    Variant(unsigned int p_int);
+    Variant(long p_long);
+    Variant(unsigned long p_long);
+    Variant(long long p_int);
+    Variant(unsigned long long p_int);
+    Variant(ObjectID p_id);
+    Variant(float p_float);
+    Variant(double p_double);
+    Variant(const String &p_string);
+    Variant(const char *p_string);
+    Variant(const StringName &p_string);
+    Variant(const NodePath &p_node_path);
+    Variant(const Vector2 &p_vector2);
+    Variant(const Vector2i &p_vector2i);
+    Variant(const Rect2 &p_rect2);
+    Variant(const Rect2i &p_rect2i);
+    Variant(const Vector3 &p_vector3);
+    Variant(const Vector3i &p_vector3i);
+    Variant(const Vector4 &p_vector4);
+    Variant(const Vector4i &p_vector4i);
+    Variant(const Plane &p_plane);
+    Variant(const Quaternion &p_quaternion);
+    Variant(const Color &p_color);
+    Variant(const Transform2D &p_transform);
+    Variant(const ::AABB &p_aabb);
+    Variant(const Basis &p_basis);
+    Variant(const Transform3D &p_transform);
+    Variant(const Projection &p_projection);
+    Variant(const ::RID &p_rid);
+    Variant(const Object *p_object);
+    Variant(const Callable &p_callable);
+    Variant(const Signal &p_signal);
+    Variant(const Dictionary &p_dictionary);
+    Variant(const Array &p_array);
+    Variant(const PackedByteArray &p_byte_array);
+    Variant(const PackedInt32Array &p_int32_array);
+    Variant(const PackedInt64Array &p_int64_array);
+    Variant(const PackedFloat32Array &p_float32_array);
+    Variant(const PackedFloat64Array &p_float64_array);
+    Variant(const PackedStringArray &p_string_array);
+    Variant(const PackedVector2Array &p_vector2_array);
+    Variant(const PackedVector3Array &p_vector3_array);
+    Variant(const PackedColorArray &p_color_array);
+    Variant(const PackedVector4Array &p_vector4_array);
+    Variant(const Vector<Plane> &p_planes);
+    Variant(const Vector<Variant> &p_values);
+    Variant(const Vector<StringName> &p_names);
+
+    Variant() {}
+    Variant(const Variant &p_variant) { reference(p_variant); }
+    // Ownership passes over; the source is left NIL without a release.
+    Variant(Variant &&p_variant) {
+        type = p_variant.type;
+        _data = p_variant._data;
+        p_variant.type = NIL;
+    }
+    ~Variant() {
+        if (type_needs_release[type]) {
+            _clear_internal();
+        }
+    }
+
+    void reference(const Variant &p_variant);
+    void operator=(const Variant &p_variant);
+    void operator=(Variant &&p_variant);
+
+    void clear() {
+        if (type_needs_release[type]) {
+            _clear_internal();
+        }
+        type = NIL;
+    }
+    void zero();
+
+    // Equality, ordering and hashing.
+    bool operator==(const Variant &p_variant) const;
+    bool operator!=(const Variant &p_variant) const;
+    bool operator<(const Variant &p_variant) const;
+    bool hash_compare(const Variant &p_variant, int p_recursion_count = 0, bool p_semantic_comparison = true) const;
+    bool identity_compare(const Variant &p_variant) const;
+    uint32_t hash() const;
+    uint32_t recursive_hash(int p_recursion_count) const;
+
+    // Text form.
+    String stringify(int p_recursion_count = 0) const;
+    static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount,
+                                      const Callable::CallError &p_error);
+    static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs,
+                                      int p_argcount, const Callable::CallError &p_error);
+    static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount,
+                                          const Callable::CallError &p_error);
+
+    // Constructor and operator tables.
+    static void construct(Variant::Type p_type, Variant &r_base, const Variant **p_args, int p_argcount,
+                          Callable::CallError &r_error);
+    static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
+    static Variant evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b) {
+        bool valid = true;
+        Variant res;
+        evaluate(p_op, p_a, p_b, res, valid);
+        return res;
+    }
+    static String get_operator_name(Operator p_op);
+    static Variant::Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);
+    static ValidatedOperatorEvaluator get_validated_operator_evaluator(Operator p_operator, Type p_type_a,
+                                                                       Type p_type_b);
+    static PTROperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+
+    static void register_types();
+    static void unregister_types();
+};
+
+static_assert(sizeof(Variant) == 24, "Variant must be a tag and 16 payload bytes.");
+
+// Dictionary key equality: a String and a StringName with the same text are
+// one key.
+struct StringLikeVariantComparator {
+    static bool compare(const Variant &p_lhs, const Variant &p_rhs);
+};
+
+// Dictionary key order: String and StringName by code points, otherwise by
+// type number, then by the values' own order.
+struct StringLikeVariantOrder {
+    static bool compare(const Variant &p_lhs, const Variant &p_rhs);
+    bool operator()(const Variant &p_lhs, const Variant &p_rhs) const { return compare(p_lhs, p_rhs); }
+};
+
+String stringify_variant_clean(const Variant &p_variant, int p_recursion_count);
