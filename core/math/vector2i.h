@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/math/math_funcs.h"
+
+#include <cstdint>
+
+class String;
+struct Vector2;
+
+struct [[nodiscard]] Vector2i {
+    static constexpr int AXIS_COUNT = 2;
+
+    enum Axis {
+        AXIS_X,
+        AXIS_Y,
+    };
+
+    union {
+        struct {
+            int32_t x;
+            int32_t y;
+        };
+        struct {
+            int32_t width;
+            int32_t height;
+        };
+        int32_t coord[2];
+    };
+
+    constexpr Vector2i() : x(0), y(0) {}
+    constexpr Vector2i(int32_t p_x, int32_t p_y) : x(p_x), y(p_y) {}
+
+    int32_t &operator[](int p_axis) { return coord[p_axis]; }
+    const int32_t &operator[](int p_axis) const { return coord[p_axis]; }
+
+    // Summed in 64 bits so that no 32-bit input overflows.
+    int64_t length_squared() const { return int64_t(x) * x + int64_t(y) * y; }
+    double length() const { return Math::sqrt(double(length_squared())); }
+
+    constexpr Vector2i operator+(const Vector2i &p_v) const { return Vector2i(x + p_v.x, y + p_v.y); }
+    constexpr Vector2i operator-(const Vector2i &p_v) const { return Vector2i(x - p_v.x, y - p_v.y); }
+    constexpr Vector2i operator*(const Vector2i &p_v) const { return Vector2i(x * p_v.x, y * p_v.y); }
+    constexpr Vector2i operator*(int32_t p_s) const { return Vector2i(x * p_s, y * p_s); }
+    // Truncating division and a remainder with the dividend's sign; the
+    // divisor must not be zero.
+    constexpr Vector2i operator/(const Vector2i &p_v) const { return Vector2i(x / p_v.x, y / p_v.y); }
+    constexpr Vector2i operator/(int32_t p_s) const { return Vector2i(x / p_s, y / p_s); }
+    constexpr Vector2i operator%(const Vector2i &p_v) const { return Vector2i(x % p_v.x, y % p_v.y); }
+    constexpr Vector2i operator%(int32_t p_s) const { return Vector2i(x % p_s, y % p_s); }
+    constexpr Vector2i operator-() const { return Vector2i(-x, -y); }
+    Vector2i &operator+=(const Vector2i &p_v) { return *this = *this + p_v; }
+    Vector2i &operator-=(const Vector2i &p_v) { return *this = *this - p_v; }
+
+    constexpr bool operator==(const Vector2i &p_v) const { return x == p_v.x && y == p_v.y; }
+    constexpr bool operator!=(const Vector2i &p_v) const { return x != p_v.x || y != p_v.y; }
+    constexpr bool operator<(const Vector2i &p_v) const { return x == p_v.x ? y < p_v.y : x < p_v.x; }
+    constexpr bool operator>(const Vector2i &p_v) const { return x == p_v.x ? y > p_v.y : x > p_v.x; }
+    constexpr bool operator<=(const Vector2i &p_v) const { return x == p_v.x ? y <= p_v.y : x < p_v.x; }
+    constexpr bool operator>=(const Vector2i &p_v) const { return x == p_v.x ? y >= p_v.y : x > p_v.x; }
+
+    // Each component converted to the nearest single-precision value.
+    operator Vector2() const;
+    operator String() const;
+};
