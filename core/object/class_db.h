@@ -1,0 +1,252 @@
+#pragma once
+
+#include "core/object/method_bind.h"
+#include "core/object/object.h"
+#include "core/os/memory.h"
+#include "core/string/string_name.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/list.h"
+#include "core/templates/local_vector.h"
+#include "core/templates/vector.h"
+
+#include <shared_mutex>
+
+class ObjectZYExtension;
+
+#define DEFVAL(m_defval) (m_defval)
+
+// Process-wide registry of every engine class.
+class ClassDB {
+    friend class Object;
+
+public:
+    enum APIType {
+        API_CORE,
+        API_EDITOR,
+        API_EXTENSION,
+        API_EDITOR_EXTENSION,
+        API_NONE,
+    };
+
+    struct ClassInfo {
+        APIType api = API_NONE;
+        ClassInfo *parent_info = nullptr;
+        void *class_ptr = nullptr;
+        const ZYType *zytype = nullptr;
+        ObjectZYExtension *zyextension = nullptr;
+        HashMap<StringName, MethodBind *> method_map;
+        HashMap<StringName, LocalVector<MethodBind *>> compat_method_map;
+        HashMap<StringName, Vector<uint32_t>> virtual_compat_hashes;
+        StringName inherits;
+        StringName name;
+        bool exposed = false;
+        bool reloadable = false;
+        bool is_virtual = false;
+        Object *(*creation_func)(bool) = nullptr;
+    };
+
+    // Readers-writer lock with per-thread nesting: only a thread's outermost
+    // guard locks, so nested registry calls on one thread never deadlock.
+    class Locker {
+    public:
+        enum State {
+            STATE_UNLOCKED,
+            STATE_READ,
+            STATE_WRITE,
+        };
+
+        class Lock {
+            State acquired = STATE_UNLOCKED;
+
+        public:
+            explicit Lock(State p_state);
+            ~Lock();
+            Lock(const Lock &) = delete;
+            Lock &operator=(const Lock &) = delete;
+        };
+
+    private:
+        friend class ClassDB;
+        static std::shared_mutex lock;
+        static thread_local State thread_state;
+    };
+
+private:
+    static APIType current_api;
+    static HashMap<StringName, ClassInfo> classes;
+    static HashMap<StringName, StringName> compat_classes;
+    static LocalVector<ZYType **> zytype_autorelease_pool;
+
+    template <typename T>
+    static Object *creator(bool p_notify_postinitialize) {
+        Object *object = memnew_placement(Memory::alloc_static(sizeof(T), false), T);
+        object->_initialize();
+        if (p_notify_postinitialize) {
+            object->_postinitialize();
+        }
+        return object;
+    }
+
+    template <typename T>
+    static Object *_create_ptr_func(bool p_notify_postinitialize) {
+        return T::create(p_notify_postinitialize);
+    }
+
+    static void _add_class(const ZYType &p_class, const ZYType *p_inherits);
+    static bool _is_parent_class(const StringName &p_class, const StringName &p_inherits);
+    static StringName _get_parent_class(const StringName &p_class);
+    static ClassInfo *_find_class(const StringName &p_class);
+    static ClassInfo *_find_usable_class(const StringName &p_class, bool p_exposed_only);
+    static MethodBind *_bind_vararg_method(MethodBind *p_bind, const StringName &p_name,
+                                           const Vector<Variant> &p_default_args, bool p_compatibility);
+    static void _bind_compatibility(ClassInfo *p_type, MethodBind *p_method);
+    static void _bind_method_custom(const StringName &p_class, MethodBind *p_method, bool p_compatibility);
+
+    template <typename T>
+    static ClassInfo *_register_common() {
+        T::initialize_class();
+        ClassInfo *t = _find_class(T::get_class_static());
+        ERR_FAIL_NULL_V(t, nullptr);
+        t->class_ptr = T::get_class_ptr_static();
+        t->api = current_api;
+        t->exposed = true;
+        return t;
+    }
+
+public:
+    static void set_current_api(APIType p_api) { current_api = p_api; }
+    static APIType get_current_api() { return current_api; }
+    static APIType get_api_type(const StringName &p_class);
+    static uint32_t get_api_hash(APIType p_api) { return 0; }
+
+    template <typename T>
+    static void register_class(bool p_virtual = false) {
+        Locker::Lock lock(Locker::STATE_WRITE);
+        ClassInfo *t = _register_common<T>();
+        if (t == nullptr) {
+            return;
+        }
+        t->creation_func = &creator<T>;
+        t->is_virtual = p_virtual;
+        T::register_custom_data_to_classdb();
+    }
+
+    template <typename T>
+    static void register_abstract_class() {
+        Locker::Lock lock(Locker::STATE_WRITE);
+        _register_common<T>();
+    }
+
+    template <typename T>
+    static void register_custom_instance_class() {
+        Locker::Lock lock(Locker::STATE_WRITE);
+        ClassInfo *t = _register_common<T>();
+        if (t == nullptr) {
+            return;
+        }
+        t->creation_func = &_create_ptr_func<T>;
+        T::register_custom_data_to_classdb();
+    }
+
+    static bool class_exists(const StringName &p_class);
+    static bool is_parent_class(const StringName &p_class, const StringName &p_inherits);
+    static StringName get_parent_class(const StringName &p_class);
+    static StringName get_parent_class_nocheck(const StringName &p_class);
+    static bool get_inheritance_chain_nocheck(const StringName &p_class, Vector<StringName> &r_result);
+    static void get_class_list(LocalVector<StringName> &r_classes);
+    static void get_inheriters_from_class(const StringName &p_class, LocalVector<StringName> &r_classes);
+    static const ZYType *get_zytype(const StringName &p_class);
+
+    static void add_compatibility_class(const StringName &p_class, const StringName &p_fallback);
+    static StringName get_compatibility_remapped_class(const StringName &p_class);
+
+    static Object *instantiate(const StringName &p_class);
+    static Object *instantiate_no_placeholders(const StringName &p_class);
+    static Object *instantiate_without_postinitialization(const StringName &p_class);
+    static Object *_instantiate_internal(const StringName &p_class, bool p_notify_postinitialize, bool p_exposed_only);
+
+    static bool can_instantiate(const StringName &p_class);
+    static bool is_abstract(const StringName &p_class);
+    static bool is_virtual(const StringName &p_class);
+    static bool is_class_enabled(const StringName &p_class);
+    static bool is_class_exposed(const StringName &p_class);
+
+    // Methods.
+    static MethodBind *bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const char *p_name,
+                                     const Variant **p_defs, int p_defcount);
+
+    template <typename M, typename... VarArgs>
+    static MethodBind *bind_method(const char *p_name, M p_method, VarArgs... p_args) {
+        Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+        const Variant *argptrs[sizeof...(p_args) + 1];
+        for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+            argptrs[i] = &args[i];
+        }
+        MethodBind *bind = create_method_bind(p_method);
+        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_name,
+                             sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+    }
+
+    template <typename M, typename... VarArgs>
+    static MethodBind *bind_compatibility_method(const char *p_name, M p_method, VarArgs... p_args) {
+        Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+        const Variant *argptrs[sizeof...(p_args) + 1];
+        for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+            argptrs[i] = &args[i];
+        }
+        MethodBind *bind = create_method_bind(p_method);
+        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, true, p_name,
+                             sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+    }
+
+    template <typename M, typename... VarArgs>
+    static MethodBind *bind_static_method(const StringName &p_class, const char *p_name, M p_method,
+                                          VarArgs... p_args) {
+        Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+        const Variant *argptrs[sizeof...(p_args) + 1];
+        for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+            argptrs[i] = &args[i];
+        }
+        MethodBind *bind = create_static_method_bind(p_method);
+        bind->set_instance_class(p_class);
+        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_name,
+                             sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+    }
+
+    template <typename M>
+    static MethodBind *bind_vararg_method(const StringName &p_name, M p_method, const MethodInfo &p_info = MethodInfo(),
+                                          const Vector<Variant> &p_default_args = Vector<Variant>(),
+                                          bool p_return_nil_is_variant = true) {
+        Locker::Lock lock(Locker::STATE_WRITE);
+        MethodBind *bind = create_vararg_method_bind(p_method, p_info, p_return_nil_is_variant);
+        ERR_FAIL_NULL_V(bind, nullptr);
+        return _bind_vararg_method(bind, p_name, p_default_args, false);
+    }
+
+    static void bind_method_custom(const StringName &p_class, MethodBind *p_method);
+
+    static MethodBind *get_method(const StringName &p_class, const StringName &p_name);
+    static MethodBind *get_method_with_compatibility(const StringName &p_class, const StringName &p_name,
+                                                     uint64_t p_hash, bool *r_method_exists = nullptr,
+                                                     bool *r_is_deprecated = nullptr);
+    static bool has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false);
+    static void get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false,
+                                bool p_exclude_from_properties = false);
+    static bool get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info,
+                                bool p_no_inheritance = false, bool p_exclude_from_properties = false);
+    static int get_method_argument_count(const StringName &p_class, const StringName &p_method,
+                                         bool *r_is_valid = nullptr, bool p_no_inheritance = false);
+    static void set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags);
+
+    static void add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true,
+                                   const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
+    static void add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method,
+                                                 bool p_virtual = true,
+                                                 const Vector<String> &p_arg_names = Vector<String>(),
+                                                 bool p_object_core = false);
+    static Vector<uint32_t> get_virtual_method_compatibility_hashes(const StringName &p_class,
+                                                                    const StringName &p_name);
+
+    // Deletes every method bind, class record and type descriptor.
+    static void cleanup();
+};
