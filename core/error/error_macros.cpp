@@ -1,0 +1,138 @@
+#include "core/error/error_macros.h"
+
+#include "core/core_globals.h"
+#include "core/os/thread_safe.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+namespace error_macros_impl {
+
+ErrorHandlerList *error_handler_list = nullptr;
+
+// Set while this thread is inside a report; a nested report bypasses the
+// logger and the handlers so that a failing one cannot recurse.
+thread_local bool reporting_error = false;
+
+const char *kind_label(ErrorHandlerType p_type) {
+    switch (p_type) {
+        case ERR_HANDLER_ERROR:
+            return "ERROR";
+        case ERR_HANDLER_WARNING:
+            return "WARNING";
+        case ERR_HANDLER_SCRIPT:
+            return "SCRIPT ERROR";
+        case ERR_HANDLER_SHADER:
+            return "SHADER ERROR";
+    }
+    return "UNKNOWN ERROR";
+}
+
+// The standard error form used when the logger cannot be.
+void print_fallback(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message,
+                    ErrorHandlerType p_type) {
+    const char *details = (p_message && p_message[0]) ? p_message : p_error;
+    fprintf(stderr, "%s: %s\n", kind_label(p_type), details ? details : "");
+    if (p_function && p_file) {
+        fprintf(stderr, "   at: %s (%s:%i)\n", p_function, p_file, p_line);
+    }
+}
+
+void unlink_handler(const ErrorHandlerList *p_handler) {
+    ErrorHandlerList *prev = nullptr;
+    ErrorHandlerList *l = error_handler_list;
+    while (l) {
+        if (l == p_handler) {
+            if (prev) {
+                prev->next = l->next;
+            } else {
+                error_handler_list = l->next;
+            }
+            return;
+        }
+        prev = l;
+        l = l->next;
+    }
+}
+
+} // namespace error_macros_impl
+
+void add_error_handler(ErrorHandlerList *p_handler) {
+    // A record added twice is called once and moves to the front.
+    _global_lock();
+    error_macros_impl::unlink_handler(p_handler);
+    _global_unlock();
+
+    _global_lock();
+    p_handler->next = error_macros_impl::error_handler_list;
+    error_macros_impl::error_handler_list = p_handler;
+    _global_unlock();
+}
+
+void remove_error_handler(const ErrorHandlerList *p_handler) {
+    _global_lock();
+    error_macros_impl::unlink_handler(p_handler);
+    _global_unlock();
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, bool p_editor_notify,
+                      ErrorHandlerType p_type) {
+    _err_print_error(p_function, p_file, p_line, p_error, "", p_editor_notify, p_type);
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error,
+                      const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
+    using namespace error_macros_impl;
+
+    if (!CoreGlobals::print_ready) {
+        print_fallback(p_function, p_file, p_line, p_error, p_message, p_type);
+        return;
+    }
+
+    if (reporting_error) {
+        fprintf(stderr, "While attempting to print an error, another error was printed:\n");
+        print_fallback(p_function, p_file, p_line, p_error, p_message, p_type);
+        return;
+    }
+
+    reporting_error = true;
+
+    // The OS logger path is added with the OS layer; until an OS exists the
+    // report goes to standard error in the fallback form.
+    print_fallback(p_function, p_file, p_line, p_error, p_message, p_type);
+
+    _global_lock();
+    for (ErrorHandlerList *l = error_handler_list; l; l = l->next) {
+        l->errfunc(l->userdata, p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
+    }
+    _global_unlock();
+
+    reporting_error = false;
+}
+
+void _err_print_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size,
+                            const char *p_index_str, const char *p_size_str, const char *p_message,
+                            bool p_editor_notify, bool p_fatal) {
+    const char *fmt = "%sIndex %s = %" PRId64 " is out of bounds (%s = %" PRId64 ").";
+    const char *prefix = p_fatal ? "FATAL: " : "";
+    char stack_text[512];
+    const int needed = snprintf(stack_text, sizeof(stack_text), fmt, prefix, p_index_str, p_index, p_size_str, p_size);
+    if (needed < int(sizeof(stack_text))) {
+        _err_print_error(p_function, p_file, p_line, stack_text, p_message, p_editor_notify, ERR_HANDLER_ERROR);
+        return;
+    }
+    // Very long index expressions: format again into a buffer of the exact size.
+    char *heap_text = static_cast<char *>(malloc(size_t(needed) + 1));
+    if (!heap_text) {
+        _err_print_error(p_function, p_file, p_line, stack_text, p_message, p_editor_notify, ERR_HANDLER_ERROR);
+        return;
+    }
+    snprintf(heap_text, size_t(needed) + 1, fmt, prefix, p_index_str, p_index, p_size_str, p_size);
+    _err_print_error(p_function, p_file, p_line, heap_text, p_message, p_editor_notify, ERR_HANDLER_ERROR);
+    free(heap_text);
+}
+
+void _err_flush_stdout() {
+    fflush(stdout);
+}
