@@ -1,0 +1,517 @@
+#pragma once
+
+#include "core/error/error_macros.h"
+#include "core/os/memory.h"
+#include "core/templates/hashfuncs.h"
+#include "core/templates/pair.h"
+
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+// Defined with the printers; gates the warnings meant for verbose output only.
+bool is_print_verbose_enabled();
+
+// Element allocator of HashMap: one engine allocation per element.
+template <typename T>
+class DefaultTypedAllocator {
+public:
+    template <typename... Args>
+    T *new_allocation(Args &&...p_args) {
+        return memnew(T(std::forward<Args>(p_args)...));
+    }
+    void delete_allocation(T *p_allocation) { memdelete(p_allocation); }
+};
+
+// One entry of a HashMap: allocated on its own, so its address stays valid
+// while the table grows, and linked into the map's insertion-order list.
+template <typename TKey, typename TValue>
+struct HashMapElement {
+    HashMapElement *next = nullptr;
+    HashMapElement *prev = nullptr;
+    KeyValue<TKey, TValue> data;
+
+    HashMapElement() = default;
+    template <typename TVal>
+    HashMapElement(const TKey &p_key, TVal &&p_value) : data(p_key, std::forward<TVal>(p_value)) {}
+};
+
+// Insertion-ordered hash map: open addressing with Robin Hood placement and
+// backward-shift deletion over prime slot counts. Each slot holds a 32-bit
+// hash (0 = empty) and a pointer to its element.
+template <typename TKey, typename TValue, typename Hasher = HashMapHasherDefault,
+          typename Comparator = HashMapComparatorDefault<TKey>,
+          typename Allocator = DefaultTypedAllocator<HashMapElement<TKey, TValue>>>
+class HashMap {
+public:
+    using Element = HashMapElement<TKey, TValue>;
+
+    static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
+    static constexpr float MAX_OCCUPANCY = 0.75f;
+    static constexpr uint32_t EMPTY_HASH = 0;
+
+private:
+    Element **_elements = nullptr;
+    uint32_t *_hashes = nullptr;
+    Element *_head_element = nullptr;
+    Element *_tail_element = nullptr;
+    uint32_t _capacity_idx = MIN_CAPACITY_INDEX;
+    uint32_t _size = 0;
+    Allocator _element_alloc;
+
+    static uint32_t _hash(const TKey &p_key) {
+        const uint32_t hash = Hasher::hash(p_key);
+        return hash == EMPTY_HASH ? EMPTY_HASH + 1 : hash;
+    }
+
+    static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
+        const uint32_t home = hash_fastmod(p_hash, p_capacity_inv, p_capacity);
+        return p_pos >= home ? p_pos - home : p_pos + p_capacity - home;
+    }
+
+    bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
+        if (_elements == nullptr || _size == 0) {
+            return false;
+        }
+        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
+        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
+        const uint32_t hash = _hash(p_key);
+        uint32_t pos = hash_fastmod(hash, capacity_inv, capacity);
+        uint32_t distance = 0;
+
+        while (true) {
+            const uint32_t slot_hash = _hashes[pos];
+            if (slot_hash == EMPTY_HASH) {
+                return false;
+            }
+            if (slot_hash == hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
+                r_pos = pos;
+                return true;
+            }
+            // Robin Hood order: the key would have displaced an entry nearer its home.
+            if (distance > _get_probe_length(pos, slot_hash, capacity, capacity_inv)) {
+                return false;
+            }
+            pos = pos + 1 == capacity ? 0 : pos + 1;
+            distance++;
+        }
+    }
+
+    void _insert_with_hash(uint32_t p_hash, Element *p_element) {
+        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
+        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
+        uint32_t hash = p_hash;
+        Element *element = p_element;
+        uint32_t distance = 0;
+        uint32_t pos = hash_fastmod(hash, capacity_inv, capacity);
+
+        while (_hashes[pos] != EMPTY_HASH) {
+            const uint32_t existing_distance = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
+            if (existing_distance < distance) {
+                std::swap(hash, _hashes[pos]);
+                std::swap(element, _elements[pos]);
+                distance = existing_distance;
+            }
+            pos = pos + 1 == capacity ? 0 : pos + 1;
+            distance++;
+        }
+        _hashes[pos] = hash;
+        _elements[pos] = element;
+    }
+
+    void _allocate_arrays() {
+        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
+        _elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * capacity));
+        _hashes = static_cast<uint32_t *>(Memory::alloc_static<true>(sizeof(uint32_t) * capacity));
+    }
+
+    void _free_arrays() {
+        Memory::free_static(_elements);
+        Memory::free_static(_hashes);
+        _elements = nullptr;
+        _hashes = nullptr;
+    }
+
+    void _resize_and_rehash(uint32_t p_new_capacity_idx) {
+        const uint32_t old_capacity = hash_prime_capacities[_capacity_idx];
+        Element **old_elements = _elements;
+        uint32_t *old_hashes = _hashes;
+
+        _capacity_idx = p_new_capacity_idx < MIN_CAPACITY_INDEX ? MIN_CAPACITY_INDEX : p_new_capacity_idx;
+        _allocate_arrays();
+
+        for (uint32_t i = 0; i < old_capacity; i++) {
+            if (old_hashes[i] != EMPTY_HASH) {
+                _insert_with_hash(old_hashes[i], old_elements[i]);
+            }
+        }
+
+        Memory::free_static(old_elements);
+        Memory::free_static(old_hashes);
+    }
+
+    template <typename TVal>
+    Element *_insert(const TKey &p_key, TVal &&p_value, bool p_front_insert = false) {
+        uint32_t pos = 0;
+        if (_lookup_pos(p_key, pos)) {
+            _elements[pos]->data.value = std::forward<TVal>(p_value);
+            return _elements[pos];
+        }
+
+        if (_elements == nullptr) {
+            _allocate_arrays();
+        }
+        if (float(_size + 1) > MAX_OCCUPANCY * float(hash_prime_capacities[_capacity_idx])) {
+            ERR_FAIL_COND_V_MSG(_capacity_idx + 1 == HASH_TABLE_SIZE_MAX, nullptr,
+                                "Hash table maximum capacity reached, aborting insertion.");
+            _resize_and_rehash(_capacity_idx + 1);
+        }
+
+        Element *element = _element_alloc.new_allocation(p_key, std::forward<TVal>(p_value));
+        if (_tail_element == nullptr) {
+            _head_element = element;
+            _tail_element = element;
+        } else if (p_front_insert) {
+            _head_element->prev = element;
+            element->next = _head_element;
+            _head_element = element;
+        } else {
+            _tail_element->next = element;
+            element->prev = _tail_element;
+            _tail_element = element;
+        }
+
+        _insert_with_hash(_hash(p_key), element);
+        _size++;
+        return element;
+    }
+
+    void _delete_elements_from_tail() {
+        Element *element = _tail_element;
+        while (element != nullptr) {
+            Element *prev = element->prev;
+            _element_alloc.delete_allocation(element);
+            element = prev;
+        }
+        _head_element = nullptr;
+        _tail_element = nullptr;
+    }
+
+    void _copy_from(const HashMap &p_other) {
+        reserve(hash_prime_capacities[p_other._capacity_idx]);
+        for (const Element *element = p_other._head_element; element != nullptr; element = element->next) {
+            _insert(element->data.key, element->data.value);
+        }
+    }
+
+    void _take_over(HashMap &p_other) {
+        _elements = p_other._elements;
+        _hashes = p_other._hashes;
+        _head_element = p_other._head_element;
+        _tail_element = p_other._tail_element;
+        _capacity_idx = p_other._capacity_idx;
+        _size = p_other._size;
+
+        p_other._elements = nullptr;
+        p_other._hashes = nullptr;
+        p_other._head_element = nullptr;
+        p_other._tail_element = nullptr;
+        p_other._capacity_idx = MIN_CAPACITY_INDEX;
+        p_other._size = 0;
+    }
+
+public:
+    template <bool IS_CONST>
+    class IteratorBase {
+        using ElementPtr = std::conditional_t<IS_CONST, const Element *, Element *>;
+        using Data = std::conditional_t<IS_CONST, const KeyValue<TKey, TValue>, KeyValue<TKey, TValue>>;
+
+        ElementPtr E = nullptr;
+
+        friend class HashMap;
+
+    public:
+        IteratorBase() = default;
+        IteratorBase(ElementPtr p_element) : E(p_element) {}
+        // A mutable iterator converts to a read-only one.
+        template <bool OTHER_CONST, std::enable_if_t<IS_CONST && !OTHER_CONST, int> = 0>
+        IteratorBase(const IteratorBase<OTHER_CONST> &p_other) : E(p_other.E) {}
+
+        Data &operator*() const { return E->data; }
+        Data *operator->() const { return &E->data; }
+        IteratorBase &operator++() {
+            if (E != nullptr) {
+                E = E->next;
+            }
+            return *this;
+        }
+        IteratorBase &operator--() {
+            if (E != nullptr) {
+                E = E->prev;
+            }
+            return *this;
+        }
+
+        bool operator==(const IteratorBase &p_other) const { return E == p_other.E; }
+        bool operator!=(const IteratorBase &p_other) const { return E != p_other.E; }
+        explicit operator bool() const { return E != nullptr; }
+        bool is_valid() const { return E != nullptr; }
+
+        template <bool>
+        friend class IteratorBase;
+    };
+
+    using Iterator = IteratorBase<false>;
+    using ConstIterator = IteratorBase<true>;
+
+    HashMap() = default;
+
+    // Starts at the smallest prime not below p_initial_capacity.
+    explicit HashMap(uint32_t p_initial_capacity) {
+        _capacity_idx = 0;
+        while (_capacity_idx + 1 < uint32_t(HASH_TABLE_SIZE_MAX) &&
+               hash_prime_capacities[_capacity_idx] < p_initial_capacity) {
+            _capacity_idx++;
+        }
+    }
+
+    HashMap(const HashMap &p_other) { _copy_from(p_other); }
+
+    HashMap(HashMap &&p_other) { _take_over(p_other); }
+
+    HashMap &operator=(const HashMap &p_other) {
+        if (this == &p_other) {
+            return *this;
+        }
+        clear();
+        _copy_from(p_other);
+        return *this;
+    }
+
+    HashMap &operator=(HashMap &&p_other) {
+        if (this == &p_other) {
+            return *this;
+        }
+        _delete_elements_from_tail();
+        _free_arrays();
+        _take_over(p_other);
+        return *this;
+    }
+
+    ~HashMap() {
+        _delete_elements_from_tail();
+        _free_arrays();
+    }
+
+    uint32_t get_capacity() const { return hash_prime_capacities[_capacity_idx]; }
+    uint32_t size() const { return _size; }
+    bool is_empty() const { return _size == 0; }
+
+    // Destroys every element; the slot arrays and their size stay.
+    void clear() {
+        if (_elements == nullptr || _size == 0) {
+            return;
+        }
+        _delete_elements_from_tail();
+        std::memset(_hashes, 0, sizeof(uint32_t) * hash_prime_capacities[_capacity_idx]);
+        _size = 0;
+    }
+
+    bool has(const TKey &p_key) const {
+        uint32_t pos = 0;
+        return _lookup_pos(p_key, pos);
+    }
+
+    TValue *getptr(const TKey &p_key) {
+        uint32_t pos = 0;
+        return _lookup_pos(p_key, pos) ? &_elements[pos]->data.value : nullptr;
+    }
+
+    const TValue *getptr(const TKey &p_key) const {
+        uint32_t pos = 0;
+        return _lookup_pos(p_key, pos) ? &_elements[pos]->data.value : nullptr;
+    }
+
+    // The key must exist: a missing key is a programming error and stops the program.
+    TValue &get(const TKey &p_key) {
+        uint32_t pos = 0;
+        const bool exists = _lookup_pos(p_key, pos);
+        CRASH_COND(!exists);
+        return _elements[pos]->data.value;
+    }
+
+    const TValue &get(const TKey &p_key) const {
+        uint32_t pos = 0;
+        const bool exists = _lookup_pos(p_key, pos);
+        CRASH_COND(!exists);
+        return _elements[pos]->data.value;
+    }
+
+    const TValue &operator[](const TKey &p_key) const {
+        uint32_t pos = 0;
+        const bool exists = _lookup_pos(p_key, pos);
+        CRASH_COND(!exists);
+        return _elements[pos]->data.value;
+    }
+
+    // Inserts a default value at the end of the order when the key is absent.
+    TValue &operator[](const TKey &p_key) {
+        uint32_t pos = 0;
+        if (_lookup_pos(p_key, pos)) {
+            return _elements[pos]->data.value;
+        }
+        Element *element = _insert(p_key, TValue());
+        // A reference cannot be handed back when the table may not grow.
+        CRASH_COND_MSG(element == nullptr, "Hash table maximum capacity reached, aborting insertion.");
+        return element->data.value;
+    }
+
+    Iterator find(const TKey &p_key) {
+        uint32_t pos = 0;
+        return _lookup_pos(p_key, pos) ? Iterator(_elements[pos]) : Iterator();
+    }
+
+    ConstIterator find(const TKey &p_key) const {
+        uint32_t pos = 0;
+        return _lookup_pos(p_key, pos) ? ConstIterator(_elements[pos]) : ConstIterator();
+    }
+
+    // Adds the pair, or overwrites the value of a present key in its place.
+    // A null iterator means the table is at its largest size.
+    Iterator insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
+        return Iterator(_insert(p_key, p_value, p_front_insert));
+    }
+
+    Iterator insert(const TKey &p_key, TValue &&p_value, bool p_front_insert = false) {
+        return Iterator(_insert(p_key, std::move(p_value), p_front_insert));
+    }
+
+    bool erase(const TKey &p_key) {
+        uint32_t pos = 0;
+        if (!_lookup_pos(p_key, pos)) {
+            return false;
+        }
+
+        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
+        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
+        Element *element = _elements[pos];
+
+        // Backward shift: pull every displaced follower one slot nearer its home.
+        uint32_t next_pos = pos + 1 == capacity ? 0 : pos + 1;
+        while (_hashes[next_pos] != EMPTY_HASH &&
+               _get_probe_length(next_pos, _hashes[next_pos], capacity, capacity_inv) != 0) {
+            _hashes[pos] = _hashes[next_pos];
+            _elements[pos] = _elements[next_pos];
+            pos = next_pos;
+            next_pos = pos + 1 == capacity ? 0 : pos + 1;
+        }
+        _hashes[pos] = EMPTY_HASH;
+
+        if (element->prev != nullptr) {
+            element->prev->next = element->next;
+        } else {
+            _head_element = element->next;
+        }
+        if (element->next != nullptr) {
+            element->next->prev = element->prev;
+        } else {
+            _tail_element = element->prev;
+        }
+
+        _element_alloc.delete_allocation(element);
+        _size--;
+        return true;
+    }
+
+    // Grows the table to the first prime at or above p_new_capacity; never shrinks.
+    void reserve(uint32_t p_new_capacity) {
+        uint32_t new_idx = _capacity_idx;
+        while (hash_prime_capacities[new_idx] < p_new_capacity) {
+            ERR_FAIL_COND(new_idx + 1 == (uint32_t)HASH_TABLE_SIZE_MAX);
+            new_idx++;
+        }
+
+        if (new_idx == _capacity_idx) {
+            if (p_new_capacity < _size) {
+                if (is_print_verbose_enabled()) {
+                    WARN_PRINT(
+                        "reserve() called with a capacity smaller than the current size. This is likely a mistake.");
+                }
+            }
+            return;
+        }
+
+        if (_elements == nullptr) {
+            _capacity_idx = new_idx;
+            return;
+        }
+        _resize_and_rehash(new_idx);
+    }
+
+    // Reorders the iteration order by key (C::compare(a, b) is true when a goes
+    // first). Only the links change: a stable merge sort of the element list.
+    template <typename C>
+    void sort() {
+        if (_size < 2) {
+            return;
+        }
+        C comparator;
+        Element *list = _head_element;
+        for (uint32_t run = 1;; run *= 2) {
+            Element *merged_head = nullptr;
+            Element **merged_tail = &merged_head;
+            uint32_t merges = 0;
+            Element *left = list;
+            while (left != nullptr) {
+                merges++;
+                Element *right = left;
+                uint32_t left_size = 0;
+                while (left_size < run && right != nullptr) {
+                    right = right->next;
+                    left_size++;
+                }
+                uint32_t right_size = run;
+                while (left_size > 0 || (right_size > 0 && right != nullptr)) {
+                    Element *taken;
+                    if (left_size == 0) {
+                        taken = right;
+                        right = right->next;
+                        right_size--;
+                    } else if (right_size == 0 || right == nullptr ||
+                               !comparator.compare(right->data.key, left->data.key)) {
+                        taken = left;
+                        left = left->next;
+                        left_size--;
+                    } else {
+                        taken = right;
+                        right = right->next;
+                        right_size--;
+                    }
+                    *merged_tail = taken;
+                    merged_tail = &taken->next;
+                }
+                left = right;
+            }
+            *merged_tail = nullptr;
+            list = merged_head;
+            if (merges <= 1) {
+                break;
+            }
+        }
+
+        Element *prev = nullptr;
+        for (Element *element = list; element != nullptr; element = element->next) {
+            element->prev = prev;
+            prev = element;
+        }
+        _head_element = list;
+        _tail_element = prev;
+    }
+
+    Iterator begin() { return Iterator(_head_element); }
+    Iterator end() { return Iterator(); }
+    ConstIterator begin() const { return ConstIterator(_head_element); }
+    ConstIterator end() const { return ConstIterator(); }
+    Iterator last() { return Iterator(_tail_element); }
+    ConstIterator last() const { return ConstIterator(_tail_element); }
+};

@@ -1,0 +1,357 @@
+#pragma once
+
+#include "core/error/error_macros.h"
+#include "core/os/memory.h"
+#include "core/templates/hashfuncs.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+// Defined with the printers; gates the warnings meant for verbose output only.
+bool is_print_verbose_enabled();
+
+// Hash set with its keys in a dense array in insertion order. The probe table
+// (prime slot counts, Robin Hood placement, backward-shift deletion) maps each
+// slot to a key index, and each key knows its slot, so erasing can move the
+// last key into the hole without a search.
+template <typename TKey, typename Hasher = HashMapHasherDefault, typename Comparator = HashMapComparatorDefault<TKey>>
+class HashSet {
+public:
+    static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
+    static constexpr float MAX_OCCUPANCY = 0.75f;
+    static constexpr uint32_t EMPTY_HASH = 0;
+
+private:
+    TKey *_keys = nullptr;
+    uint32_t *_hash_to_key = nullptr;
+    uint32_t *_key_to_hash = nullptr;
+    uint32_t *_hashes = nullptr;
+    uint32_t _capacity_idx = MIN_CAPACITY_INDEX;
+    uint32_t _size = 0;
+
+    static uint32_t _hash(const TKey &p_key) {
+        const uint32_t hash = Hasher::hash(p_key);
+        return hash == EMPTY_HASH ? EMPTY_HASH + 1 : hash;
+    }
+
+    static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
+        const uint32_t home = hash_fastmod(p_hash, p_capacity_inv, p_capacity);
+        return p_pos >= home ? p_pos - home : p_pos + p_capacity - home;
+    }
+
+    bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
+        if (_keys == nullptr || _size == 0) {
+            return false;
+        }
+        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
+        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
+        const uint32_t hash = _hash(p_key);
+        uint32_t pos = hash_fastmod(hash, capacity_inv, capacity);
+        uint32_t distance = 0;
+
+        while (true) {
+            const uint32_t slot_hash = _hashes[pos];
+            if (slot_hash == EMPTY_HASH) {
+                return false;
+            }
+            if (slot_hash == hash && Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
+                r_pos = pos;
+                return true;
+            }
+            if (distance > _get_probe_length(pos, slot_hash, capacity, capacity_inv)) {
+                return false;
+            }
+            pos = pos + 1 == capacity ? 0 : pos + 1;
+            distance++;
+        }
+    }
+
+    void _place_slot(uint32_t p_hash, uint32_t p_key_idx) {
+        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
+        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
+        uint32_t hash = p_hash;
+        uint32_t key_idx = p_key_idx;
+        uint32_t distance = 0;
+        uint32_t pos = hash_fastmod(hash, capacity_inv, capacity);
+
+        while (_hashes[pos] != EMPTY_HASH) {
+            const uint32_t existing_distance = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
+            if (existing_distance < distance) {
+                std::swap(hash, _hashes[pos]);
+                std::swap(key_idx, _hash_to_key[pos]);
+                _key_to_hash[_hash_to_key[pos]] = pos;
+                distance = existing_distance;
+            }
+            pos = pos + 1 == capacity ? 0 : pos + 1;
+            distance++;
+        }
+        _hashes[pos] = hash;
+        _hash_to_key[pos] = key_idx;
+        _key_to_hash[key_idx] = pos;
+    }
+
+    void _allocate_arrays() {
+        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
+        _keys = static_cast<TKey *>(Memory::alloc_static(sizeof(TKey) * capacity));
+        _hash_to_key = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
+        _key_to_hash = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
+        _hashes = static_cast<uint32_t *>(Memory::alloc_static<true>(sizeof(uint32_t) * capacity));
+    }
+
+    void _free_arrays() {
+        Memory::free_static(_keys);
+        Memory::free_static(_hash_to_key);
+        Memory::free_static(_key_to_hash);
+        Memory::free_static(_hashes);
+        _keys = nullptr;
+        _hash_to_key = nullptr;
+        _key_to_hash = nullptr;
+        _hashes = nullptr;
+    }
+
+    void _destroy_keys() {
+        if constexpr (!std::is_trivially_destructible_v<TKey>) {
+            for (uint32_t i = 0; i < _size; i++) {
+                _keys[i].~TKey();
+            }
+        }
+    }
+
+    void _resize_and_rehash(uint32_t p_new_capacity_idx) {
+        TKey *old_keys = _keys;
+        uint32_t *old_hash_to_key = _hash_to_key;
+        uint32_t *old_key_to_hash = _key_to_hash;
+        uint32_t *old_hashes = _hashes;
+
+        _capacity_idx = p_new_capacity_idx < MIN_CAPACITY_INDEX ? MIN_CAPACITY_INDEX : p_new_capacity_idx;
+        _allocate_arrays();
+
+        // Keys keep their order and index; only the slots are placed anew.
+        for (uint32_t i = 0; i < _size; i++) {
+            ::new (&_keys[i]) TKey(std::move(old_keys[i]));
+            old_keys[i].~TKey();
+            _place_slot(old_hashes[old_key_to_hash[i]], i);
+        }
+
+        Memory::free_static(old_keys);
+        Memory::free_static(old_hash_to_key);
+        Memory::free_static(old_key_to_hash);
+        Memory::free_static(old_hashes);
+    }
+
+    template <typename TK>
+    int32_t _insert(TK &&p_key) {
+        uint32_t pos = 0;
+        if (_lookup_pos(p_key, pos)) {
+            return int32_t(_hash_to_key[pos]);
+        }
+
+        if (_keys == nullptr) {
+            _allocate_arrays();
+        }
+        if (float(_size + 1) > MAX_OCCUPANCY * float(hash_prime_capacities[_capacity_idx])) {
+            ERR_FAIL_COND_V_MSG(_capacity_idx + 1 == HASH_TABLE_SIZE_MAX, -1,
+                                "Hash table maximum capacity reached, aborting insertion.");
+            _resize_and_rehash(_capacity_idx + 1);
+        }
+
+        const uint32_t hash = _hash(p_key);
+        ::new (&_keys[_size]) TKey(std::forward<TK>(p_key));
+        _place_slot(hash, _size);
+        return int32_t(_size++);
+    }
+
+    void _copy_from(const HashSet &p_other) {
+        reserve(hash_prime_capacities[p_other._capacity_idx]);
+        for (uint32_t i = 0; i < p_other._size; i++) {
+            _insert(p_other._keys[i]);
+        }
+    }
+
+    void _take_over(HashSet &p_other) {
+        _keys = p_other._keys;
+        _hash_to_key = p_other._hash_to_key;
+        _key_to_hash = p_other._key_to_hash;
+        _hashes = p_other._hashes;
+        _capacity_idx = p_other._capacity_idx;
+        _size = p_other._size;
+        p_other._keys = nullptr;
+        p_other._hash_to_key = nullptr;
+        p_other._key_to_hash = nullptr;
+        p_other._hashes = nullptr;
+        p_other._capacity_idx = MIN_CAPACITY_INDEX;
+        p_other._size = 0;
+    }
+
+public:
+    // Walks the key array; the keys are read-only.
+    class Iterator {
+        const TKey *keys = nullptr;
+        int32_t index = -1;
+        int32_t size = 0;
+
+    public:
+        Iterator() = default;
+        Iterator(const TKey *p_keys, int32_t p_index, int32_t p_size) : keys(p_keys), index(p_index), size(p_size) {}
+
+        const TKey &operator*() const { return keys[index]; }
+        const TKey *operator->() const { return &keys[index]; }
+        Iterator &operator++() {
+            if (index >= 0 && ++index >= size) {
+                index = -1;
+            }
+            return *this;
+        }
+        Iterator &operator--() {
+            if (index >= 0) {
+                index--;
+            }
+            return *this;
+        }
+
+        bool operator==(const Iterator &p_other) const { return keys == p_other.keys && index == p_other.index; }
+        bool operator!=(const Iterator &p_other) const { return !(*this == p_other); }
+        explicit operator bool() const { return index >= 0; }
+        bool is_valid() const { return index >= 0; }
+    };
+
+    HashSet() = default;
+
+    // Starts at the smallest prime not below p_initial_capacity.
+    explicit HashSet(uint32_t p_initial_capacity) {
+        _capacity_idx = 0;
+        while (_capacity_idx + 1 < uint32_t(HASH_TABLE_SIZE_MAX) &&
+               hash_prime_capacities[_capacity_idx] < p_initial_capacity) {
+            _capacity_idx++;
+        }
+    }
+
+    HashSet(const HashSet &p_other) { _copy_from(p_other); }
+
+    HashSet(HashSet &&p_other) { _take_over(p_other); }
+
+    HashSet &operator=(const HashSet &p_other) {
+        if (this == &p_other) {
+            return *this;
+        }
+        clear();
+        _copy_from(p_other);
+        return *this;
+    }
+
+    HashSet &operator=(HashSet &&p_other) {
+        if (this == &p_other) {
+            return *this;
+        }
+        _destroy_keys();
+        _free_arrays();
+        _take_over(p_other);
+        return *this;
+    }
+
+    ~HashSet() {
+        _destroy_keys();
+        _free_arrays();
+    }
+
+    uint32_t get_capacity() const { return hash_prime_capacities[_capacity_idx]; }
+    uint32_t size() const { return _size; }
+    bool is_empty() const { return _size == 0; }
+
+    // Removes every key; the arrays and the slot count stay.
+    void clear() {
+        if (_keys == nullptr || _size == 0) {
+            return;
+        }
+        _destroy_keys();
+        std::memset(_hashes, 0, sizeof(uint32_t) * hash_prime_capacities[_capacity_idx]);
+        _size = 0;
+    }
+
+    bool has(const TKey &p_key) const {
+        uint32_t pos = 0;
+        return _lookup_pos(p_key, pos);
+    }
+
+    Iterator find(const TKey &p_key) const {
+        uint32_t pos = 0;
+        if (!_lookup_pos(p_key, pos)) {
+            return end();
+        }
+        return Iterator(_keys, int32_t(_hash_to_key[pos]), int32_t(_size));
+    }
+
+    // A present key is left as it is. A null iterator means the table is at its largest size.
+    Iterator insert(const TKey &p_key) {
+        const int32_t index = _insert(p_key);
+        return Iterator(_keys, index, int32_t(_size));
+    }
+
+    Iterator insert(TKey &&p_key) {
+        const int32_t index = _insert(std::move(p_key));
+        return Iterator(_keys, index, int32_t(_size));
+    }
+
+    // The last key takes the place of the erased one.
+    bool erase(const TKey &p_key) {
+        uint32_t pos = 0;
+        if (!_lookup_pos(p_key, pos)) {
+            return false;
+        }
+
+        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
+        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
+        const uint32_t key_idx = _hash_to_key[pos];
+
+        uint32_t next_pos = pos + 1 == capacity ? 0 : pos + 1;
+        while (_hashes[next_pos] != EMPTY_HASH &&
+               _get_probe_length(next_pos, _hashes[next_pos], capacity, capacity_inv) != 0) {
+            _hashes[pos] = _hashes[next_pos];
+            _hash_to_key[pos] = _hash_to_key[next_pos];
+            _key_to_hash[_hash_to_key[pos]] = pos;
+            pos = next_pos;
+            next_pos = pos + 1 == capacity ? 0 : pos + 1;
+        }
+        _hashes[pos] = EMPTY_HASH;
+
+        _keys[key_idx].~TKey();
+        _size--;
+        if (key_idx < _size) {
+            ::new (&_keys[key_idx]) TKey(std::move(_keys[_size]));
+            _keys[_size].~TKey();
+            const uint32_t moved_pos = _key_to_hash[_size];
+            _hash_to_key[moved_pos] = key_idx;
+            _key_to_hash[key_idx] = moved_pos;
+        }
+        return true;
+    }
+
+    // Grows the table to the first prime at or above p_new_capacity; never shrinks.
+    void reserve(uint32_t p_new_capacity) {
+        uint32_t new_capacity_idx = _capacity_idx;
+        while (hash_prime_capacities[new_capacity_idx] < p_new_capacity) {
+            ERR_FAIL_COND(new_capacity_idx + 1 == (uint32_t)HASH_TABLE_SIZE_MAX);
+            new_capacity_idx++;
+        }
+
+        if (new_capacity_idx == _capacity_idx) {
+            if (p_new_capacity < _size) {
+                if (is_print_verbose_enabled()) {
+                    WARN_PRINT(
+                        "reserve() called with a capacity smaller than the current size. This is likely a mistake.");
+                }
+            }
+            return;
+        }
+
+        if (_keys == nullptr) {
+            _capacity_idx = new_capacity_idx;
+            return;
+        }
+        _resize_and_rehash(new_capacity_idx);
+    }
+
+    Iterator begin() const { return Iterator(_keys, _size > 0 ? 0 : -1, int32_t(_size)); }
+    Iterator end() const { return Iterator(_keys, -1, int32_t(_size)); }
+};
