@@ -133,6 +133,10 @@ void _err_print_index_error(const char *p_function, const char *p_file, int p_li
     free(heap_text);
 }
 
+bool _err_verbose_enabled() {
+    return false;
+}
+
 void _err_flush_stdout() {
     fflush(stdout);
 }

@@ -374,6 +374,16 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
     } else                                                                                                             \
         ((void)0)
 
+// True when verbose output was requested (always false before the OS exists).
+bool _err_verbose_enabled();
+
+// A warning printed only in verbose mode.
+#define WARN_VERBOSE(m_msg)                                                                                            \
+    if (unlikely(_err_verbose_enabled())) {                                                                            \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, false, ERR_HANDLER_WARNING);                         \
+    } else                                                                                                             \
+        ((void)0)
+
 // Internal consistency check, compiled only into development builds.
 #ifdef DEV_ENABLED
 #define DEV_ASSERT(m_cond) CRASH_COND(!(m_cond))
