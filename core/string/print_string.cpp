@@ -1,0 +1,129 @@
+#include "core/string/print_string.h"
+
+#include "core/core_globals.h"
+#include "core/error/error_macros.h"
+#include "core/os/thread_safe.h"
+
+#include <cstdio>
+
+namespace {
+
+PrintHandlerList *print_handler_list = nullptr;
+// Set while this thread prints, so a print from a handler or the OS output path cannot recurse.
+thread_local bool print_string_is_printing = false;
+
+constexpr const char *print_string_nested_text = "While attempting to print an error, another error was printed:\n";
+
+// The OS output. Until the OS layer exists, standard output and standard error stand in for it.
+bool print_string_has_os() {
+    return true;
+}
+
+void print_string_os_print(const char *p_text, bool p_newline) {
+    std::fprintf(stdout, p_newline ? "%s\n" : "%s", p_text);
+}
+
+void print_string_os_printerr(const char *p_text) {
+    std::fprintf(stderr, "%s\n", p_text);
+}
+
+bool print_string_os_verbose() {
+    return false;
+}
+
+void print_string_call_handlers(const String &p_string, bool p_error, bool p_rich) {
+    _global_lock();
+    for (PrintHandlerList *l = print_handler_list; l; l = l->next) {
+        l->printfunc(l->userdata, p_string, p_error, p_rich);
+    }
+    _global_unlock();
+}
+
+} // namespace
+
+void add_print_handler(PrintHandlerList *p_handler) {
+    _global_lock();
+    p_handler->next = print_handler_list;
+    print_handler_list = p_handler;
+    _global_unlock();
+}
+
+void remove_print_handler(const PrintHandlerList *p_handler) {
+    _global_lock();
+    PrintHandlerList *prev = nullptr;
+    PrintHandlerList *l = print_handler_list;
+    while (l) {
+        if (l == p_handler) {
+            if (prev) {
+                prev->next = l->next;
+            } else {
+                print_handler_list = l->next;
+            }
+            break;
+        }
+        prev = l;
+        l = l->next;
+    }
+    _global_unlock();
+    ERR_FAIL_NULL(l);
+}
+
+void __print_line(const String &p_string) {
+    if (!CoreGlobals::print_line_enabled) {
+        return;
+    }
+    const CharString text = p_string.utf8();
+    if (!CoreGlobals::print_ready || !print_string_has_os()) {
+        std::fprintf(stdout, "%s\n", text.get_data());
+        return;
+    }
+    if (print_string_is_printing) {
+        std::fputs(print_string_nested_text, stdout);
+        std::fprintf(stdout, "%s\n", text.get_data());
+        return;
+    }
+    print_string_is_printing = true;
+    print_string_os_print(text.get_data(), true);
+    print_string_call_handlers(p_string, false, false);
+    print_string_is_printing = false;
+}
+
+void print_raw(const String &p_string) {
+    const CharString text = p_string.utf8();
+    if (!CoreGlobals::print_ready || !print_string_has_os()) {
+        std::fprintf(stdout, "%s\n", text.get_data());
+        return;
+    }
+    if (print_string_is_printing) {
+        std::fputs(print_string_nested_text, stderr);
+        std::fprintf(stderr, "%s\n", text.get_data());
+        return;
+    }
+    print_string_is_printing = true;
+    print_string_os_print(text.get_data(), false);
+    print_string_is_printing = false;
+}
+
+void print_error(const String &p_string) {
+    if (!CoreGlobals::print_error_enabled) {
+        return;
+    }
+    const CharString text = p_string.utf8();
+    if (!CoreGlobals::print_ready || !print_string_has_os()) {
+        std::fprintf(stdout, "%s\n", text.get_data());
+        return;
+    }
+    if (print_string_is_printing) {
+        std::fputs(print_string_nested_text, stderr);
+        std::fprintf(stderr, "%s\n", text.get_data());
+        return;
+    }
+    print_string_is_printing = true;
+    print_string_os_printerr(text.get_data());
+    print_string_call_handlers(p_string, true, false);
+    print_string_is_printing = false;
+}
+
+bool is_print_verbose_enabled() {
+    return print_string_os_verbose();
+}

@@ -1,0 +1,1041 @@
+#include "core/string/ustring.h"
+
+#include "core/error/error_macros.h"
+#include "core/string/grisu2.h"
+#include "core/string/print_string.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+
+static_assert(sizeof(wchar_t) == sizeof(char32_t), "Wide characters are read as UTF-32.");
+
+namespace {
+
+// Substitutes %x (lower-case hex) and %d (decimal) with the given unsigned values, in order.
+String ustring_unicode_error_text(const char *p_format, std::initializer_list<uint32_t> p_args) {
+    String text;
+    const uint32_t *arg = p_args.begin();
+    const char *run = p_format;
+    for (const char *c = p_format; *c; c++) {
+        if (c[0] == '%' && (c[1] == 'x' || c[1] == 'd') && arg != p_args.end()) {
+            text.append_latin1(Span<char>(run, c - run));
+            text += String::num_uint64(*arg++, c[1] == 'x' ? 16 : 10);
+            c++;
+            run = c + 1;
+        }
+    }
+    text += run;
+    return text;
+}
+
+// Reads one byte of UTF-8 input; bytes beyond the given length read as zero.
+_FORCE_INLINE_ uint8_t ustring_utf8_byte_at(const uint8_t *p_src, int p_len, int p_idx) {
+    return p_idx < p_len ? p_src[p_idx] : 0;
+}
+
+_FORCE_INLINE_ bool ustring_is_continuation(uint8_t p_byte) {
+    return (p_byte & 0xc0) == 0x80;
+}
+
+_FORCE_INLINE_ bool ustring_is_lead_surrogate(char32_t p_unit) {
+    return (p_unit & 0xfffffc00) == 0xd800;
+}
+
+_FORCE_INLINE_ bool ustring_is_trail_surrogate(char32_t p_unit) {
+    return (p_unit & 0xfffffc00) == 0xdc00;
+}
+
+} // namespace
+
+// --- Storage and access ----------------------------------------------------------------------------------
+
+String::String(const char32_t *p_str) {
+    if (p_str) {
+        *this += p_str;
+    }
+}
+
+char32_t String::unicode_at(int p_idx) const {
+    ERR_FAIL_INDEX_V(p_idx, length(), 0);
+    return ptr()[p_idx];
+}
+
+void String::print_unicode_error(const String &p_message, bool p_critical) const {
+    if (p_critical) {
+        print_error(String::utf8("Unicode parsing error, some characters were replaced with \xef\xbf\xbd (U+FFFD): ") +
+                    p_message);
+    } else {
+        print_error("Unicode parsing error: " + p_message);
+    }
+}
+
+// --- Decoders --------------------------------------------------------------------------------------------
+
+void String::append_latin1(const Span<char> &p_cstr) {
+    const int count = int(p_cstr.size());
+    if (count == 0) {
+        return;
+    }
+    const int prev_length = length();
+    resize(prev_length + count + 1);
+    char32_t *dst = ptrw() + prev_length;
+    const uint8_t *src = reinterpret_cast<const uint8_t *>(p_cstr.ptr());
+    for (int i = 0; i < count; i++) {
+        if (unlikely(src[i] == 0)) {
+            print_unicode_error("Unexpected NUL character", true);
+            dst[i] = REPLACEMENT_CHAR;
+        } else {
+            dst[i] = src[i];
+        }
+    }
+    dst[count] = 0;
+}
+
+Error String::append_ascii(const Span<char> &p_range) {
+    const int count = int(p_range.size());
+    if (count == 0) {
+        return OK;
+    }
+    const int prev_length = length();
+    resize(prev_length + count + 1);
+    char32_t *dst = ptrw() + prev_length;
+    const uint8_t *src = reinterpret_cast<const uint8_t *>(p_range.ptr());
+    Error result = OK;
+    for (int i = 0; i < count; i++) {
+        const uint8_t c = src[i];
+        if (likely(c != 0 && c < 0x80)) {
+            dst[i] = c;
+        } else if (c == 0) {
+            print_unicode_error("Unexpected NUL character", true);
+            dst[i] = REPLACEMENT_CHAR;
+        } else {
+            print_unicode_error(ustring_unicode_error_text("Invalid ASCII codepoint (%x)", {c}), true);
+            dst[i] = REPLACEMENT_CHAR;
+            result = ERR_INVALID_DATA;
+        }
+    }
+    dst[count] = 0;
+    return result;
+}
+
+Error String::append_utf32(const Span<char32_t> &p_cstr) {
+    const int count = int(p_cstr.size());
+    if (count == 0) {
+        return OK;
+    }
+    const int prev_length = length();
+    resize(prev_length + count + 1);
+    char32_t *dst = ptrw() + prev_length;
+    const char32_t *src = p_cstr.ptr();
+    Error result = OK;
+    for (int i = 0; i < count; i++) {
+        const char32_t c = src[i];
+        if (unlikely(c == 0)) {
+            print_unicode_error("Unexpected NUL character", true);
+            dst[i] = REPLACEMENT_CHAR;
+            result = ERR_PARSE_ERROR;
+        } else if (unlikely(c >= 0xd800 && c <= 0xdfff)) {
+            print_unicode_error(ustring_unicode_error_text("Unpaired surrogate (%x)", {c}), true);
+            dst[i] = REPLACEMENT_CHAR;
+            result = ERR_PARSE_ERROR;
+        } else if (unlikely(c > 0x10ffff)) {
+            print_unicode_error(ustring_unicode_error_text("Invalid unicode codepoint (%x)", {c}), true);
+            dst[i] = REPLACEMENT_CHAR;
+            result = ERR_PARSE_ERROR;
+        } else {
+            dst[i] = c;
+        }
+    }
+    dst[count] = 0;
+    return result;
+}
+
+Error String::append_utf8(const char *p_utf8, int p_len) {
+    if (!p_utf8) {
+        return ERR_INVALID_DATA;
+    }
+    const uint8_t *src = reinterpret_cast<const uint8_t *>(p_utf8);
+    // A negative length also passes the unsigned test; the reads stop at the terminator by short-circuit.
+    if (unsigned(p_len) >= 3 && src[0] == 0xef && src[1] == 0xbb && src[2] == 0xbf) {
+        src += 3;
+        if (p_len >= 0) {
+            p_len -= 3;
+        }
+    }
+    if (p_len < 0) {
+        p_len = int(std::strlen(reinterpret_cast<const char *>(src)));
+    }
+
+    const int prev_length = length();
+    // One code unit per byte at most; shrunk once at the end.
+    resize(prev_length + p_len + 1);
+    char32_t *const begin = ptrw() + prev_length;
+    char32_t *dst = begin;
+    Error result = OK;
+
+    int i = 0;
+    while (i < p_len) {
+        const uint8_t c = src[i];
+        if (c < 0x80) {
+            if (c == 0) {
+                break;
+            }
+            *dst++ = c;
+            i++;
+            continue;
+        }
+
+        int consumed = 1;
+        bool valid = false;
+        char32_t decoded = REPLACEMENT_CHAR;
+        if (c >= 0xc0 && c <= 0xdf) {
+            if (i + 1 >= p_len) {
+                print_unicode_error(ustring_unicode_error_text("Missing %x UTF-8 continuation byte", {c}), true);
+            } else {
+                const uint8_t b1 = src[i + 1];
+                if (!ustring_is_continuation(b1)) {
+                    print_unicode_error(
+                        ustring_unicode_error_text("Byte %x is not a correct continuation byte after %x", {b1, c}));
+                } else if (c < 0xc2) {
+                    print_unicode_error(ustring_unicode_error_text("Overlong encoding (%x %x)", {c, b1}));
+                } else {
+                    decoded = (char32_t(c & 0x1f) << 6) | (b1 & 0x3f);
+                    consumed = 2;
+                    valid = true;
+                }
+            }
+        } else if (c >= 0xe0 && c <= 0xef) {
+            const uint8_t b1 = ustring_utf8_byte_at(src, p_len, i + 1);
+            const uint8_t b2 = ustring_utf8_byte_at(src, p_len, i + 2);
+            // These ranges rule out overlong forms and encoded surrogates.
+            const uint8_t lo = c == 0xe0 ? 0xa0 : 0x80;
+            const uint8_t hi = c == 0xed ? 0x9f : 0xbf;
+            const bool b1_in_range = b1 >= lo && b1 <= hi;
+            if (b1 == 0) {
+                print_unicode_error(ustring_unicode_error_text("Missing %x UTF-8 continuation byte", {c}), true);
+            } else if (b1_in_range && ustring_is_continuation(b2)) {
+                decoded = (char32_t(c & 0x0f) << 12) | (char32_t(b1 & 0x3f) << 6) | (b2 & 0x3f);
+                consumed = 3;
+                valid = true;
+            } else if (!b1_in_range) {
+                print_unicode_error(
+                    ustring_unicode_error_text("Byte %x is not a correct continuation byte after %x", {b1, c}));
+            } else if (b2 == 0) {
+                print_unicode_error(ustring_unicode_error_text("Missing %x %x UTF-8 continuation byte", {c, b1}), true);
+            } else {
+                print_unicode_error(
+                    ustring_unicode_error_text("Byte %x is not a correct continuation byte after %x %x", {b2, c, b1}));
+                consumed = 2;
+            }
+        } else if (c >= 0xf0 && c <= 0xf7) {
+            const uint8_t b1 = ustring_utf8_byte_at(src, p_len, i + 1);
+            const uint8_t b2 = ustring_utf8_byte_at(src, p_len, i + 2);
+            const uint8_t b3 = ustring_utf8_byte_at(src, p_len, i + 3);
+            const uint8_t lo = c == 0xf0 ? 0x90 : 0x80;
+            const uint8_t hi = c == 0xf4 ? 0x8f : 0xbf;
+            const bool b1_in_range = b1 >= lo && b1 <= hi;
+            if (b1_in_range && ustring_is_continuation(b2) && ustring_is_continuation(b3)) {
+                const char32_t value =
+                    (char32_t(c & 0x07) << 18) | (char32_t(b1 & 0x3f) << 12) | (char32_t(b2 & 0x3f) << 6) | (b3 & 0x3f);
+                if (value < 0x110000) {
+                    decoded = value;
+                    consumed = 4;
+                    valid = true;
+                } else {
+                    print_unicode_error(ustring_unicode_error_text("Invalid unicode codepoint (%d)", {value}), true);
+                }
+            } else if (b1 == 0) {
+                print_unicode_error(ustring_unicode_error_text("Missing %x UTF-8 continuation byte", {c}), true);
+            } else if (!b1_in_range) {
+                print_unicode_error(
+                    ustring_unicode_error_text("Byte %x is not a correct continuation byte after %x", {b1, c}));
+            } else if (b2 == 0) {
+                print_unicode_error(ustring_unicode_error_text("Missing %x %x UTF-8 continuation byte", {c, b1}), true);
+            } else if (!ustring_is_continuation(b2)) {
+                print_unicode_error(
+                    ustring_unicode_error_text("Byte %x is not a correct continuation byte after %x %x", {b2, c, b1}));
+                consumed = 2;
+            } else if (b3 == 0) {
+                print_unicode_error(ustring_unicode_error_text("Missing %x %x %x UTF-8 continuation byte", {c, b1, b2}),
+                                    true);
+            } else {
+                print_unicode_error(ustring_unicode_error_text(
+                    "Byte %x is not a correct continuation byte after %x %x %x", {b3, c, b1, b2}));
+                consumed = 3;
+            }
+        } else {
+            print_unicode_error(ustring_unicode_error_text("Invalid UTF-8 leading byte (%x)", {c}), true);
+        }
+
+        if (!valid) {
+            // Every failure row writes one replacement; bytes it did not consume are decoded again as leads.
+            result = ERR_INVALID_DATA;
+        }
+        *dst++ = decoded;
+        i += consumed;
+    }
+
+    const int decoded_count = int(dst - begin);
+    *dst = 0;
+    resize(prev_length + decoded_count + 1);
+    return result;
+}
+
+Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_little_endian) {
+    if (!p_utf16) {
+        return ERR_INVALID_DATA;
+    }
+    const char16_t *src = p_utf16;
+    // The host is little-endian; a byte-order mark overrides the caller's default.
+    bool byte_swap = !p_default_little_endian;
+    if (p_len != 0) {
+        if (src[0] == 0xfeff) {
+            byte_swap = false;
+            src++;
+            if (p_len > 0) {
+                p_len--;
+            }
+        } else if (src[0] == 0xfffe) {
+            byte_swap = true;
+            src++;
+            if (p_len > 0) {
+                p_len--;
+            }
+        }
+    }
+    if (p_len == 0) {
+        return OK;
+    }
+
+    const auto unit_at = [src, byte_swap](int p_idx) -> char32_t {
+        const char16_t unit = src[p_idx];
+        return byte_swap ? BSWAP16(unit) : unit;
+    };
+
+    // First pass: count the characters and report unpaired surrogates, which are kept as they are.
+    int count = 0;
+    bool reported = false;
+    char32_t prev = 0;
+    bool prev_is_unmatched_lead = false;
+    for (int i = 0; p_len < 0 || i < p_len; i++) {
+        const char32_t unit = unit_at(i);
+        if (unit == 0) {
+            break;
+        }
+        if (ustring_is_trail_surrogate(unit)) {
+            if (!prev_is_unmatched_lead) {
+                print_unicode_error(
+                    ustring_unicode_error_text("Unpaired trail surrogate (%x [lead?] %x)", {prev, unit}));
+                reported = true;
+            }
+            prev_is_unmatched_lead = false;
+            count++;
+        } else if (ustring_is_lead_surrogate(unit)) {
+            if (prev_is_unmatched_lead) {
+                print_unicode_error(
+                    ustring_unicode_error_text("Unpaired lead surrogate (%x [trail?] %x)", {prev, unit}));
+                reported = true;
+                count++;
+            }
+            prev_is_unmatched_lead = true;
+        } else {
+            if (prev_is_unmatched_lead) {
+                count++;
+                prev_is_unmatched_lead = false;
+            }
+            count++;
+        }
+        prev = unit;
+    }
+    if (prev_is_unmatched_lead) {
+        print_unicode_error(ustring_unicode_error_text("Unpaired lead surrogate (%x [eol])", {prev}));
+        reported = true;
+        count++;
+    }
+    if (count == 0) {
+        return OK;
+    }
+
+    // Second pass: write the characters.
+    const int prev_length = length();
+    resize(prev_length + count + 1);
+    char32_t *dst = ptrw() + prev_length;
+    dst[count] = 0;
+    char32_t pending_lead = 0;
+    for (int i = 0; p_len < 0 || i < p_len; i++) {
+        const char32_t unit = unit_at(i);
+        if (unit == 0) {
+            break;
+        }
+        if (ustring_is_trail_surrogate(unit)) {
+            if (pending_lead) {
+                *dst++ = (pending_lead << 10) + unit - 0x35fdc00;
+                pending_lead = 0;
+            } else {
+                *dst++ = unit;
+            }
+        } else if (ustring_is_lead_surrogate(unit)) {
+            if (pending_lead) {
+                *dst++ = pending_lead;
+            }
+            pending_lead = unit;
+        } else {
+            if (pending_lead) {
+                *dst++ = pending_lead;
+                pending_lead = 0;
+            }
+            *dst++ = unit;
+        }
+    }
+    if (pending_lead) {
+        *dst++ = pending_lead;
+    }
+    return reported ? ERR_PARSE_ERROR : OK;
+}
+
+// --- Encoders --------------------------------------------------------------------------------------------
+
+CharString String::ascii(bool p_allow_extended) const {
+    if (is_empty()) {
+        return CharString();
+    }
+    const int count = size();
+    CharString cs;
+    cs.resize(count);
+    char *dst = cs.ptrw();
+    const char32_t *src = ptr();
+    const char32_t limit = p_allow_extended ? 0x100 : 0x80;
+    for (int i = 0; i < count; i++) {
+        const char32_t c = src[i];
+        if (likely(c < limit)) {
+            dst[i] = char(uint8_t(c));
+        } else {
+            print_unicode_error(ustring_unicode_error_text(
+                "Invalid unicode codepoint (%x), cannot represent as ASCII/Latin-1", {uint32_t(c)}));
+            dst[i] = ' ';
+        }
+    }
+    return cs;
+}
+
+CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
+    if (is_empty()) {
+        return CharString();
+    }
+    const int len = length();
+    const char32_t *src = ptr();
+    uint8_t *lengths = nullptr;
+    if (r_ch_length_map) {
+        r_ch_length_map->resize(len);
+        lengths = r_ch_length_map->ptrw();
+    }
+
+    // First pass: measure and report.
+    int byte_count = 0;
+    for (int i = 0; i < len; i++) {
+        const uint32_t c = src[i];
+        int n;
+        if (c < 0x80) {
+            n = 1;
+        } else if (c < 0x800) {
+            n = 2;
+        } else if (c < 0x10000) {
+            n = 3;
+        } else if (c < 0x200000) {
+            n = 4;
+        } else if (c < 0x80000000) {
+            n = c <= 0x3ffffff ? 5 : 6;
+            print_unicode_error(ustring_unicode_error_text("Invalid unicode codepoint (%x)", {c}));
+        } else {
+            n = 3;
+            print_unicode_error(
+                ustring_unicode_error_text("Invalid unicode codepoint (%x), cannot represent as UTF-8", {c}), true);
+        }
+        if (lengths) {
+            lengths[i] = uint8_t(n);
+        }
+        byte_count += n;
+    }
+
+    CharString out;
+    out.resize(byte_count + 1);
+    uint8_t *dst = reinterpret_cast<uint8_t *>(out.ptrw());
+    for (int i = 0; i < len; i++) {
+        const uint32_t c = src[i];
+        if (c < 0x80) {
+            *dst++ = uint8_t(c);
+        } else if (c < 0x800) {
+            *dst++ = uint8_t(0xc0 | (c >> 6));
+            *dst++ = uint8_t(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            *dst++ = uint8_t(0xe0 | (c >> 12));
+            *dst++ = uint8_t(0x80 | ((c >> 6) & 0x3f));
+            *dst++ = uint8_t(0x80 | (c & 0x3f));
+        } else if (c < 0x200000) {
+            *dst++ = uint8_t(0xf0 | (c >> 18));
+            *dst++ = uint8_t(0x80 | ((c >> 12) & 0x3f));
+            *dst++ = uint8_t(0x80 | ((c >> 6) & 0x3f));
+            *dst++ = uint8_t(0x80 | (c & 0x3f));
+        } else if (c <= 0x3ffffff) {
+            *dst++ = uint8_t(0xf8 | (c >> 24));
+            *dst++ = uint8_t(0x80 | ((c >> 18) & 0x3f));
+            *dst++ = uint8_t(0x80 | ((c >> 12) & 0x3f));
+            *dst++ = uint8_t(0x80 | ((c >> 6) & 0x3f));
+            *dst++ = uint8_t(0x80 | (c & 0x3f));
+        } else if (c < 0x80000000) {
+            *dst++ = uint8_t(0xfc | (c >> 30));
+            *dst++ = uint8_t(0x80 | ((c >> 24) & 0x3f));
+            *dst++ = uint8_t(0x80 | ((c >> 18) & 0x3f));
+            *dst++ = uint8_t(0x80 | ((c >> 12) & 0x3f));
+            *dst++ = uint8_t(0x80 | ((c >> 6) & 0x3f));
+            *dst++ = uint8_t(0x80 | (c & 0x3f));
+        } else {
+            print_unicode_error(ustring_unicode_error_text("Non scalar value (%x)", {c}), true);
+            *dst++ = 0xef;
+            *dst++ = 0xbf;
+            *dst++ = 0xbd;
+        }
+    }
+    *dst = 0;
+    return out;
+}
+
+Char16String String::utf16() const {
+    if (is_empty()) {
+        return Char16String();
+    }
+    const int len = length();
+    const char32_t *src = ptr();
+
+    int unit_count = 0;
+    for (int i = 0; i < len; i++) {
+        const uint32_t c = src[i];
+        if (c < 0x10000) {
+            if (c >= 0xd800 && c <= 0xdfff) {
+                print_unicode_error(ustring_unicode_error_text("Unpaired surrogate (%x)", {c}));
+            }
+            unit_count += 1;
+        } else if (c <= 0x10ffff) {
+            unit_count += 2;
+        } else {
+            print_unicode_error(
+                ustring_unicode_error_text("Invalid unicode codepoint (%x), cannot represent as UTF-16", {c}), true);
+            unit_count += 1;
+        }
+    }
+
+    Char16String out;
+    out.resize(unit_count + 1);
+    char16_t *dst = out.ptrw();
+    for (int i = 0; i < len; i++) {
+        const uint32_t c = src[i];
+        if (c < 0x10000) {
+            *dst++ = char16_t(c);
+        } else if (c <= 0x10ffff) {
+            *dst++ = char16_t((c >> 10) + 0xd7c0);
+            *dst++ = char16_t((c & 0x3ff) | 0xdc00);
+        } else {
+            *dst++ = char16_t(REPLACEMENT_CHAR);
+        }
+    }
+    *dst = 0;
+    return out;
+}
+
+namespace {
+
+template <typename T>
+Vector<uint8_t> ustring_units_to_bytes(const T *p_units, int p_count) {
+    Vector<uint8_t> bytes;
+    if (p_count > 0) {
+        bytes.resize(p_count * int(sizeof(T)));
+        std::memcpy(bytes.ptrw(), p_units, size_t(p_count) * sizeof(T));
+    }
+    return bytes;
+}
+
+} // namespace
+
+Vector<uint8_t> String::to_ascii_buffer() const {
+    if (is_empty()) {
+        return Vector<uint8_t>();
+    }
+    const CharString cs = ascii(false);
+    return ustring_units_to_bytes(cs.get_data(), cs.length());
+}
+
+Vector<uint8_t> String::to_utf8_buffer() const {
+    if (is_empty()) {
+        return Vector<uint8_t>();
+    }
+    const CharString cs = utf8();
+    return ustring_units_to_bytes(cs.get_data(), cs.length());
+}
+
+Vector<uint8_t> String::to_utf16_buffer() const {
+    if (is_empty()) {
+        return Vector<uint8_t>();
+    }
+    const Char16String cs = utf16();
+    return ustring_units_to_bytes(cs.get_data(), cs.length());
+}
+
+Vector<uint8_t> String::to_utf32_buffer() const {
+    return ustring_units_to_bytes(get_data(), length());
+}
+
+Vector<uint8_t> String::to_wchar_buffer() const {
+    return to_utf32_buffer();
+}
+
+// --- Concatenation ---------------------------------------------------------------------------------------
+
+String String::operator+(const String &p_str) const {
+    String res = *this;
+    res += p_str;
+    return res;
+}
+
+String String::operator+(const char *p_cstr) const {
+    String res = *this;
+    res += p_cstr;
+    return res;
+}
+
+String String::operator+(char32_t p_char) const {
+    String res = *this;
+    res += p_char;
+    return res;
+}
+
+String operator+(const char *p_cstr, const String &p_str) {
+    String res(p_cstr);
+    res += p_str;
+    return res;
+}
+
+String &String::operator+=(const String &p_str) {
+    const int lhs_len = length();
+    if (lhs_len == 0) {
+        // Share the operand's buffer instead of copying it.
+        *this = p_str;
+        return *this;
+    }
+    const int rhs_len = p_str.length();
+    if (rhs_len == 0) {
+        return *this;
+    }
+    resize(lhs_len + rhs_len + 1);
+    char32_t *dst = ptrw();
+    // Read the source after the resize: appending a string to itself reads the grown buffer.
+    std::memcpy(dst + lhs_len, p_str.ptr(), size_t(rhs_len) * sizeof(char32_t));
+    dst[lhs_len + rhs_len] = 0;
+    return *this;
+}
+
+String &String::operator+=(const char *p_cstr) {
+    if (p_cstr) {
+        append_latin1(Span<char>(p_cstr, std::strlen(p_cstr)));
+    }
+    return *this;
+}
+
+String &String::operator+=(const wchar_t *p_wstr) {
+    if (!p_wstr) {
+        return *this;
+    }
+    String decoded;
+    decoded.append_utf32(Span<char32_t>(reinterpret_cast<const char32_t *>(p_wstr), std::wcslen(p_wstr)));
+    *this += decoded;
+    return *this;
+}
+
+String &String::operator+=(const char32_t *p_str) {
+    int len = 0;
+    while (p_str[len]) {
+        len++;
+    }
+    append_utf32(Span<char32_t>(p_str, len));
+    return *this;
+}
+
+String &String::operator+=(char32_t p_char) {
+    append_utf32(Span<char32_t>(&p_char, 1));
+    return *this;
+}
+
+// --- Comparison and hashing ------------------------------------------------------------------------------
+
+bool String::operator==(const String &p_str) const {
+    const int len = length();
+    if (len != p_str.length()) {
+        return false;
+    }
+    return std::memcmp(get_data(), p_str.get_data(), size_t(len) * sizeof(char32_t)) == 0;
+}
+
+bool String::operator==(const char *p_cstr) const {
+    const int len = length();
+    if (size_t(len) != std::strlen(p_cstr)) {
+        return false;
+    }
+    const char32_t *a = get_data();
+    const uint8_t *b = reinterpret_cast<const uint8_t *>(p_cstr);
+    for (int i = 0; i < len; i++) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool operator==(const char *p_cstr, const String &p_str) {
+    return p_str == p_cstr;
+}
+
+bool operator!=(const char *p_cstr, const String &p_str) {
+    return !(p_str == p_cstr);
+}
+
+bool String::operator<(const String &p_str) const {
+    const char32_t *a = get_data();
+    const char32_t *b = p_str.get_data();
+    for (;; a++, b++) {
+        if (*a != *b) {
+            return *a < *b;
+        }
+        if (*a == 0) {
+            return false;
+        }
+    }
+}
+
+uint32_t String::hash() const {
+    uint32_t h = 5381;
+    for (const char32_t *c = get_data(); *c; c++) {
+        h = (h << 5) + h + *c;
+    }
+    return h;
+}
+
+uint64_t String::hash64() const {
+    uint64_t h = 5381;
+    for (const char32_t *c = get_data(); *c; c++) {
+        h = (h << 5) + h + *c;
+    }
+    return h;
+}
+
+uint32_t String::hash(const char *p_cstr) {
+    uint32_t h = 5381;
+    for (const uint8_t *c = reinterpret_cast<const uint8_t *>(p_cstr); *c; c++) {
+        h = (h << 5) + h + *c;
+    }
+    return h;
+}
+
+// --- Number printing -------------------------------------------------------------------------------------
+
+namespace {
+
+_FORCE_INLINE_ char32_t ustring_digit_char(uint32_t p_digit, bool p_capitalize) {
+    return p_digit < 10 ? char32_t('0' + p_digit) : char32_t((p_capitalize ? 'A' : 'a') + p_digit - 10);
+}
+
+String ustring_non_finite(double p_num) {
+    if (std::isnan(p_num)) {
+        return "nan";
+    }
+    return p_num > 0 ? "inf" : "-inf";
+}
+
+} // namespace
+
+String String::num_int64(int64_t p_num, int p_base, bool p_capitalize_hex) {
+    const int base = p_base;
+    ERR_FAIL_COND_V_MSG(base < 2 || base > 36, "",
+                        "Cannot convert to base " + itos(base) + ", since the value is " +
+                            (base < 2 ? "less than 2." : "greater than 36."));
+
+    int digits = 1;
+    for (int64_t n = p_num / base; n != 0; n /= base) {
+        digits++;
+    }
+    const bool negative = p_num < 0;
+    const int chars = digits + (negative ? 1 : 0);
+
+    String s;
+    s.resize(chars + 1);
+    char32_t *dst = s.ptrw();
+    dst[chars] = 0;
+    // Work on signed remainders so the smallest 64-bit value prints without overflow.
+    int64_t n = p_num;
+    for (int i = chars - 1; i >= chars - digits; i--) {
+        const int64_t rem = n % base;
+        dst[i] = ustring_digit_char(uint32_t(rem < 0 ? -rem : rem), p_capitalize_hex);
+        n /= base;
+    }
+    if (negative) {
+        dst[0] = '-';
+    }
+    return s;
+}
+
+String String::num_uint64(uint64_t p_num, int p_base, bool p_capitalize_hex) {
+    const int base = p_base;
+    ERR_FAIL_COND_V_MSG(base < 2 || base > 36, "",
+                        "Cannot convert to base " + itos(base) + ", since the value is " +
+                            (base < 2 ? "less than 2." : "greater than 36."));
+
+    int digits = 1;
+    for (uint64_t n = p_num / uint64_t(base); n != 0; n /= uint64_t(base)) {
+        digits++;
+    }
+    String s;
+    s.resize(digits + 1);
+    char32_t *dst = s.ptrw();
+    dst[digits] = 0;
+    uint64_t n = p_num;
+    for (int i = digits - 1; i >= 0; i--) {
+        dst[i] = ustring_digit_char(uint32_t(n % uint64_t(base)), p_capitalize_hex);
+        n /= uint64_t(base);
+    }
+    return s;
+}
+
+String String::num(double p_num, int p_decimals) {
+    if (!std::isfinite(p_num)) {
+        return ustring_non_finite(p_num);
+    }
+    bool with_precision = true;
+    int decimals = p_decimals;
+    if (decimals < 0) {
+        decimals = 14;
+        const double magnitude = std::fabs(p_num);
+        if (magnitude > 10) {
+            const int exponent = int(std::floor(std::log10(magnitude)));
+            if (exponent > 14) {
+                with_precision = false;
+            } else {
+                decimals = 14 - exponent;
+            }
+        }
+    } else if (decimals > 32) {
+        decimals = 32;
+    }
+
+    // 324 characters of output at most; longer output is cut.
+    char buf[325];
+    if (with_precision) {
+        std::snprintf(buf, sizeof(buf), "%.*f", decimals, p_num);
+    } else {
+        std::snprintf(buf, sizeof(buf), "%f", p_num);
+    }
+
+    int len = int(std::strlen(buf));
+    if (std::strchr(buf, '.')) {
+        while (buf[len - 1] == '0') {
+            len--;
+        }
+        if (buf[len - 1] == '.') {
+            // Keep one zero after the point.
+            len++;
+        }
+        buf[len] = 0;
+    }
+    return String(buf);
+}
+
+String String::num_real(double p_num, bool p_trailing) {
+    if (!std::isfinite(p_num)) {
+        return ustring_non_finite(p_num);
+    }
+    // 2^63 is the first double outside the signed 64-bit range.
+    if (p_num >= -9223372036854775808.0 && p_num < 9223372036854775808.0 && double(int64_t(p_num)) == p_num) {
+        return p_trailing ? itos(int64_t(p_num)) + ".0" : itos(int64_t(p_num));
+    }
+    int decimals = 14;
+    const double magnitude = std::fabs(p_num);
+    if (magnitude > 10) {
+        // Negative from 1e15 on, which lets num() choose its own default.
+        decimals = 14 - int(std::floor(std::log10(magnitude)));
+    }
+    return num(p_num, decimals);
+}
+
+String String::num_real(float p_num, bool p_trailing) {
+    if (!std::isfinite(p_num)) {
+        return ustring_non_finite(p_num);
+    }
+    if (p_num >= -9223372036854775808.0f && p_num < 9223372036854775808.0f && float(int64_t(p_num)) == p_num) {
+        return p_trailing ? itos(int64_t(p_num)) + ".0" : itos(int64_t(p_num));
+    }
+    int decimals = 6;
+    const float magnitude = std::fabs(p_num);
+    if (magnitude > 10) {
+        decimals = 6 - int(std::floor(std::log10(magnitude)));
+    }
+    return num(double(p_num), decimals);
+}
+
+namespace {
+
+template <typename T>
+String ustring_num_scientific(T p_num) {
+    if (!std::isfinite(p_num)) {
+        return ustring_non_finite(double(p_num));
+    }
+    char buf[Grisu2::MAX_DIGITS + 16];
+    char *out = buf;
+    if (std::signbit(p_num)) {
+        *out++ = '-';
+        p_num = -p_num;
+    }
+    if (p_num == 0) {
+        *out++ = '0';
+        *out = 0;
+        return String(buf);
+    }
+
+    char digits[Grisu2::MAX_DIGITS];
+    int k = 0;
+    int e = 0;
+    Grisu2::digits_of(p_num, digits, k, e);
+    // n is the position of the decimal point relative to the first digit.
+    const int n = k + e;
+
+    if (e >= 0 && n <= 15) {
+        std::memcpy(out, digits, k);
+        out += k;
+        std::memset(out, '0', e);
+        out += e;
+    } else if (1 <= n && n <= 15) {
+        std::memcpy(out, digits, n);
+        out += n;
+        *out++ = '.';
+        std::memcpy(out, digits + n, k - n);
+        out += k - n;
+    } else if (-3 <= n && n <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        std::memset(out, '0', -n);
+        out += -n;
+        std::memcpy(out, digits, k);
+        out += k;
+    } else {
+        *out++ = digits[0];
+        if (k > 1) {
+            *out++ = '.';
+            std::memcpy(out, digits + 1, k - 1);
+            out += k - 1;
+        }
+        int exponent = n - 1;
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        if (exponent < 0) {
+            exponent = -exponent;
+        }
+        if (exponent >= 100) {
+            *out++ = char('0' + exponent / 100);
+            exponent %= 100;
+            *out++ = char('0' + exponent / 10);
+        } else {
+            *out++ = char('0' + exponent / 10);
+        }
+        *out++ = char('0' + exponent % 10);
+    }
+    *out = 0;
+    return String(buf);
+}
+
+} // namespace
+
+String String::num_scientific(double p_num) {
+    return ustring_num_scientific(p_num);
+}
+
+String String::num_scientific(float p_num) {
+    return ustring_num_scientific(p_num);
+}
+
+String String::pad_decimals(int p_digits) const {
+    const int len = length();
+    const char32_t *src = get_data();
+    int point = -1;
+    for (int i = 0; i < len; i++) {
+        if (src[i] == '.') {
+            point = i;
+            break;
+        }
+    }
+
+    String s = *this;
+    if (point == -1) {
+        if (p_digits <= 0) {
+            return s;
+        }
+        s += ".";
+        point = len;
+    } else if (p_digits <= 0) {
+        String cut;
+        cut.append_utf32(Span<char32_t>(src, point));
+        return cut;
+    }
+
+    const int have = s.length() - point - 1;
+    if (have > p_digits) {
+        String cut;
+        cut.append_utf32(Span<char32_t>(s.get_data(), point + 1 + p_digits));
+        return cut;
+    }
+    const int missing = p_digits - have;
+    if (missing > 0) {
+        const int old_len = s.length();
+        s.resize(old_len + missing + 1);
+        char32_t *dst = s.ptrw();
+        for (int i = 0; i < missing; i++) {
+            dst[old_len + i] = '0';
+        }
+        dst[old_len + missing] = 0;
+    }
+    return s;
+}
+
+String itos(int64_t p_val) {
+    return String::num_int64(p_val);
+}
+
+String uitos(uint64_t p_val) {
+    return String::num_uint64(p_val);
+}
+
+String rtos(double p_val) {
+    return String::num(p_val);
+}
+
+// --- String forms of the error reports -------------------------------------------------------------------
+// The reporting functions take UTF-8; an empty String passes "".
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error,
+                      bool p_editor_notify, ErrorHandlerType p_type) {
+    _err_print_error(p_function, p_file, p_line, p_error.utf8().get_data(), "", p_editor_notify, p_type);
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error,
+                      const String &p_message, bool p_editor_notify, ErrorHandlerType p_type) {
+    _err_print_error(p_function, p_file, p_line, p_error, p_message.utf8().get_data(), p_editor_notify, p_type);
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error,
+                      const String &p_message, bool p_editor_notify, ErrorHandlerType p_type) {
+    _err_print_error(p_function, p_file, p_line, p_error.utf8().get_data(), p_message.utf8().get_data(),
+                     p_editor_notify, p_type);
+}
+
+void _err_print_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size,
+                            const char *p_index_str, const char *p_size_str, const String &p_message,
+                            bool p_editor_notify, bool p_fatal) {
+    _err_print_index_error(p_function, p_file, p_line, p_index, p_size, p_index_str, p_size_str,
+                           p_message.utf8().get_data(), p_editor_notify, p_fatal);
+}
