@@ -74,11 +74,12 @@ _ALWAYS_INLINE_ T *_post_initialize(T *p_obj) {
     return p_obj;
 }
 
-#define memnew(m_class) _post_initialize(::new ("") m_class)
+// Variadic so that template arguments with commas need no extra parentheses.
+#define memnew(...) _post_initialize(::new ("") __VA_ARGS__)
 
 #define memnew_allocator(m_class, m_allocator) _post_initialize(::new (m_allocator::alloc) m_class)
 
-#define memnew_placement(m_placement, m_class) _post_initialize(::new (m_placement) m_class)
+#define memnew_placement(m_placement, ...) _post_initialize(::new (m_placement) __VA_ARGS__)
 
 #define memalloc(m_size) Memory::alloc_static(m_size)
 #define memrealloc(m_mem, m_size) Memory::realloc_static(m_mem, m_size)
