@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace math_color_test {
 
 using math_test::ErrorCapture;
 using math_test::to_std;
@@ -217,4 +217,4 @@ TEST(ColorValue, TextFormUsesFourDecimals) {
     }
 }
 
-} // namespace
+} // namespace math_color_test

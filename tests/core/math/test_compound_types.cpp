@@ -13,7 +13,7 @@
 
 #include <limits>
 
-namespace {
+namespace math_compound_types_test {
 
 using math_test::to_std;
 
@@ -186,4 +186,4 @@ TEST(CompoundTypes, TextForms) {
     }
 }
 
-} // namespace
+} // namespace math_compound_types_test

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace {
+namespace math_math_funcs_test {
 
 constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF_F = std::numeric_limits<float>::infinity();
@@ -60,4 +60,4 @@ TEST(MathFuncs, IsSameTreatsNanAsItselfAndSignedZerosAsOne) {
     EXPECT_TRUE(Math::is_same(double(NAN), double(NAN)));
 }
 
-} // namespace
+} // namespace math_math_funcs_test

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace math_rotations_test {
 
 using math_test::to_std;
 
@@ -117,4 +117,4 @@ TEST(BasisQuaternion, GetQuaternionReadsTheMatrixAsItStands) {
     EXPECT_EQ(q.z, 0);
 }
 
-} // namespace
+} // namespace math_rotations_test

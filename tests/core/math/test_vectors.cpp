@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <limits>
 
-namespace {
+namespace math_vectors_test {
 
 using math_test::to_std;
 
@@ -163,4 +163,4 @@ TEST(Vectors, TextForms) {
     }
 }
 
-} // namespace
+} // namespace math_vectors_test
