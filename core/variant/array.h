@@ -25,10 +25,7 @@ public:
     struct Iterator {
         Variant &operator*() const;
         Variant *operator->() const { return &operator*(); }
-        Iterator &operator++() {
-            element_ptr++;
-            return *this;
-        }
+        Iterator &operator++();
         bool operator==(const Iterator &p_other) const { return element_ptr == p_other.element_ptr; }
         bool operator!=(const Iterator &p_other) const { return element_ptr != p_other.element_ptr; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/templates/local_vector.h"
+#include "core/templates/pair.h"
 
 #include <cstdint>
 
@@ -27,19 +28,17 @@ public:
         explicit ConstIterator(const void *p_element) : element(p_element) {}
 
     public:
-        const Variant &key() const;
-        const Variant &value() const;
+        const KeyValue<Variant, Variant> &operator*() const;
+        const KeyValue<Variant, Variant> *operator->() const;
         ConstIterator &operator++();
         bool operator==(const ConstIterator &p_other) const { return element == p_other.element; }
         bool operator!=(const ConstIterator &p_other) const { return element != p_other.element; }
-        const ConstIterator &operator*() const { return *this; }
     };
 
     ConstIterator begin() const;
     ConstIterator end() const { return ConstIterator(nullptr); }
 
     LocalVector<Variant> get_key_list() const;
-    Variant get_key_at_index(int p_index) const;
     Variant get_value_at_index(int p_index) const;
 
     Variant &operator[](const Variant &p_key);
@@ -101,8 +100,5 @@ public:
 
     Dictionary();
     Dictionary(const Dictionary &p_from);
-    Dictionary(const Dictionary &p_base, uint32_t p_key_type, const StringName &p_key_class_name,
-               const Variant &p_key_script, uint32_t p_value_type, const StringName &p_value_class_name,
-               const Variant &p_value_script);
     ~Dictionary();
 };

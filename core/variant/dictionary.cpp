@@ -1,0 +1,479 @@
+#include "core/variant/dictionary.h"
+
+#include "core/templates/hash_map.h"
+#include "core/templates/safe_refcount.h"
+#include "core/variant/container_type_validate.h"
+#include "core/variant/variant.h"
+
+#include <cstring>
+#include <type_traits>
+
+using VariantMap = HashMap<Variant, Variant, HashMapHasherDefault, StringLikeVariantComparator>;
+
+class DictionaryPrivate {
+public:
+    SafeRefCount refcount;
+    // Slot answering writable access while read-only; null while writable.
+    Variant *read_only = nullptr;
+    VariantMap variant_map;
+    ContainerTypeValidate typed_key;
+    ContainerTypeValidate typed_value;
+    // Slot answering a refused key in operator[]; made on first need.
+    Variant *fallback_value = nullptr;
+
+    DictionaryPrivate() { refcount.init(); }
+    ~DictionaryPrivate() {
+        if (read_only) {
+            memdelete(read_only);
+        }
+        if (fallback_value) {
+            memdelete(fallback_value);
+        }
+    }
+
+    // The value type's default, as a fresh construction gives it.
+    void reset_to_value_default(Variant &r_slot) const {
+        r_slot.clear();
+        if (typed_value.type != Variant::NIL) {
+            Callable::CallError ce;
+            Variant::construct(typed_value.type, r_slot, nullptr, 0, ce);
+        }
+    }
+};
+
+namespace dictionary_detail {
+
+static_assert(sizeof(VariantMap::ConstIterator) == sizeof(const void *) &&
+                  std::is_trivially_copyable_v<VariantMap::ConstIterator>,
+              "The map iterator is kept as one opaque pointer.");
+
+VariantMap::ConstIterator to_map_iterator(const void *p_element) {
+    VariantMap::ConstIterator it;
+    std::memcpy(static_cast<void *>(&it), &p_element, sizeof(p_element));
+    return it;
+}
+
+const void *from_map_iterator(const VariantMap::ConstIterator &p_it) {
+    const void *element = nullptr;
+    std::memcpy(&element, static_cast<const void *>(&p_it), sizeof(element));
+    return element;
+}
+
+} // namespace dictionary_detail
+
+// Sharing.
+
+void Dictionary::_ref(const Dictionary &p_from) const {
+    if (!p_from._p->refcount.ref()) {
+        return;
+    }
+    if (p_from._p == _p) {
+        _p->refcount.unref();
+        return;
+    }
+    if (_p) {
+        _unref();
+    }
+    _p = p_from._p;
+}
+
+void Dictionary::_unref() const {
+    ERR_FAIL_NULL(_p);
+    if (_p->refcount.unref()) {
+        memdelete(_p);
+    }
+    _p = nullptr;
+}
+
+void Dictionary::operator=(const Dictionary &p_dictionary) {
+    if (this == &p_dictionary) {
+        return;
+    }
+    _ref(p_dictionary);
+}
+
+uint64_t Dictionary::id() const {
+    return uint64_t(uintptr_t(_p));
+}
+
+// Iteration.
+
+const KeyValue<Variant, Variant> &Dictionary::ConstIterator::operator*() const {
+    return *dictionary_detail::to_map_iterator(element);
+}
+
+const KeyValue<Variant, Variant> *Dictionary::ConstIterator::operator->() const {
+    return &operator*();
+}
+
+Dictionary::ConstIterator &Dictionary::ConstIterator::operator++() {
+    VariantMap::ConstIterator it = dictionary_detail::to_map_iterator(element);
+    ++it;
+    element = dictionary_detail::from_map_iterator(it);
+    return *this;
+}
+
+Dictionary::ConstIterator Dictionary::begin() const {
+    const VariantMap &map = _p->variant_map;
+    return ConstIterator(dictionary_detail::from_map_iterator(map.begin()));
+}
+
+LocalVector<Variant> Dictionary::get_key_list() const {
+    LocalVector<Variant> keys;
+    keys.reserve(_p->variant_map.size());
+    for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
+        keys.push_back(kv.key);
+    }
+    return keys;
+}
+
+Variant Dictionary::get_value_at_index(int p_index) const {
+    int index = 0;
+    for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
+        if (index == p_index) {
+            return kv.value;
+        }
+        index++;
+    }
+    return Variant();
+}
+
+// Element access.
+
+Variant &Dictionary::operator[](const Variant &p_key) {
+    Variant key = p_key;
+    if (unlikely(!_p->typed_key.validate(key, "use `operator[]`"))) {
+        if (_p->fallback_value == nullptr) {
+            _p->fallback_value = memnew(Variant);
+        }
+        _p->reset_to_value_default(*_p->fallback_value);
+        return *_p->fallback_value;
+    }
+    if (unlikely(_p->read_only)) {
+        const Variant *value = _p->variant_map.getptr(key);
+        if (value) {
+            *_p->read_only = *value;
+        } else {
+            _p->reset_to_value_default(*_p->read_only);
+        }
+        return *_p->read_only;
+    }
+    const uint32_t old_size = _p->variant_map.size();
+    Variant &value = _p->variant_map[key];
+    if (_p->variant_map.size() > old_size) {
+        _p->reset_to_value_default(value);
+    }
+    return value;
+}
+
+const Variant &Dictionary::operator[](const Variant &p_key) const {
+    static const Variant empty;
+    Variant key = p_key;
+    if (unlikely(!_p->typed_key.validate(key, "use `operator[]`"))) {
+        if (_p->fallback_value == nullptr) {
+            _p->fallback_value = memnew(Variant);
+        }
+        _p->reset_to_value_default(*_p->fallback_value);
+        return *_p->fallback_value;
+    }
+    const Variant *value = _p->variant_map.getptr(key);
+    ERR_FAIL_NULL_V_MSG(value, empty,
+                        "Bug: Dictionary::operator[] used when there was no value for the given key \"" +
+                            key.stringify() + "\". Please report.");
+    return *value;
+}
+
+const Variant *Dictionary::getptr(const Variant &p_key) const {
+    Variant key = p_key;
+    if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
+        return nullptr;
+    }
+    return _p->variant_map.getptr(key);
+}
+
+Variant *Dictionary::getptr(const Variant &p_key) {
+    Variant key = p_key;
+    if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
+        return nullptr;
+    }
+    Variant *value = _p->variant_map.getptr(key);
+    if (value == nullptr) {
+        return nullptr;
+    }
+    if (unlikely(_p->read_only)) {
+        *_p->read_only = *value;
+        return _p->read_only;
+    }
+    return value;
+}
+
+Variant Dictionary::get_valid(const Variant &p_key) const {
+    Variant key = p_key;
+    ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get_valid"), Variant());
+    const Variant *value = _p->variant_map.getptr(key);
+    return value ? *value : Variant();
+}
+
+Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
+    Variant key = p_key;
+    ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get"), p_default);
+    const Variant *value = _p->variant_map.getptr(key);
+    return value ? *value : p_default;
+}
+
+Variant Dictionary::get_or_add(const Variant &p_key, const Variant &p_default) {
+    Variant key = p_key;
+    ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get"), p_default);
+    const Variant *result = getptr(key);
+    if (result) {
+        return *result;
+    }
+    Variant value = p_default;
+    ERR_FAIL_COND_V(!_p->typed_value.validate(value, "add"), value);
+    operator[](key) = value;
+    return value;
+}
+
+bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
+    ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
+    Variant key = p_key;
+    ERR_FAIL_COND_V(!_p->typed_key.validate(key, "set"), false);
+    Variant value = p_value;
+    ERR_FAIL_COND_V(!_p->typed_value.validate(value, "set"), false);
+    _p->variant_map[key] = std::move(value);
+    return true;
+}
+
+int Dictionary::size() const {
+    return int(_p->variant_map.size());
+}
+
+bool Dictionary::is_empty() const {
+    return _p->variant_map.size() == 0;
+}
+
+void Dictionary::clear() {
+    ERR_FAIL_COND_MSG(_p->read_only, "Dictionary is in read-only state.");
+    _p->variant_map.clear();
+}
+
+void Dictionary::reserve(int p_new_capacity) {
+    ERR_FAIL_COND_MSG(_p->read_only, "Dictionary is in read-only state.");
+    ERR_FAIL_COND_MSG(p_new_capacity < 0, "New capacity must be non-negative.");
+    _p->variant_map.reserve(uint32_t(p_new_capacity));
+}
+
+bool Dictionary::has(const Variant &p_key) const {
+    Variant key = p_key;
+    ERR_FAIL_COND_V(!_p->typed_key.validate(key, "use 'has'"), false);
+    return _p->variant_map.has(key);
+}
+
+bool Dictionary::erase(const Variant &p_key) {
+    Variant key = p_key;
+    ERR_FAIL_COND_V(!_p->typed_key.validate(key, "erase"), false);
+    ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
+    return _p->variant_map.erase(key);
+}
+
+Variant Dictionary::find_key(const Variant &p_value) const {
+    Variant value = p_value;
+    ERR_FAIL_COND_V(!_p->typed_value.validate(value, "find_key"), Variant());
+    for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
+        if (kv.value == value) {
+            return kv.key;
+        }
+    }
+    return Variant();
+}
+
+// Comparison and hashing.
+
+bool Dictionary::operator==(const Dictionary &p_dictionary) const {
+    return recursive_equal(p_dictionary, 0);
+}
+
+bool Dictionary::operator!=(const Dictionary &p_dictionary) const {
+    return !recursive_equal(p_dictionary, 0);
+}
+
+bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int p_recursion_count) const {
+    if (_p == p_dictionary._p) {
+        return true;
+    }
+    if (_p->variant_map.size() != p_dictionary._p->variant_map.size()) {
+        return false;
+    }
+    // Dictionaries holding each other answer equal at the depth limit.
+    if (unlikely(p_recursion_count > 100)) {
+        ERR_FAIL_V_MSG(true, "Max recursion reached");
+    }
+    p_recursion_count++;
+    for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
+        const Variant *other = p_dictionary._p->variant_map.getptr(kv.key);
+        if (other == nullptr || !kv.value.hash_compare(*other, p_recursion_count, false)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+uint32_t Dictionary::hash() const {
+    return recursive_hash(0);
+}
+
+uint32_t Dictionary::recursive_hash(int p_recursion_count) const {
+    if (unlikely(p_recursion_count > 100)) {
+        ERR_FAIL_V_MSG(0, "Max recursion reached");
+    }
+    uint32_t h = hash_murmur3_step_32(Variant::DICTIONARY, HASH_MURMUR3_DEFAULT_SEED);
+    p_recursion_count++;
+    for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
+        h = hash_murmur3_step_32(kv.key.recursive_hash(p_recursion_count), h);
+        h = hash_murmur3_step_32(kv.value.recursive_hash(p_recursion_count), h);
+    }
+    return hash_murmur3_finalize(h);
+}
+
+// Key and value lists.
+
+Array Dictionary::keys() const {
+    Array result;
+    if (is_typed_key()) {
+        result.set_typed(_p->typed_key.type, _p->typed_key.class_name, Variant());
+    }
+    result.resize(size());
+    int i = 0;
+    for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
+        result.set(i++, kv.key);
+    }
+    return result;
+}
+
+Array Dictionary::values() const {
+    Array result;
+    if (is_typed_value()) {
+        result.set_typed(_p->typed_value.type, _p->typed_value.class_name, Variant());
+    }
+    result.resize(size());
+    int i = 0;
+    for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
+        result.set(i++, kv.value);
+    }
+    return result;
+}
+
+// Typing.
+
+void Dictionary::set_typed(uint32_t p_key_type, const StringName &p_key_class_name, const Variant &p_key_script,
+                           uint32_t p_value_type, const StringName &p_value_class_name, const Variant &p_value_script) {
+    ERR_FAIL_COND_MSG(_p->read_only, "Dictionary is in read-only state.");
+    ERR_FAIL_COND_MSG(_p->variant_map.size() > 0, "Type can only be set when dictionary is empty.");
+    ERR_FAIL_COND_MSG(_p->refcount.get() > 1, "Type can only be set when dictionary has no more than one user.");
+    ERR_FAIL_COND_MSG(_p->typed_key.type != Variant::NIL || _p->typed_value.type != Variant::NIL,
+                      "Type can only be set once.");
+    ERR_FAIL_COND_MSG((p_key_class_name != StringName() && p_key_type != Variant::OBJECT) ||
+                          (p_value_class_name != StringName() && p_value_type != Variant::OBJECT),
+                      "Class names can only be set for type OBJECT.");
+    (void)p_key_script; // Script-typed containers come with the script layer.
+    (void)p_value_script;
+
+    _p->typed_key.type = Variant::Type(p_key_type);
+    _p->typed_key.class_name = p_key_class_name;
+    _p->typed_key.where = "TypedDictionary.Key";
+    _p->typed_value.type = Variant::Type(p_value_type);
+    _p->typed_value.class_name = p_value_class_name;
+    _p->typed_value.where = "TypedDictionary.Value";
+}
+
+void Dictionary::set_typed(const ContainerType &p_key_type, const ContainerType &p_value_type) {
+    set_typed(p_key_type.builtin_type, p_key_type.class_name, Variant(), p_value_type.builtin_type,
+              p_value_type.class_name, Variant());
+}
+
+bool Dictionary::is_typed() const {
+    return is_typed_key() || is_typed_value();
+}
+
+bool Dictionary::is_typed_key() const {
+    return _p->typed_key.type != Variant::NIL;
+}
+
+bool Dictionary::is_typed_value() const {
+    return _p->typed_value.type != Variant::NIL;
+}
+
+bool Dictionary::is_same_typed(const Dictionary &p_other) const {
+    return is_same_typed_key(p_other) && is_same_typed_value(p_other);
+}
+
+bool Dictionary::is_same_typed_key(const Dictionary &p_other) const {
+    return _p->typed_key == p_other._p->typed_key;
+}
+
+bool Dictionary::is_same_typed_value(const Dictionary &p_other) const {
+    return _p->typed_value == p_other._p->typed_value;
+}
+
+ContainerType Dictionary::get_key_type() const {
+    ContainerType type;
+    type.builtin_type = _p->typed_key.type;
+    type.class_name = _p->typed_key.class_name;
+    return type;
+}
+
+ContainerType Dictionary::get_value_type() const {
+    ContainerType type;
+    type.builtin_type = _p->typed_value.type;
+    type.class_name = _p->typed_value.class_name;
+    return type;
+}
+
+uint32_t Dictionary::get_typed_key_builtin() const {
+    return _p->typed_key.type;
+}
+
+uint32_t Dictionary::get_typed_value_builtin() const {
+    return _p->typed_value.type;
+}
+
+StringName Dictionary::get_typed_key_class_name() const {
+    return _p->typed_key.class_name;
+}
+
+StringName Dictionary::get_typed_value_class_name() const {
+    return _p->typed_value.class_name;
+}
+
+Variant Dictionary::get_typed_key_script() const {
+    return Variant(static_cast<Object *>(nullptr));
+}
+
+Variant Dictionary::get_typed_value_script() const {
+    return Variant(static_cast<Object *>(nullptr));
+}
+
+// Read-only state.
+
+void Dictionary::make_read_only() {
+    if (_p->read_only == nullptr) {
+        _p->read_only = memnew(Variant);
+    }
+}
+
+bool Dictionary::is_read_only() const {
+    return _p->read_only != nullptr;
+}
+
+Dictionary::Dictionary() : _p(memnew(DictionaryPrivate)) {}
+
+Dictionary::Dictionary(const Dictionary &p_from) {
+    _p = nullptr;
+    _ref(p_from);
+}
+
+Dictionary::~Dictionary() {
+    if (_p) {
+        _unref();
+    }
+}
