@@ -1,0 +1,214 @@
+#include "core/string/node_path.h"
+
+#include "core/error/error_macros.h"
+#include "core/os/memory.h"
+
+namespace {
+
+StringName node_path_join(const Vector<StringName> &p_names, char32_t p_separator) {
+    const int count = p_names.size();
+    if (count == 0) {
+        return StringName();
+    }
+    String joined = p_names[0];
+    for (int i = 1; i < count; i++) {
+        joined += p_separator;
+        joined += String(p_names[i]);
+    }
+    return StringName(joined);
+}
+
+// Appends every maximal run of characters other than p_separator in [p_from, p_to) as a name.
+void node_path_split_names(const char32_t *p_text, int p_from, int p_to, Vector<StringName> &r_names) {
+    int start = p_from;
+    for (int i = p_from; i <= p_to; i++) {
+        if (i == p_to || p_text[i] == '/') {
+            if (i > start) {
+                r_names.push_back(StringName(String::utf32(Span<char32_t>(p_text + start, i - start))));
+            }
+            start = i + 1;
+        }
+    }
+}
+
+} // namespace
+
+void NodePath::unref() {
+    if (data && data->refcount.unref()) {
+        memdelete(data);
+    }
+    data = nullptr;
+}
+
+NodePath::NodePath(const NodePath &p_path) {
+    if (p_path.data && p_path.data->refcount.ref()) {
+        data = p_path.data;
+    }
+}
+
+NodePath &NodePath::operator=(const NodePath &p_path) {
+    if (this == &p_path) {
+        return *this;
+    }
+    unref();
+    if (p_path.data && p_path.data->refcount.ref()) {
+        data = p_path.data;
+    }
+    return *this;
+}
+
+NodePath::NodePath(const Vector<StringName> &p_path, bool p_absolute) {
+    if (p_path.size() == 0 && !p_absolute) {
+        return;
+    }
+    data = memnew(Data);
+    data->refcount.init();
+    data->absolute = p_absolute;
+    data->path = p_path;
+}
+
+NodePath::NodePath(const Vector<StringName> &p_path, const Vector<StringName> &p_subpath, bool p_absolute) {
+    if (p_path.size() == 0 && p_subpath.size() == 0 && !p_absolute) {
+        return;
+    }
+    data = memnew(Data);
+    data->refcount.init();
+    data->absolute = p_absolute;
+    data->path = p_path;
+    data->subpath = p_subpath;
+}
+
+NodePath::NodePath(const String &p_path) {
+    const int len = p_path.length();
+    if (len == 0) {
+        return;
+    }
+    const char32_t *text = p_path.get_data();
+    const bool absolute = text[0] == '/';
+
+    int names_end = len;
+    Vector<StringName> subpath;
+    for (int i = 0; i < len; i++) {
+        if (text[i] != ':') {
+            continue;
+        }
+        names_end = i;
+        int start = i + 1;
+        for (int j = start; j <= len; j++) {
+            if (j < len && text[j] != ':') {
+                continue;
+            }
+            if (j > start) {
+                subpath.push_back(StringName(String::utf32(Span<char32_t>(text + start, j - start))));
+            } else if (j < len) {
+                // Only a trailing colon may leave an empty piece.
+                ERR_FAIL_MSG("Invalid NodePath '" + p_path + "'.");
+            }
+            start = j + 1;
+        }
+        break;
+    }
+
+    Vector<StringName> path;
+    node_path_split_names(text, absolute ? 1 : 0, names_end, path);
+
+    if (path.size() == 0 && subpath.size() == 0 && !absolute) {
+        return;
+    }
+    data = memnew(Data);
+    data->refcount.init();
+    data->absolute = absolute;
+    data->path = path;
+    data->subpath = subpath;
+}
+
+StringName NodePath::get_name(int p_idx) const {
+    ERR_FAIL_NULL_V(data, StringName());
+    ERR_FAIL_INDEX_V(p_idx, data->path.size(), StringName());
+    return data->path[p_idx];
+}
+
+StringName NodePath::get_subname(int p_idx) const {
+    ERR_FAIL_NULL_V(data, StringName());
+    ERR_FAIL_INDEX_V(p_idx, data->subpath.size(), StringName());
+    return data->subpath[p_idx];
+}
+
+StringName NodePath::get_concatenated_names() const {
+    ERR_FAIL_NULL_V(data, StringName());
+    if (data->concatenated_path.is_empty()) {
+        data->concatenated_path = node_path_join(data->path, '/');
+    }
+    return data->concatenated_path;
+}
+
+StringName NodePath::get_concatenated_subnames() const {
+    ERR_FAIL_NULL_V(data, StringName());
+    if (data->concatenated_subpath.is_empty()) {
+        data->concatenated_subpath = node_path_join(data->subpath, ':');
+    }
+    return data->concatenated_subpath;
+}
+
+NodePath::operator String() const {
+    if (!data) {
+        return String();
+    }
+    String text = data->absolute ? String("/") : String();
+    text += String(get_concatenated_names());
+    const String subnames = get_concatenated_subnames();
+    if (!subnames.is_empty()) {
+        text += ":";
+        text += subnames;
+    }
+    return text;
+}
+
+void NodePath::_update_hash_cache() const {
+    const uint32_t names_hash = get_concatenated_names().hash();
+    const uint32_t subnames_hash = get_concatenated_subnames().hash();
+    uint64_t v = (uint64_t(names_hash) << 32) | subnames_hash;
+    v = (~v) + (v << 18);
+    v = v ^ (v >> 31);
+    v = v * 21;
+    v = v ^ (v >> 11);
+    v = v * 65;
+    const uint32_t h = uint32_t(v ^ (v >> 22));
+    data->hash_cache = data->absolute ? h : h ^ 0xffffffffu;
+    data->hash_cache_valid = true;
+}
+
+bool NodePath::operator==(const NodePath &p_path) const {
+    if (data == p_path.data) {
+        return true;
+    }
+    if (!data || !p_path.data) {
+        return false;
+    }
+    if (data->hash_cache_valid && p_path.data->hash_cache_valid && data->hash_cache != p_path.data->hash_cache) {
+        return false;
+    }
+    if (data->absolute != p_path.data->absolute) {
+        return false;
+    }
+    const int name_count = data->path.size();
+    const int subname_count = data->subpath.size();
+    if (name_count != p_path.data->path.size() || subname_count != p_path.data->subpath.size()) {
+        return false;
+    }
+    const StringName *a = data->path.ptr();
+    const StringName *b = p_path.data->path.ptr();
+    for (int i = 0; i < name_count; i++) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    a = data->subpath.ptr();
+    b = p_path.data->subpath.ptr();
+    for (int i = 0; i < subname_count; i++) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
