@@ -72,58 +72,59 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
     return static_cast<uint64_t>(p_index) >= static_cast<uint64_t>(p_size);
 }
 
+// Expression texts use # directly (not a helper macro) so that they are
+// stringified before any macro inside them expands.
+//
 // Every macro tests first and calls a reporting function only on failure. The
 // `else ((void)0)` tail makes them statements that need a semicolon and keeps
 // an enclosing if/else intact.
-
-#define _ERR_CONDITION_TEXT(m_cond) "Condition \"" _STR(m_cond) "\" is true."
 
 // --- Index checks -------------------------------------------------------------
 
 #define ERR_FAIL_INDEX(m_index, m_size)                                                                                \
     if (unlikely(_err_index_out_of_bounds((m_index), (m_size)))) {                                                     \
-        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), _STR(m_index),     \
-                               _STR(m_size));                                                                          \
+        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index,          \
+                               #m_size);                                                                               \
         return;                                                                                                        \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                     \
     if (unlikely(_err_index_out_of_bounds((m_index), (m_size)))) {                                                     \
-        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), _STR(m_index),     \
-                               _STR(m_size), m_msg);                                                                   \
+        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, \
+                               m_msg);                                                                                 \
         return;                                                                                                        \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_INDEX_EDMSG(m_index, m_size, m_msg)                                                                   \
     if (unlikely(_err_index_out_of_bounds((m_index), (m_size)))) {                                                     \
-        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), _STR(m_index),     \
-                               _STR(m_size), m_msg, true);                                                             \
+        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, \
+                               m_msg, true);                                                                           \
         return;                                                                                                        \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                                    \
     if (unlikely(_err_index_out_of_bounds((m_index), (m_size)))) {                                                     \
-        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), _STR(m_index),     \
-                               _STR(m_size));                                                                          \
+        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index,          \
+                               #m_size);                                                                               \
         return m_retval;                                                                                               \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                         \
     if (unlikely(_err_index_out_of_bounds((m_index), (m_size)))) {                                                     \
-        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), _STR(m_index),     \
-                               _STR(m_size), m_msg);                                                                   \
+        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, \
+                               m_msg);                                                                                 \
         return m_retval;                                                                                               \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_INDEX_V_EDMSG(m_index, m_size, m_retval, m_msg)                                                       \
     if (unlikely(_err_index_out_of_bounds((m_index), (m_size)))) {                                                     \
-        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), _STR(m_index),     \
-                               _STR(m_size), m_msg, true);                                                             \
+        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, \
+                               m_msg, true);                                                                           \
         return m_retval;                                                                                               \
     } else                                                                                                             \
         ((void)0)
@@ -131,8 +132,8 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
 // Fatal: report, flush standard output and stop at once.
 #define CRASH_BAD_INDEX(m_index, m_size)                                                                               \
     if (unlikely(_err_index_out_of_bounds((m_index), (m_size)))) {                                                     \
-        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), _STR(m_index),     \
-                               _STR(m_size), "", false, true);                                                         \
+        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, \
+                               "", false, true);                                                                       \
         _err_flush_stdout();                                                                                           \
         GENERATE_TRAP();                                                                                               \
     } else                                                                                                             \
@@ -140,8 +141,8 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
 
 #define CRASH_BAD_INDEX_MSG(m_index, m_size, m_msg)                                                                    \
     if (unlikely(_err_index_out_of_bounds((m_index), (m_size)))) {                                                     \
-        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), _STR(m_index),     \
-                               _STR(m_size), m_msg, false, true);                                                      \
+        _err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, \
+                               m_msg, false, true);                                                                    \
         _err_flush_stdout();                                                                                           \
         GENERATE_TRAP();                                                                                               \
     } else                                                                                                             \
@@ -151,42 +152,42 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
 
 #define ERR_FAIL_NULL(m_param)                                                                                         \
     if (unlikely(m_param == nullptr)) {                                                                                \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.");                \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.");                     \
         return;                                                                                                        \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                                              \
     if (unlikely(m_param == nullptr)) {                                                                                \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.", m_msg);         \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg);              \
         return;                                                                                                        \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_NULL_EDMSG(m_param, m_msg)                                                                            \
     if (unlikely(m_param == nullptr)) {                                                                                \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.", m_msg, true);   \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg, true);        \
         return;                                                                                                        \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_NULL_V(m_param, m_retval)                                                                             \
     if (unlikely(m_param == nullptr)) {                                                                                \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.");                \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.");                     \
         return m_retval;                                                                                               \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                                  \
     if (unlikely(m_param == nullptr)) {                                                                                \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.", m_msg);         \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg);              \
         return m_retval;                                                                                               \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_NULL_V_EDMSG(m_param, m_retval, m_msg)                                                                \
     if (unlikely(m_param == nullptr)) {                                                                                \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" _STR(m_param) "\" is null.", m_msg, true);   \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg, true);        \
         return m_retval;                                                                                               \
     } else                                                                                                             \
         ((void)0)
@@ -195,35 +196,39 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
 
 #define ERR_FAIL_COND(m_cond)                                                                                          \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_CONDITION_TEXT(m_cond));                               \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true.");                      \
         return;                                                                                                        \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_COND_MSG(m_cond, m_msg)                                                                               \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_CONDITION_TEXT(m_cond), m_msg);                        \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true.", m_msg);               \
         return;                                                                                                        \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_COND_EDMSG(m_cond, m_msg)                                                                             \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_CONDITION_TEXT(m_cond), m_msg, true);                  \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true.", m_msg, true);         \
         return;                                                                                                        \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_COND_V(m_cond, m_retval)                                                                              \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_CONDITION_TEXT(m_cond) " Returning: " _STR(m_retval)); \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__,                                                             \
+                         "Condition \"" #m_cond "\" is true."                                                          \
+                         " Returning: " #m_retval);                                                                    \
         return m_retval;                                                                                               \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)                                                                   \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_CONDITION_TEXT(m_cond) " Returning: " _STR(m_retval),  \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__,                                                             \
+                         "Condition \"" #m_cond "\" is true."                                                          \
+                         " Returning: " #m_retval,                                                                     \
                          m_msg);                                                                                       \
         return m_retval;                                                                                               \
     } else                                                                                                             \
@@ -231,7 +236,9 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
 
 #define ERR_FAIL_COND_V_EDMSG(m_cond, m_retval, m_msg)                                                                 \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_CONDITION_TEXT(m_cond) " Returning: " _STR(m_retval),  \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__,                                                             \
+                         "Condition \"" #m_cond "\" is true."                                                          \
+                         " Returning: " #m_retval,                                                                     \
                          m_msg, true);                                                                                 \
         return m_retval;                                                                                               \
     } else                                                                                                             \
@@ -239,28 +246,38 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
 
 #define ERR_CONTINUE(m_cond)                                                                                           \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_CONDITION_TEXT(m_cond) " Continuing.");                \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__,                                                             \
+                         "Condition \"" #m_cond "\" is true."                                                          \
+                         " Continuing.");                                                                              \
         continue;                                                                                                      \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_CONTINUE_MSG(m_cond, m_msg)                                                                                \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_CONDITION_TEXT(m_cond) " Continuing.", m_msg);         \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__,                                                             \
+                         "Condition \"" #m_cond "\" is true."                                                          \
+                         " Continuing.",                                                                               \
+                         m_msg);                                                                                       \
         continue;                                                                                                      \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_BREAK(m_cond)                                                                                              \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_CONDITION_TEXT(m_cond) " Breaking.");                  \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__,                                                             \
+                         "Condition \"" #m_cond "\" is true."                                                          \
+                         " Breaking.");                                                                                \
         break;                                                                                                         \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_BREAK_MSG(m_cond, m_msg)                                                                                   \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, _ERR_CONDITION_TEXT(m_cond) " Breaking.", m_msg);           \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__,                                                             \
+                         "Condition \"" #m_cond "\" is true."                                                          \
+                         " Breaking.",                                                                                 \
+                         m_msg);                                                                                       \
         break;                                                                                                         \
     } else                                                                                                             \
         ((void)0)
@@ -268,7 +285,9 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
 // Fatal: report, flush standard output and stop at once.
 #define CRASH_COND(m_cond)                                                                                             \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: " _ERR_CONDITION_TEXT(m_cond));                     \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__,                                                             \
+                         "FATAL: "                                                                                     \
+                         "Condition \"" #m_cond "\" is true.");                                                        \
         _err_flush_stdout();                                                                                           \
         GENERATE_TRAP();                                                                                               \
     } else                                                                                                             \
@@ -276,7 +295,10 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
 
 #define CRASH_COND_MSG(m_cond, m_msg)                                                                                  \
     if (unlikely(m_cond)) {                                                                                            \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: " _ERR_CONDITION_TEXT(m_cond), m_msg);              \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__,                                                             \
+                         "FATAL: "                                                                                     \
+                         "Condition \"" #m_cond "\" is true.",                                                         \
+                         m_msg);                                                                                       \
         _err_flush_stdout();                                                                                           \
         GENERATE_TRAP();                                                                                               \
     } else                                                                                                             \
@@ -307,23 +329,22 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
 
 #define ERR_FAIL_V(m_retval)                                                                                           \
     if (true) {                                                                                                        \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval));      \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " #m_retval);           \
         return m_retval;                                                                                               \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                                \
     if (true) {                                                                                                        \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval),       \
-                         m_msg);                                                                                       \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " #m_retval, m_msg);    \
         return m_retval;                                                                                               \
     } else                                                                                                             \
         ((void)0)
 
 #define ERR_FAIL_V_EDMSG(m_retval, m_msg)                                                                              \
     if (true) {                                                                                                        \
-        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval),       \
-                         m_msg, true);                                                                                 \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " #m_retval, m_msg,     \
+                         true);                                                                                        \
         return m_retval;                                                                                               \
     } else                                                                                                             \
         ((void)0)
