@@ -89,4 +89,27 @@ inline bool is_same(double p_left, double p_right) {
     return p_left == p_right || (is_nan(p_left) && is_nan(p_right));
 }
 
+// Two's complement wrap-around for the 32-bit components of the integer
+// vectors: overflow must neither be undefined nor stop the program.
+constexpr int32_t wrapping_add(int32_t p_a, int32_t p_b) {
+    return int32_t(uint32_t(p_a) + uint32_t(p_b));
+}
+constexpr int32_t wrapping_sub(int32_t p_a, int32_t p_b) {
+    return int32_t(uint32_t(p_a) - uint32_t(p_b));
+}
+constexpr int32_t wrapping_mul(int32_t p_a, int32_t p_b) {
+    return int32_t(uint32_t(p_a) * uint32_t(p_b));
+}
+constexpr int32_t wrapping_neg(int32_t p_a) {
+    return int32_t(0u - uint32_t(p_a));
+}
+// The smallest value divided by -1 wraps to itself with remainder 0 instead of
+// trapping. A zero divisor is the caller's to reject.
+constexpr int32_t wrapping_div(int32_t p_a, int32_t p_b) {
+    return p_b == -1 ? wrapping_neg(p_a) : p_a / p_b;
+}
+constexpr int32_t wrapping_mod(int32_t p_a, int32_t p_b) {
+    return p_b == -1 ? 0 : p_a % p_b;
+}
+
 } // namespace Math

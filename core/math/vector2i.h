@@ -37,17 +37,33 @@ struct [[nodiscard]] Vector2i {
     int64_t length_squared() const { return int64_t(x) * x + int64_t(y) * y; }
     double length() const { return Math::sqrt(double(length_squared())); }
 
-    constexpr Vector2i operator+(const Vector2i &p_v) const { return Vector2i(x + p_v.x, y + p_v.y); }
-    constexpr Vector2i operator-(const Vector2i &p_v) const { return Vector2i(x - p_v.x, y - p_v.y); }
-    constexpr Vector2i operator*(const Vector2i &p_v) const { return Vector2i(x * p_v.x, y * p_v.y); }
-    constexpr Vector2i operator*(int32_t p_s) const { return Vector2i(x * p_s, y * p_s); }
-    // Truncating division and a remainder with the dividend's sign; the
-    // divisor must not be zero.
-    constexpr Vector2i operator/(const Vector2i &p_v) const { return Vector2i(x / p_v.x, y / p_v.y); }
-    constexpr Vector2i operator/(int32_t p_s) const { return Vector2i(x / p_s, y / p_s); }
-    constexpr Vector2i operator%(const Vector2i &p_v) const { return Vector2i(x % p_v.x, y % p_v.y); }
-    constexpr Vector2i operator%(int32_t p_s) const { return Vector2i(x % p_s, y % p_s); }
-    constexpr Vector2i operator-() const { return Vector2i(-x, -y); }
+    constexpr Vector2i operator+(const Vector2i &p_v) const {
+        return Vector2i(Math::wrapping_add(x, p_v.x), Math::wrapping_add(y, p_v.y));
+    }
+    constexpr Vector2i operator-(const Vector2i &p_v) const {
+        return Vector2i(Math::wrapping_sub(x, p_v.x), Math::wrapping_sub(y, p_v.y));
+    }
+    constexpr Vector2i operator*(const Vector2i &p_v) const {
+        return Vector2i(Math::wrapping_mul(x, p_v.x), Math::wrapping_mul(y, p_v.y));
+    }
+    constexpr Vector2i operator*(int32_t p_s) const {
+        return Vector2i(Math::wrapping_mul(x, p_s), Math::wrapping_mul(y, p_s));
+    }
+    // Arithmetic wraps around. Division truncates and the remainder takes the
+    // dividend's sign; the divisor must not be zero.
+    constexpr Vector2i operator/(const Vector2i &p_v) const {
+        return Vector2i(Math::wrapping_div(x, p_v.x), Math::wrapping_div(y, p_v.y));
+    }
+    constexpr Vector2i operator/(int32_t p_s) const {
+        return Vector2i(Math::wrapping_div(x, p_s), Math::wrapping_div(y, p_s));
+    }
+    constexpr Vector2i operator%(const Vector2i &p_v) const {
+        return Vector2i(Math::wrapping_mod(x, p_v.x), Math::wrapping_mod(y, p_v.y));
+    }
+    constexpr Vector2i operator%(int32_t p_s) const {
+        return Vector2i(Math::wrapping_mod(x, p_s), Math::wrapping_mod(y, p_s));
+    }
+    constexpr Vector2i operator-() const { return Vector2i(Math::wrapping_neg(x), Math::wrapping_neg(y)); }
     Vector2i &operator+=(const Vector2i &p_v) { return *this = *this + p_v; }
     Vector2i &operator-=(const Vector2i &p_v) { return *this = *this - p_v; }
 

@@ -34,17 +34,35 @@ struct [[nodiscard]] Vector3i {
     int64_t length_squared() const { return int64_t(x) * x + int64_t(y) * y + int64_t(z) * z; }
     double length() const { return Math::sqrt(double(length_squared())); }
 
-    constexpr Vector3i operator+(const Vector3i &p_v) const { return Vector3i(x + p_v.x, y + p_v.y, z + p_v.z); }
-    constexpr Vector3i operator-(const Vector3i &p_v) const { return Vector3i(x - p_v.x, y - p_v.y, z - p_v.z); }
-    constexpr Vector3i operator*(const Vector3i &p_v) const { return Vector3i(x * p_v.x, y * p_v.y, z * p_v.z); }
-    constexpr Vector3i operator*(int32_t p_s) const { return Vector3i(x * p_s, y * p_s, z * p_s); }
-    // Truncating division and a remainder with the dividend's sign; the
-    // divisor must not be zero.
-    constexpr Vector3i operator/(const Vector3i &p_v) const { return Vector3i(x / p_v.x, y / p_v.y, z / p_v.z); }
-    constexpr Vector3i operator/(int32_t p_s) const { return Vector3i(x / p_s, y / p_s, z / p_s); }
-    constexpr Vector3i operator%(const Vector3i &p_v) const { return Vector3i(x % p_v.x, y % p_v.y, z % p_v.z); }
-    constexpr Vector3i operator%(int32_t p_s) const { return Vector3i(x % p_s, y % p_s, z % p_s); }
-    constexpr Vector3i operator-() const { return Vector3i(-x, -y, -z); }
+    constexpr Vector3i operator+(const Vector3i &p_v) const {
+        return Vector3i(Math::wrapping_add(x, p_v.x), Math::wrapping_add(y, p_v.y), Math::wrapping_add(z, p_v.z));
+    }
+    constexpr Vector3i operator-(const Vector3i &p_v) const {
+        return Vector3i(Math::wrapping_sub(x, p_v.x), Math::wrapping_sub(y, p_v.y), Math::wrapping_sub(z, p_v.z));
+    }
+    constexpr Vector3i operator*(const Vector3i &p_v) const {
+        return Vector3i(Math::wrapping_mul(x, p_v.x), Math::wrapping_mul(y, p_v.y), Math::wrapping_mul(z, p_v.z));
+    }
+    constexpr Vector3i operator*(int32_t p_s) const {
+        return Vector3i(Math::wrapping_mul(x, p_s), Math::wrapping_mul(y, p_s), Math::wrapping_mul(z, p_s));
+    }
+    // Arithmetic wraps around. Division truncates and the remainder takes the
+    // dividend's sign; the divisor must not be zero.
+    constexpr Vector3i operator/(const Vector3i &p_v) const {
+        return Vector3i(Math::wrapping_div(x, p_v.x), Math::wrapping_div(y, p_v.y), Math::wrapping_div(z, p_v.z));
+    }
+    constexpr Vector3i operator/(int32_t p_s) const {
+        return Vector3i(Math::wrapping_div(x, p_s), Math::wrapping_div(y, p_s), Math::wrapping_div(z, p_s));
+    }
+    constexpr Vector3i operator%(const Vector3i &p_v) const {
+        return Vector3i(Math::wrapping_mod(x, p_v.x), Math::wrapping_mod(y, p_v.y), Math::wrapping_mod(z, p_v.z));
+    }
+    constexpr Vector3i operator%(int32_t p_s) const {
+        return Vector3i(Math::wrapping_mod(x, p_s), Math::wrapping_mod(y, p_s), Math::wrapping_mod(z, p_s));
+    }
+    constexpr Vector3i operator-() const {
+        return Vector3i(Math::wrapping_neg(x), Math::wrapping_neg(y), Math::wrapping_neg(z));
+    }
     Vector3i &operator+=(const Vector3i &p_v) { return *this = *this + p_v; }
     Vector3i &operator-=(const Vector3i &p_v) { return *this = *this - p_v; }
 

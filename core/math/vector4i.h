@@ -39,26 +39,42 @@ struct [[nodiscard]] Vector4i {
     double length() const { return Math::sqrt(double(length_squared())); }
 
     constexpr Vector4i operator+(const Vector4i &p_v) const {
-        return Vector4i(x + p_v.x, y + p_v.y, z + p_v.z, w + p_v.w);
+        return Vector4i(Math::wrapping_add(x, p_v.x), Math::wrapping_add(y, p_v.y), Math::wrapping_add(z, p_v.z),
+                        Math::wrapping_add(w, p_v.w));
     }
     constexpr Vector4i operator-(const Vector4i &p_v) const {
-        return Vector4i(x - p_v.x, y - p_v.y, z - p_v.z, w - p_v.w);
+        return Vector4i(Math::wrapping_sub(x, p_v.x), Math::wrapping_sub(y, p_v.y), Math::wrapping_sub(z, p_v.z),
+                        Math::wrapping_sub(w, p_v.w));
     }
     constexpr Vector4i operator*(const Vector4i &p_v) const {
-        return Vector4i(x * p_v.x, y * p_v.y, z * p_v.z, w * p_v.w);
+        return Vector4i(Math::wrapping_mul(x, p_v.x), Math::wrapping_mul(y, p_v.y), Math::wrapping_mul(z, p_v.z),
+                        Math::wrapping_mul(w, p_v.w));
     }
-    constexpr Vector4i operator*(int32_t p_s) const { return Vector4i(x * p_s, y * p_s, z * p_s, w * p_s); }
-    // Truncating division and a remainder with the dividend's sign; the
-    // divisor must not be zero.
+    constexpr Vector4i operator*(int32_t p_s) const {
+        return Vector4i(Math::wrapping_mul(x, p_s), Math::wrapping_mul(y, p_s), Math::wrapping_mul(z, p_s),
+                        Math::wrapping_mul(w, p_s));
+    }
+    // Arithmetic wraps around. Division truncates and the remainder takes the
+    // dividend's sign; the divisor must not be zero.
     constexpr Vector4i operator/(const Vector4i &p_v) const {
-        return Vector4i(x / p_v.x, y / p_v.y, z / p_v.z, w / p_v.w);
+        return Vector4i(Math::wrapping_div(x, p_v.x), Math::wrapping_div(y, p_v.y), Math::wrapping_div(z, p_v.z),
+                        Math::wrapping_div(w, p_v.w));
     }
-    constexpr Vector4i operator/(int32_t p_s) const { return Vector4i(x / p_s, y / p_s, z / p_s, w / p_s); }
+    constexpr Vector4i operator/(int32_t p_s) const {
+        return Vector4i(Math::wrapping_div(x, p_s), Math::wrapping_div(y, p_s), Math::wrapping_div(z, p_s),
+                        Math::wrapping_div(w, p_s));
+    }
     constexpr Vector4i operator%(const Vector4i &p_v) const {
-        return Vector4i(x % p_v.x, y % p_v.y, z % p_v.z, w % p_v.w);
+        return Vector4i(Math::wrapping_mod(x, p_v.x), Math::wrapping_mod(y, p_v.y), Math::wrapping_mod(z, p_v.z),
+                        Math::wrapping_mod(w, p_v.w));
     }
-    constexpr Vector4i operator%(int32_t p_s) const { return Vector4i(x % p_s, y % p_s, z % p_s, w % p_s); }
-    constexpr Vector4i operator-() const { return Vector4i(-x, -y, -z, -w); }
+    constexpr Vector4i operator%(int32_t p_s) const {
+        return Vector4i(Math::wrapping_mod(x, p_s), Math::wrapping_mod(y, p_s), Math::wrapping_mod(z, p_s),
+                        Math::wrapping_mod(w, p_s));
+    }
+    constexpr Vector4i operator-() const {
+        return Vector4i(Math::wrapping_neg(x), Math::wrapping_neg(y), Math::wrapping_neg(z), Math::wrapping_neg(w));
+    }
 
     constexpr bool operator==(const Vector4i &p_v) const {
         return x == p_v.x && y == p_v.y && z == p_v.z && w == p_v.w;

@@ -129,6 +129,20 @@ TEST(Vectors, IntegerVectorArithmetic) {
     EXPECT_DOUBLE_EQ(Vector2i(3, 4).length(), 5.0);
 }
 
+TEST(Vectors, IntegerVectorArithmeticWrapsInsteadOfTrapping) {
+    constexpr int32_t MIN_I = std::numeric_limits<int32_t>::min();
+    constexpr int32_t MAX_I = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(Vector2i(MAX_I, MIN_I) + Vector2i(1, 0), Vector2i(MIN_I, MIN_I));
+    EXPECT_EQ(Vector2i(MIN_I, 0) - Vector2i(1, 0), Vector2i(MAX_I, 0));
+    EXPECT_EQ(Vector3i(MAX_I, 2, 3) * 2, Vector3i(-2, 4, 6));
+    EXPECT_EQ(-Vector3i(MIN_I, 1, -1), Vector3i(MIN_I, -1, 1));
+    // The smallest value by -1 does not fit: it wraps, and its remainder is 0.
+    EXPECT_EQ(Vector4i(MIN_I, 6, -6, 7) / -1, Vector4i(MIN_I, -6, 6, -7));
+    EXPECT_EQ(Vector4i(MIN_I, 6, -6, 7) % -1, Vector4i(0, 0, 0, 0));
+    EXPECT_EQ(Vector2i(MIN_I, 7) / Vector2i(-1, -1), Vector2i(MIN_I, -7));
+    EXPECT_EQ(Vector3i(MIN_I, 7, 1) % Vector3i(-1, -1, -1), Vector3i(0, 0, 0));
+}
+
 TEST(Vectors, FloatVectorArithmetic) {
     EXPECT_EQ(Vector2(1, 2) + Vector2(3, 4), Vector2(4, 6));
     EXPECT_EQ(2.0f * Vector3(1, 2, 3) - Vector3(1, 1, 1), Vector3(1, 3, 5));
