@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/string/vformat.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ NodePath::NodePath(const String &p_path) {
                 subpath.push_back(StringName(String::utf32(Span<char32_t>(text + start, j - start))));
             } else if (j < len) {
                 // Only a trailing colon may leave an empty piece.
-                ERR_FAIL_MSG("Invalid NodePath '" + p_path + "'.");
+                ERR_FAIL_MSG(vformat("Invalid NodePath '%s'.", p_path));
             }
             start = j + 1;
         }

@@ -3,6 +3,7 @@
 #include "core/core_globals.h"
 #include "core/error/error_macros.h"
 #include "core/os/thread_safe.h"
+#include "core/variant/variant.h"
 
 #include <cstdio>
 
@@ -126,4 +127,15 @@ void print_error(const String &p_string) {
 
 bool is_print_verbose_enabled() {
     return print_string_os_verbose();
+}
+
+String stringify_variants(const Span<Variant> &p_values) {
+    String joined;
+    for (uint64_t i = 0; i < p_values.size(); i++) {
+        if (i > 0) {
+            joined += " ";
+        }
+        joined += p_values[i].operator String();
+    }
+    return joined;
 }

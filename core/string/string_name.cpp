@@ -4,6 +4,7 @@
 #include "core/error/error_macros.h"
 #include "core/os/mutex.h"
 #include "core/string/print_string.h"
+#include "core/string/vformat.h"
 #include "core/templates/paged_allocator.h"
 
 struct StringName::Table {
@@ -44,8 +45,8 @@ void StringName::cleanup() {
             if (d->static_count.get() != d->refcount.get()) {
                 orphan_count++;
                 if (is_print_verbose_enabled()) {
-                    __print_line("Orphan StringName: " + d->name + " (static: " + itos(d->static_count.get()) +
-                                 ", total: " + itos(d->refcount.get()) + ")");
+                    __print_line(vformat("Orphan StringName: %s (static: %d, total: %d)", d->name,
+                                         d->static_count.get(), d->refcount.get()));
                 }
             }
             Table::table[i] = d->next;
@@ -53,7 +54,7 @@ void StringName::cleanup() {
         }
     }
     if (orphan_count && is_print_verbose_enabled()) {
-        __print_line("StringName: " + itos(orphan_count) + " unclaimed string names at exit.");
+        __print_line(vformat("StringName: %d unclaimed string names at exit.", orphan_count));
     }
     configured = false;
 }

@@ -3,6 +3,7 @@
 #include "core/error/error_macros.h"
 #include "core/string/grisu2.h"
 #include "core/string/print_string.h"
+#include "core/string/vformat.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,23 +12,6 @@
 static_assert(sizeof(wchar_t) == sizeof(char32_t), "Wide characters are read as UTF-32.");
 
 namespace {
-
-// Substitutes %x (lower-case hex) and %d (decimal) with the given unsigned values, in order.
-String ustring_unicode_error_text(const char *p_format, std::initializer_list<uint32_t> p_args) {
-    String text;
-    const uint32_t *arg = p_args.begin();
-    const char *run = p_format;
-    for (const char *c = p_format; *c; c++) {
-        if (c[0] == '%' && (c[1] == 'x' || c[1] == 'd') && arg != p_args.end()) {
-            text.append_latin1(Span<char>(run, c - run));
-            text += String::num_uint64(*arg++, c[1] == 'x' ? 16 : 10);
-            c++;
-            run = c + 1;
-        }
-    }
-    text += run;
-    return text;
-}
 
 // Reads one byte of UTF-8 input; bytes beyond the given length read as zero.
 _FORCE_INLINE_ uint8_t ustring_utf8_byte_at(const uint8_t *p_src, int p_len, int p_idx) {
@@ -63,10 +47,11 @@ char32_t String::unicode_at(int p_idx) const {
 
 void String::print_unicode_error(const String &p_message, bool p_critical) const {
     if (p_critical) {
-        print_error(String::utf8("Unicode parsing error, some characters were replaced with \xef\xbf\xbd (U+FFFD): ") +
-                    p_message);
+        print_error(vformat(String::utf8("Unicode parsing error, some characters were replaced with \xef\xbf\xbd "
+                                         "(U+FFFD): %s"),
+                            p_message));
     } else {
-        print_error("Unicode parsing error: " + p_message);
+        print_error(vformat("Unicode parsing error: %s", p_message));
     }
 }
 
@@ -110,7 +95,7 @@ Error String::append_ascii(const Span<char> &p_range) {
             print_unicode_error("Unexpected NUL character", true);
             dst[i] = REPLACEMENT_CHAR;
         } else {
-            print_unicode_error(ustring_unicode_error_text("Invalid ASCII codepoint (%x)", {c}), true);
+            print_unicode_error(vformat("Invalid ASCII codepoint (%x)", uint32_t(c)), true);
             dst[i] = REPLACEMENT_CHAR;
             result = ERR_INVALID_DATA;
         }
@@ -136,11 +121,11 @@ Error String::append_utf32(const Span<char32_t> &p_cstr) {
             dst[i] = REPLACEMENT_CHAR;
             result = ERR_PARSE_ERROR;
         } else if (unlikely(c >= 0xd800 && c <= 0xdfff)) {
-            print_unicode_error(ustring_unicode_error_text("Unpaired surrogate (%x)", {c}), true);
+            print_unicode_error(vformat("Unpaired surrogate (%x)", uint32_t(c)), true);
             dst[i] = REPLACEMENT_CHAR;
             result = ERR_PARSE_ERROR;
         } else if (unlikely(c > 0x10ffff)) {
-            print_unicode_error(ustring_unicode_error_text("Invalid unicode codepoint (%x)", {c}), true);
+            print_unicode_error(vformat("Invalid unicode codepoint (%x)", uint32_t(c)), true);
             dst[i] = REPLACEMENT_CHAR;
             result = ERR_PARSE_ERROR;
         } else {
@@ -191,14 +176,14 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
         char32_t decoded = REPLACEMENT_CHAR;
         if (c >= 0xc0 && c <= 0xdf) {
             if (i + 1 >= p_len) {
-                print_unicode_error(ustring_unicode_error_text("Missing %x UTF-8 continuation byte", {c}), true);
+                print_unicode_error(vformat("Missing %x UTF-8 continuation byte", uint32_t(c)), true);
             } else {
                 const uint8_t b1 = src[i + 1];
                 if (!ustring_is_continuation(b1)) {
                     print_unicode_error(
-                        ustring_unicode_error_text("Byte %x is not a correct continuation byte after %x", {b1, c}));
+                        vformat("Byte %x is not a correct continuation byte after %x", uint32_t(b1), uint32_t(c)));
                 } else if (c < 0xc2) {
-                    print_unicode_error(ustring_unicode_error_text("Overlong encoding (%x %x)", {c, b1}));
+                    print_unicode_error(vformat("Overlong encoding (%x %x)", uint32_t(c), uint32_t(b1)));
                 } else {
                     decoded = (char32_t(c & 0x1f) << 6) | (b1 & 0x3f);
                     consumed = 2;
@@ -213,19 +198,19 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
             const uint8_t hi = c == 0xed ? 0x9f : 0xbf;
             const bool b1_in_range = b1 >= lo && b1 <= hi;
             if (b1 == 0) {
-                print_unicode_error(ustring_unicode_error_text("Missing %x UTF-8 continuation byte", {c}), true);
+                print_unicode_error(vformat("Missing %x UTF-8 continuation byte", uint32_t(c)), true);
             } else if (b1_in_range && ustring_is_continuation(b2)) {
                 decoded = (char32_t(c & 0x0f) << 12) | (char32_t(b1 & 0x3f) << 6) | (b2 & 0x3f);
                 consumed = 3;
                 valid = true;
             } else if (!b1_in_range) {
                 print_unicode_error(
-                    ustring_unicode_error_text("Byte %x is not a correct continuation byte after %x", {b1, c}));
+                    vformat("Byte %x is not a correct continuation byte after %x", uint32_t(b1), uint32_t(c)));
             } else if (b2 == 0) {
-                print_unicode_error(ustring_unicode_error_text("Missing %x %x UTF-8 continuation byte", {c, b1}), true);
+                print_unicode_error(vformat("Missing %x %x UTF-8 continuation byte", uint32_t(c), uint32_t(b1)), true);
             } else {
-                print_unicode_error(
-                    ustring_unicode_error_text("Byte %x is not a correct continuation byte after %x %x", {b2, c, b1}));
+                print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x %x", uint32_t(b2),
+                                            uint32_t(c), uint32_t(b1)));
                 consumed = 2;
             }
         } else if (c >= 0xf0 && c <= 0xf7) {
@@ -243,29 +228,29 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
                     consumed = 4;
                     valid = true;
                 } else {
-                    print_unicode_error(ustring_unicode_error_text("Invalid unicode codepoint (%d)", {value}), true);
+                    print_unicode_error(vformat("Invalid unicode codepoint (%d)", uint32_t(value)), true);
                 }
             } else if (b1 == 0) {
-                print_unicode_error(ustring_unicode_error_text("Missing %x UTF-8 continuation byte", {c}), true);
+                print_unicode_error(vformat("Missing %x UTF-8 continuation byte", uint32_t(c)), true);
             } else if (!b1_in_range) {
                 print_unicode_error(
-                    ustring_unicode_error_text("Byte %x is not a correct continuation byte after %x", {b1, c}));
+                    vformat("Byte %x is not a correct continuation byte after %x", uint32_t(b1), uint32_t(c)));
             } else if (b2 == 0) {
-                print_unicode_error(ustring_unicode_error_text("Missing %x %x UTF-8 continuation byte", {c, b1}), true);
+                print_unicode_error(vformat("Missing %x %x UTF-8 continuation byte", uint32_t(c), uint32_t(b1)), true);
             } else if (!ustring_is_continuation(b2)) {
-                print_unicode_error(
-                    ustring_unicode_error_text("Byte %x is not a correct continuation byte after %x %x", {b2, c, b1}));
+                print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x %x", uint32_t(b2),
+                                            uint32_t(c), uint32_t(b1)));
                 consumed = 2;
             } else if (b3 == 0) {
-                print_unicode_error(ustring_unicode_error_text("Missing %x %x %x UTF-8 continuation byte", {c, b1, b2}),
-                                    true);
+                print_unicode_error(
+                    vformat("Missing %x %x %x UTF-8 continuation byte", uint32_t(c), uint32_t(b1), uint32_t(b2)), true);
             } else {
-                print_unicode_error(ustring_unicode_error_text(
-                    "Byte %x is not a correct continuation byte after %x %x %x", {b3, c, b1, b2}));
+                print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x %x %x", uint32_t(b3),
+                                            uint32_t(c), uint32_t(b1), uint32_t(b2)));
                 consumed = 3;
             }
         } else {
-            print_unicode_error(ustring_unicode_error_text("Invalid UTF-8 leading byte (%x)", {c}), true);
+            print_unicode_error(vformat("Invalid UTF-8 leading byte (%x)", uint32_t(c)), true);
         }
 
         if (!valid) {
@@ -326,7 +311,7 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
         if (ustring_is_trail_surrogate(unit)) {
             if (!prev_is_unmatched_lead) {
                 print_unicode_error(
-                    ustring_unicode_error_text("Unpaired trail surrogate (%x [lead?] %x)", {prev, unit}));
+                    vformat("Unpaired trail surrogate (%x [lead?] %x)", uint32_t(prev), uint32_t(unit)));
                 reported = true;
             }
             prev_is_unmatched_lead = false;
@@ -334,7 +319,7 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
         } else if (ustring_is_lead_surrogate(unit)) {
             if (prev_is_unmatched_lead) {
                 print_unicode_error(
-                    ustring_unicode_error_text("Unpaired lead surrogate (%x [trail?] %x)", {prev, unit}));
+                    vformat("Unpaired lead surrogate (%x [trail?] %x)", uint32_t(prev), uint32_t(unit)));
                 reported = true;
                 count++;
             }
@@ -349,7 +334,7 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
         prev = unit;
     }
     if (prev_is_unmatched_lead) {
-        print_unicode_error(ustring_unicode_error_text("Unpaired lead surrogate (%x [eol])", {prev}));
+        print_unicode_error(vformat("Unpaired lead surrogate (%x [eol])", uint32_t(prev)));
         reported = true;
         count++;
     }
@@ -411,8 +396,8 @@ CharString String::ascii(bool p_allow_extended) const {
         if (likely(c < limit)) {
             dst[i] = char(uint8_t(c));
         } else {
-            print_unicode_error(ustring_unicode_error_text(
-                "Invalid unicode codepoint (%x), cannot represent as ASCII/Latin-1", {uint32_t(c)}));
+            print_unicode_error(
+                vformat("Invalid unicode codepoint (%x), cannot represent as ASCII/Latin-1", uint32_t(c)));
             dst[i] = ' ';
         }
     }
@@ -446,11 +431,11 @@ CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
             n = 4;
         } else if (c < 0x80000000) {
             n = c <= 0x3ffffff ? 5 : 6;
-            print_unicode_error(ustring_unicode_error_text("Invalid unicode codepoint (%x)", {c}));
+            print_unicode_error(vformat("Invalid unicode codepoint (%x)", uint32_t(c)));
         } else {
             n = 3;
-            print_unicode_error(
-                ustring_unicode_error_text("Invalid unicode codepoint (%x), cannot represent as UTF-8", {c}), true);
+            print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-8", uint32_t(c)),
+                                true);
         }
         if (lengths) {
             lengths[i] = uint8_t(n);
@@ -491,7 +476,7 @@ CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
             *dst++ = uint8_t(0x80 | ((c >> 6) & 0x3f));
             *dst++ = uint8_t(0x80 | (c & 0x3f));
         } else {
-            print_unicode_error(ustring_unicode_error_text("Non scalar value (%x)", {c}), true);
+            print_unicode_error(vformat("Non scalar value (%x)", uint32_t(c)), true);
             *dst++ = 0xef;
             *dst++ = 0xbf;
             *dst++ = 0xbd;
@@ -513,14 +498,14 @@ Char16String String::utf16() const {
         const uint32_t c = src[i];
         if (c < 0x10000) {
             if (c >= 0xd800 && c <= 0xdfff) {
-                print_unicode_error(ustring_unicode_error_text("Unpaired surrogate (%x)", {c}));
+                print_unicode_error(vformat("Unpaired surrogate (%x)", uint32_t(c)));
             }
             unit_count += 1;
         } else if (c <= 0x10ffff) {
             unit_count += 2;
         } else {
-            print_unicode_error(
-                ustring_unicode_error_text("Invalid unicode codepoint (%x), cannot represent as UTF-16", {c}), true);
+            print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-16", uint32_t(c)),
+                                true);
             unit_count += 1;
         }
     }
