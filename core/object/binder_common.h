@@ -29,12 +29,13 @@ template <typename T>
 struct IsBitField<BitField<T>> : std::true_type {};
 
 template <typename T>
-constexpr bool is_object_ptr_v = std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_pointer_t<T>>;
+constexpr bool is_object_ptr_v = std::is_pointer_v<T> &&std::is_base_of_v<Object, std::remove_pointer_t<T>>;
 
 // Values travel as 64-bit integers.
 template <typename T>
-constexpr bool is_int_like_v = (std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T> ||
-                               IsBitField<T>::value || std::is_same_v<T, ObjectID>;
+constexpr bool
+    is_int_like_v = (std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T> || IsBitField<T>::value
+                    || std::is_same_v<T, ObjectID>;
 
 template <typename T, typename = void>
 struct HasVariantTypeOf : std::false_type {};

@@ -65,9 +65,8 @@ public:
             Lock &operator=(const Lock &) = delete;
         };
 
-    private:
-        friend class ClassDB;
         static std::shared_mutex lock;
+        // What the calling thread already holds.
         static thread_local State thread_state;
     };
 
@@ -79,7 +78,8 @@ private:
 
     template <typename T>
     static Object *creator(bool p_notify_postinitialize) {
-        Object *object = memnew_placement(Memory::alloc_static(sizeof(T), false), T);
+        // Not memnew: post-initialisation is up to the caller here.
+        Object *object = ::new ("") T;
         object->_initialize();
         if (p_notify_postinitialize) {
             object->_postinitialize();
@@ -177,40 +177,40 @@ public:
 
     template <typename M, typename... VarArgs>
     static MethodBind *bind_method(const char *p_name, M p_method, VarArgs... p_args) {
-        Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+        Variant args[sizeof...(p_args) + 1] = {p_args..., Variant()};
         const Variant *argptrs[sizeof...(p_args) + 1];
         for (uint32_t i = 0; i < sizeof...(p_args); i++) {
             argptrs[i] = &args[i];
         }
         MethodBind *bind = create_method_bind(p_method);
-        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_name,
-                             sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_name, sizeof...(p_args) == 0 ? nullptr : argptrs,
+                             sizeof...(p_args));
     }
 
     template <typename M, typename... VarArgs>
     static MethodBind *bind_compatibility_method(const char *p_name, M p_method, VarArgs... p_args) {
-        Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+        Variant args[sizeof...(p_args) + 1] = {p_args..., Variant()};
         const Variant *argptrs[sizeof...(p_args) + 1];
         for (uint32_t i = 0; i < sizeof...(p_args); i++) {
             argptrs[i] = &args[i];
         }
         MethodBind *bind = create_method_bind(p_method);
-        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, true, p_name,
-                             sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, true, p_name, sizeof...(p_args) == 0 ? nullptr : argptrs,
+                             sizeof...(p_args));
     }
 
     template <typename M, typename... VarArgs>
     static MethodBind *bind_static_method(const StringName &p_class, const char *p_name, M p_method,
                                           VarArgs... p_args) {
-        Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+        Variant args[sizeof...(p_args) + 1] = {p_args..., Variant()};
         const Variant *argptrs[sizeof...(p_args) + 1];
         for (uint32_t i = 0; i < sizeof...(p_args); i++) {
             argptrs[i] = &args[i];
         }
         MethodBind *bind = create_static_method_bind(p_method);
         bind->set_instance_class(p_class);
-        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_name,
-                             sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_name, sizeof...(p_args) == 0 ? nullptr : argptrs,
+                             sizeof...(p_args));
     }
 
     template <typename M>

@@ -92,7 +92,7 @@ protected:
 
     Variant::Type _argument_type_of(int p_arg) const override {
         if (p_arg >= 0 && p_arg < ARG_COUNT) {
-            static constexpr Variant::Type types[ARG_COUNT + 1] = { TypeInfoOf<P>::VARIANT_TYPE..., Variant::NIL };
+            static constexpr Variant::Type types[ARG_COUNT + 1] = {TypeInfoOf<P>::VARIANT_TYPE..., Variant::NIL};
             return types[p_arg];
         }
         return TypeInfoOf<R>::VARIANT_TYPE;
@@ -100,7 +100,7 @@ protected:
 
     PropertyInfo _argument_info_of(int p_arg) const override {
         if (p_arg >= 0 && p_arg < ARG_COUNT) {
-            PropertyInfo (*const infos[ARG_COUNT + 1])() = { &TypeInfoOf<P>::get_class_info..., nullptr };
+            PropertyInfo (*const infos[ARG_COUNT + 1])() = {&TypeInfoOf<P>::get_class_info..., nullptr};
             return infos[p_arg]();
         }
         return TypeInfoOf<R>::get_class_info();
@@ -109,17 +109,18 @@ protected:
     // Calls p_invoke with every argument converted to its parameter type;
     // missing trailing arguments come from the defaults.
     template <typename F, size_t... Is>
-    decltype(auto) _invoke(const Variant **p_args, int p_argcount, F &&p_invoke, std::index_sequence<Is...>) const {
+    decltype(auto) _invoke(ZY_UNUSED const Variant **p_args, ZY_UNUSED int p_argcount, F &&p_invoke,
+                           std::index_sequence<Is...>) const {
         return p_invoke(VariantCaster<P>::cast(_arg_or_default(p_args, p_argcount, int(Is)))...);
     }
 
     template <typename F, size_t... Is>
-    decltype(auto) _invoke_validated(const Variant **p_args, F &&p_invoke, std::index_sequence<Is...>) const {
+    decltype(auto) _invoke_validated(ZY_UNUSED const Variant **p_args, F &&p_invoke, std::index_sequence<Is...>) const {
         return p_invoke(VariantCaster<P>::cast_validated(p_args[Is])...);
     }
 
     template <typename F, size_t... Is>
-    decltype(auto) _invoke_ptr(const void **p_args, F &&p_invoke, std::index_sequence<Is...>) const {
+    decltype(auto) _invoke_ptr(ZY_UNUSED const void **p_args, F &&p_invoke, std::index_sequence<Is...>) const {
         return p_invoke(PtrToArg<P>::convert(p_args[Is])...);
     }
 
@@ -159,32 +160,32 @@ public:
     MethodBindFixed() { _set_returns(!std::is_void_v<R>); }
 };
 
-#define ZY_METHOD_BIND_MEMBER(m_name, m_ret, m_const_qual, m_is_const, m_template_params, m_template_args)          \
-    template <m_template_params>                                                                                     \
-    class m_name : public MethodBindFixed<m_ret, P...> {                                                             \
-        using Method = m_ret (T::*)(P...) m_const_qual;                                                              \
-        Method method;                                                                                               \
-                                                                                                                     \
-        auto _invoker(Object *p_object) const {                                                                      \
-            T *instance = static_cast<T *>(p_object);                                                                \
-            Method m = method;                                                                                       \
-            return [instance, m](auto &&...p_values) -> decltype(auto) {                                             \
-                return (instance->*m)(std::forward<decltype(p_values)>(p_values)...);                                \
-            };                                                                                                       \
-        }                                                                                                            \
-                                                                                                                     \
-    public:                                                                                                          \
-        Variant call(Object *p_object, const Variant **p_args, int p_argcount,                                       \
-                     Callable::CallError &r_error) const override {                                                  \
-            return this->_call(p_args, p_argcount, r_error, _invoker(p_object));                                     \
-        }                                                                                                            \
-        void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const override {              \
-            this->_validated_call(p_args, r_ret, _invoker(p_object));                                                \
-        }                                                                                                            \
-        void ptrcall(Object *p_object, const void **p_args, void *r_ret) const override {                            \
-            this->_ptrcall(p_args, r_ret, _invoker(p_object));                                                       \
-        }                                                                                                            \
-        explicit m_name(Method p_method) : method(p_method) { this->_set_const(m_is_const); }                        \
+#define ZY_METHOD_BIND_MEMBER(m_name, m_ret, m_const_qual, m_is_const, m_template_params, m_template_args)             \
+    template <m_template_params>                                                                                       \
+    class m_name : public MethodBindFixed<m_ret, P...> {                                                               \
+        using Method = m_ret (T::*)(P...) m_const_qual;                                                                \
+        Method method;                                                                                                 \
+                                                                                                                       \
+        auto _invoker(Object *p_object) const {                                                                        \
+            T *instance = static_cast<T *>(p_object);                                                                  \
+            Method m = method;                                                                                         \
+            return [instance, m](auto &&...p_values) -> decltype(auto) {                                               \
+                return (instance->*m)(std::forward<decltype(p_values)>(p_values)...);                                  \
+            };                                                                                                         \
+        }                                                                                                              \
+                                                                                                                       \
+    public:                                                                                                            \
+        Variant call(Object *p_object, const Variant **p_args, int p_argcount,                                         \
+                     Callable::CallError &r_error) const override {                                                    \
+            return this->_call(p_args, p_argcount, r_error, _invoker(p_object));                                       \
+        }                                                                                                              \
+        void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const override {                 \
+            this->_validated_call(p_args, r_ret, _invoker(p_object));                                                  \
+        }                                                                                                              \
+        void ptrcall(Object *p_object, const void **p_args, void *r_ret) const override {                              \
+            this->_ptrcall(p_args, r_ret, _invoker(p_object));                                                         \
+        }                                                                                                              \
+        explicit m_name(Method p_method) : method(p_method) { this->_set_const(m_is_const); }                          \
     };
 
 #define ZY_COMMA ,
@@ -310,8 +311,7 @@ MethodBind *create_method_bind(R (T::*p_method)(P...)) {
 
 template <typename T, typename R, typename... P>
 MethodBind *create_method_bind(R (T::*p_method)(P...) const) {
-    return _create_fixed_method_bind<MethodBindTRC<T, R, P...>>(T::get_class_static(), int(sizeof...(P)),
-                                                                 p_method);
+    return _create_fixed_method_bind<MethodBindTRC<T, R, P...>>(T::get_class_static(), int(sizeof...(P)), p_method);
 }
 
 template <typename... P>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/typedefs.h"
 #include "core/error/error_macros.h"
 #include "core/object/object_id.h"
 #include "core/object/property_info.h"
@@ -11,6 +10,7 @@
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
+#include "core/typedefs.h"
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
 
@@ -21,8 +21,6 @@ class ClassDB;
 class Dictionary;
 class ObjectZYExtension;
 class ScriptInstance;
-template <typename T>
-class TypedArray;
 
 // Callbacks with which a native extension library attaches its own wrapper
 // ("binding") to an object.
@@ -38,128 +36,148 @@ struct ZYExtensionInstanceBindingCallbacks {
 
 // True when a class declares its own hook `m_name` instead of inheriting it:
 // the address of an inherited member has the type of the declaring base.
-#define ZY_DECLARES_OWN(m_class, m_parent, m_name)                                                                   \
+#define ZY_DECLARES_OWN(m_class, m_parent, m_name)                                                                     \
     (!std::is_same_v<decltype(m_class::_zy_hook##m_name()), decltype(m_parent::_zy_hook##m_name())>)
 
 // Each class names the addresses of its hooks itself, because a derived
 // class may not form member pointers to its parent's protected members.
-#define ZY_HOOK_GETTERS(m_class)                                                                                     \
-    static auto _zy_hook_set() { return &m_class::_set; }                                                            \
-    static auto _zy_hook_get() { return &m_class::_get; }                                                            \
-    static auto _zy_hook_get_property_list() { return &m_class::_get_property_list; }                                \
-    static auto _zy_hook_validate_property() { return &m_class::_validate_property; }                                \
-    static auto _zy_hook_property_can_revert() { return &m_class::_property_can_revert; }                            \
-    static auto _zy_hook_property_get_revert() { return &m_class::_property_get_revert; }                            \
-    static auto _zy_hook_notification() { return &m_class::_notification; }
+#define ZY_HOOK_GETTERS(m_class)                                                                                       \
+    static auto _zy_hook_set() {                                                                                       \
+        return &m_class::_set;                                                                                         \
+    }                                                                                                                  \
+    static auto _zy_hook_get() {                                                                                       \
+        return &m_class::_get;                                                                                         \
+    }                                                                                                                  \
+    static auto _zy_hook_get_property_list() {                                                                         \
+        return &m_class::_get_property_list;                                                                           \
+    }                                                                                                                  \
+    static auto _zy_hook_validate_property() {                                                                         \
+        return &m_class::_validate_property;                                                                           \
+    }                                                                                                                  \
+    static auto _zy_hook_property_can_revert() {                                                                       \
+        return &m_class::_property_can_revert;                                                                         \
+    }                                                                                                                  \
+    static auto _zy_hook_property_get_revert() {                                                                       \
+        return &m_class::_property_get_revert;                                                                         \
+    }                                                                                                                  \
+    static auto _zy_hook_notification() {                                                                              \
+        return &m_class::_notification;                                                                                \
+    }
 
 // Class glue every engine class derived from Object carries.
-#define ZYCLASS(m_class, m_inherits)                                                                                 \
-private:                                                                                                             \
-    friend class ::ClassDB;                                                                                          \
-                                                                                                                     \
-public:                                                                                                              \
-    typedef m_class self_type;                                                                                       \
-    typedef m_inherits super_type;                                                                                   \
-    static const ZYType *get_zytype_static() {                                                                       \
-        static ZYType *_class_static = nullptr;                                                                      \
-        if (unlikely(_class_static == nullptr)) {                                                                    \
-            Object::assign_type_static(&_class_static, #m_class, m_inherits::get_zytype_static());                   \
-        }                                                                                                            \
-        return _class_static;                                                                                        \
-    }                                                                                                                \
-    static const StringName &get_class_static() { return get_zytype_static()->get_name(); }                         \
-    static void *get_class_ptr_static() {                                                                            \
-        static int ptr;                                                                                              \
-        return &ptr;                                                                                                 \
-    }                                                                                                                \
-    virtual bool is_class_ptr(void *p_ptr) const override {                                                          \
-        return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                                   \
-    }                                                                                                                \
-    static void initialize_class() {                                                                                 \
-        static bool initialized = false;                                                                             \
-        if (initialized) {                                                                                           \
-            return;                                                                                                  \
-        }                                                                                                            \
-        m_inherits::initialize_class();                                                                              \
-        Object::_add_class_to_classdb(*get_zytype_static(), m_inherits::get_zytype_static());                        \
-        if (&m_class::_bind_methods != &m_inherits::_bind_methods) {                                                 \
-            m_class::_bind_methods();                                                                                \
-        }                                                                                                            \
-        if (&m_class::_bind_compatibility_methods != &m_inherits::_bind_compatibility_methods) {                     \
-            m_class::_bind_compatibility_methods();                                                                  \
-        }                                                                                                            \
-        initialized = true;                                                                                          \
-    }                                                                                                                \
-                                                                                                                     \
-protected:                                                                                                           \
-    ZY_HOOK_GETTERS(m_class)                                                                                         \
-    virtual void _ensure_class_initialized() override { initialize_class(); }                                        \
-    virtual const ZYType *_get_zytype() const override { return get_zytype_static(); }                               \
-    virtual bool _set_chain(const StringName &p_name, const Variant &p_value) override {                             \
-        if (m_inherits::_set_chain(p_name, p_value)) {                                                               \
-            return true;                                                                                             \
-        }                                                                                                            \
-        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _set)) {                                                  \
-            return m_class::_set(p_name, p_value);                                                                   \
-        }                                                                                                            \
-        return false;                                                                                                \
-    }                                                                                                                \
-    virtual bool _get_chain(const StringName &p_name, Variant &r_ret) const override {                               \
-        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _get)) {                                                  \
-            if (m_class::_get(p_name, r_ret)) {                                                                      \
-                return true;                                                                                         \
-            }                                                                                                        \
-        }                                                                                                            \
-        return m_inherits::_get_chain(p_name, r_ret);                                                                \
-    }                                                                                                                \
-    virtual void _get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const override {              \
-        if (!p_reversed) {                                                                                           \
-            m_inherits::_get_property_list_chain(p_list, p_reversed);                                                \
-        }                                                                                                            \
-        p_list->push_back(PropertyInfo(Variant::NIL, String(get_class_static()), PROPERTY_HINT_NONE,                 \
-                                       String(get_class_static()), PROPERTY_USAGE_CATEGORY));                        \
-        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _get_property_list)) {                                    \
-            m_class::_get_property_list(p_list);                                                                     \
-        }                                                                                                            \
-        if (p_reversed) {                                                                                            \
-            m_inherits::_get_property_list_chain(p_list, p_reversed);                                                \
-        }                                                                                                            \
-    }                                                                                                                \
-    virtual void _validate_property_chain(PropertyInfo &p_property) const override {                                 \
-        m_inherits::_validate_property_chain(p_property);                                                            \
-        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _validate_property)) {                                    \
-            m_class::_validate_property(p_property);                                                                 \
-        }                                                                                                            \
-    }                                                                                                                \
-    virtual bool _property_can_revert_chain(const StringName &p_name) const override {                               \
-        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _property_can_revert)) {                                  \
-            if (m_class::_property_can_revert(p_name)) {                                                             \
-                return true;                                                                                         \
-            }                                                                                                        \
-        }                                                                                                            \
-        return m_inherits::_property_can_revert_chain(p_name);                                                       \
-    }                                                                                                                \
-    virtual bool _property_get_revert_chain(const StringName &p_name, Variant &r_ret) const override {               \
-        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _property_get_revert)) {                                  \
-            if (m_class::_property_get_revert(p_name, r_ret)) {                                                      \
-                return true;                                                                                         \
-            }                                                                                                        \
-        }                                                                                                            \
-        return m_inherits::_property_get_revert_chain(p_name, r_ret);                                                \
-    }                                                                                                                \
-    virtual void _notification_forward_chain(int p_notification) override {                                         \
-        m_inherits::_notification_forward_chain(p_notification);                                                     \
-        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _notification)) {                                        \
-            m_class::_notification(p_notification);                                                                  \
-        }                                                                                                            \
-    }                                                                                                                \
-    virtual void _notification_backward_chain(int p_notification) override {                                        \
-        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _notification)) {                                        \
-            m_class::_notification(p_notification);                                                                  \
-        }                                                                                                            \
-        m_inherits::_notification_backward_chain(p_notification);                                                    \
-    }                                                                                                                \
-                                                                                                                     \
+#define ZYCLASS(m_class, m_inherits)                                                                                   \
+private:                                                                                                               \
+    friend class ::ClassDB;                                                                                            \
+                                                                                                                       \
+public:                                                                                                                \
+    typedef m_class self_type;                                                                                         \
+    typedef m_inherits super_type;                                                                                     \
+    static const ZYType *get_zytype_static() {                                                                         \
+        static ZYType *_class_static = nullptr;                                                                        \
+        if (unlikely(_class_static == nullptr)) {                                                                      \
+            Object::assign_type_static(&_class_static, #m_class, m_inherits::get_zytype_static());                     \
+        }                                                                                                              \
+        return _class_static;                                                                                          \
+    }                                                                                                                  \
+    static const StringName &get_class_static() {                                                                      \
+        return get_zytype_static()->get_name();                                                                        \
+    }                                                                                                                  \
+    static void *get_class_ptr_static() {                                                                              \
+        static int ptr;                                                                                                \
+        return &ptr;                                                                                                   \
+    }                                                                                                                  \
+    virtual bool is_class_ptr(void *p_ptr) const override {                                                            \
+        return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                                     \
+    }                                                                                                                  \
+    static void initialize_class() {                                                                                   \
+        static bool initialized = false;                                                                               \
+        if (initialized) {                                                                                             \
+            return;                                                                                                    \
+        }                                                                                                              \
+        m_inherits::initialize_class();                                                                                \
+        Object::_add_class_to_classdb(*get_zytype_static(), m_inherits::get_zytype_static());                          \
+        if (&m_class::_bind_methods != &m_inherits::_bind_methods) {                                                   \
+            m_class::_bind_methods();                                                                                  \
+        }                                                                                                              \
+        if (&m_class::_bind_compatibility_methods != &m_inherits::_bind_compatibility_methods) {                       \
+            m_class::_bind_compatibility_methods();                                                                    \
+        }                                                                                                              \
+        initialized = true;                                                                                            \
+    }                                                                                                                  \
+                                                                                                                       \
+protected:                                                                                                             \
+    ZY_HOOK_GETTERS(m_class)                                                                                           \
+    virtual void _ensure_class_initialized() override {                                                                \
+        initialize_class();                                                                                            \
+    }                                                                                                                  \
+    virtual const ZYType *_get_zytype() const override {                                                               \
+        return get_zytype_static();                                                                                    \
+    }                                                                                                                  \
+    virtual bool _set_chain(const StringName &p_name, const Variant &p_value) override {                               \
+        if (m_inherits::_set_chain(p_name, p_value)) {                                                                 \
+            return true;                                                                                               \
+        }                                                                                                              \
+        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _set)) {                                                    \
+            return m_class::_set(p_name, p_value);                                                                     \
+        }                                                                                                              \
+        return false;                                                                                                  \
+    }                                                                                                                  \
+    virtual bool _get_chain(const StringName &p_name, Variant &r_ret) const override {                                 \
+        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _get)) {                                                    \
+            if (m_class::_get(p_name, r_ret)) {                                                                        \
+                return true;                                                                                           \
+            }                                                                                                          \
+        }                                                                                                              \
+        return m_inherits::_get_chain(p_name, r_ret);                                                                  \
+    }                                                                                                                  \
+    virtual void _get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const override {                \
+        if (!p_reversed) {                                                                                             \
+            m_inherits::_get_property_list_chain(p_list, p_reversed);                                                  \
+        }                                                                                                              \
+        p_list->push_back(PropertyInfo(Variant::NIL, String(get_class_static()), PROPERTY_HINT_NONE,                   \
+                                       String(get_class_static()), PROPERTY_USAGE_CATEGORY));                          \
+        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _get_property_list)) {                                      \
+            m_class::_get_property_list(p_list);                                                                       \
+        }                                                                                                              \
+        if (p_reversed) {                                                                                              \
+            m_inherits::_get_property_list_chain(p_list, p_reversed);                                                  \
+        }                                                                                                              \
+    }                                                                                                                  \
+    virtual void _validate_property_chain(PropertyInfo &p_property) const override {                                   \
+        m_inherits::_validate_property_chain(p_property);                                                              \
+        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _validate_property)) {                                      \
+            m_class::_validate_property(p_property);                                                                   \
+        }                                                                                                              \
+    }                                                                                                                  \
+    virtual bool _property_can_revert_chain(const StringName &p_name) const override {                                 \
+        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _property_can_revert)) {                                    \
+            if (m_class::_property_can_revert(p_name)) {                                                               \
+                return true;                                                                                           \
+            }                                                                                                          \
+        }                                                                                                              \
+        return m_inherits::_property_can_revert_chain(p_name);                                                         \
+    }                                                                                                                  \
+    virtual bool _property_get_revert_chain(const StringName &p_name, Variant &r_ret) const override {                 \
+        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _property_get_revert)) {                                    \
+            if (m_class::_property_get_revert(p_name, r_ret)) {                                                        \
+                return true;                                                                                           \
+            }                                                                                                          \
+        }                                                                                                              \
+        return m_inherits::_property_get_revert_chain(p_name, r_ret);                                                  \
+    }                                                                                                                  \
+    virtual void _notification_forward_chain(int p_notification) override {                                            \
+        m_inherits::_notification_forward_chain(p_notification);                                                       \
+        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _notification)) {                                           \
+            m_class::_notification(p_notification);                                                                    \
+        }                                                                                                              \
+    }                                                                                                                  \
+    virtual void _notification_backward_chain(int p_notification) override {                                           \
+        if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _notification)) {                                           \
+            m_class::_notification(p_notification);                                                                    \
+        }                                                                                                              \
+        m_inherits::_notification_backward_chain(p_notification);                                                      \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 class Object {
@@ -228,7 +246,7 @@ private:
     ObjectZYExtension *extension = nullptr;
     void *extension_instance = nullptr;
 
-    RecursiveMutex *signal_mutex = nullptr;
+    Mutex *signal_mutex = nullptr;
     HashMap<StringName, SignalRecord> signal_map;
     List<Connection> incoming_connections;
 
@@ -259,7 +277,7 @@ private:
 
     Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
     int _get_method_argument_count_bind(const StringName &p_name) const;
-    TypedArray<Dictionary> _get_method_list_bind() const;
+    Array _get_method_list_bind() const;
 
 protected:
     // Per-class hooks; the class glue calls a class's own version when it
@@ -326,7 +344,7 @@ public:
 
     template <typename... VarArgs>
     Variant call(const StringName &p_method, VarArgs... p_args) {
-        Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() }; // +1 keeps zero-size arrays away.
+        Variant args[sizeof...(p_args) + 1] = {p_args..., Variant()}; // +1 keeps zero-size arrays away.
         const Variant *argptrs[sizeof...(p_args) + 1];
         for (uint32_t i = 0; i < sizeof...(p_args); i++) {
             argptrs[i] = &args[i];
@@ -386,9 +404,8 @@ public:
         if constexpr (std::is_same_v<T, Object>) {
             return p_object;
         } else {
-            return (p_object && p_object->is_class_ptr(T::get_class_ptr_static()))
-                       ? static_cast<const T *>(p_object)
-                       : nullptr;
+            return (p_object && p_object->is_class_ptr(T::get_class_ptr_static())) ? static_cast<const T *>(p_object)
+                                                                                   : nullptr;
         }
     }
 

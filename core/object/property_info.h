@@ -6,9 +6,8 @@
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
 
+class Array;
 class Dictionary;
-template <typename T>
-class TypedArray;
 
 enum PropertyHint {
     PROPERTY_HINT_NONE,
@@ -127,8 +126,9 @@ struct PropertyInfo {
     bool operator!=(const PropertyInfo &p_info) const { return !(*this == p_info); }
 };
 
-TypedArray<Dictionary> convert_property_list(const List<PropertyInfo> *p_list);
-TypedArray<Dictionary> convert_property_list(const Vector<PropertyInfo> &p_vector);
+// Arrays typed to Dictionary holding the dictionary form of each description.
+Array convert_property_list(const List<PropertyInfo> *p_list);
+Array convert_property_list(const Vector<PropertyInfo> &p_vector);
 
 struct MethodInfo {
     String name;
@@ -144,19 +144,19 @@ struct MethodInfo {
     explicit MethodInfo(const String &p_name) : name(p_name) {}
     template <typename... VarArgs>
     MethodInfo(const String &p_name, VarArgs... p_params) : name(p_name) {
-        arguments = Vector<PropertyInfo>{ p_params... };
+        arguments = Vector<PropertyInfo>{p_params...};
     }
     MethodInfo(Variant::Type p_ret, const String &p_name) : name(p_name) { return_value.type = p_ret; }
     template <typename... VarArgs>
     MethodInfo(Variant::Type p_ret, const String &p_name, VarArgs... p_params) : name(p_name) {
         return_value.type = p_ret;
-        arguments = Vector<PropertyInfo>{ p_params... };
+        arguments = Vector<PropertyInfo>{p_params...};
     }
     MethodInfo(const PropertyInfo &p_ret, const String &p_name) : name(p_name), return_value(p_ret) {}
     template <typename... VarArgs>
     MethodInfo(const PropertyInfo &p_ret, const String &p_name, VarArgs... p_params)
         : name(p_name), return_value(p_ret) {
-        arguments = Vector<PropertyInfo>{ p_params... };
+        arguments = Vector<PropertyInfo>{p_params...};
     }
 
     bool has_return() const;

@@ -11,10 +11,12 @@
 class RefCounted : public Object {
     ZYCLASS(RefCounted, Object);
 
-    std::atomic<uint32_t> ref_counter{ 1 };
-    std::atomic<uint32_t> init_counter{ 1 };
-    std::atomic<uint32_t> unref_in_flight{ 0 };
+    std::atomic<uint32_t> ref_counter{1};
+    std::atomic<uint32_t> init_counter{1};
+    std::atomic<uint32_t> unref_in_flight{0};
 
+    // Tells the instance bindings that the object gained its second owner or
+    // dropped back to one or none; any of them may veto the death.
     void _notify_reference_change(bool p_gained, bool *r_allow_death);
 
 protected:
@@ -22,7 +24,7 @@ protected:
 
 public:
     bool init_ref();
-    bool reference(); // Returns false when the object is already dying.
+    bool reference();   // Returns false when the object is already dying.
     bool unreference(); // Returns true when the caller must destroy the object.
     int get_reference_count() const { return int(ref_counter.load(std::memory_order_acquire)); }
 

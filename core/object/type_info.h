@@ -15,11 +15,11 @@ struct GetTypeInfo;
 template <typename T>
 using TypeInfoOf = GetTypeInfo<std::remove_cv_t<std::remove_reference_t<T>>>;
 
-#define ZY_MAKE_TYPE_INFO(m_type, m_var_type)                                                                        \
-    template <>                                                                                                      \
-    struct GetTypeInfo<m_type> {                                                                                     \
-        static constexpr Variant::Type VARIANT_TYPE = m_var_type;                                                    \
-        static PropertyInfo get_class_info() { return PropertyInfo(VARIANT_TYPE, String()); }                        \
+#define ZY_MAKE_TYPE_INFO(m_type, m_var_type)                                                                          \
+    template <>                                                                                                        \
+    struct GetTypeInfo<m_type> {                                                                                       \
+        static constexpr Variant::Type VARIANT_TYPE = m_var_type;                                                      \
+        static PropertyInfo get_class_info() { return PropertyInfo(VARIANT_TYPE, String()); }                          \
     };
 
 template <>
@@ -89,9 +89,7 @@ struct GetTypeInfo<Variant> {
 template <>
 struct GetTypeInfo<ObjectID> {
     static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
-    static PropertyInfo get_class_info() {
-        return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_INT_IS_OBJECTID);
-    }
+    static PropertyInfo get_class_info() { return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_INT_IS_OBJECTID); }
 };
 
 template <typename T>
@@ -108,15 +106,15 @@ StringName _zy_qualified_enum_name(const char *p_scoped_name);
 
 // Makes an enumeration usable as a bound parameter or result (an int whose
 // class name is the enumeration's qualified name).
-#define VARIANT_ENUM_CAST(m_enum)                                                                                    \
-    template <>                                                                                                      \
-    struct GetTypeInfo<m_enum> {                                                                                     \
-        static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                                  \
-        static PropertyInfo get_class_info() {                                                                       \
-            return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(),                                \
-                                PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM,                               \
-                                _zy_qualified_enum_name(#m_enum));                                                   \
-        }                                                                                                            \
+#define VARIANT_ENUM_CAST(m_enum)                                                                                      \
+    template <>                                                                                                        \
+    struct GetTypeInfo<m_enum> {                                                                                       \
+        static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                                    \
+        static PropertyInfo get_class_info() {                                                                         \
+            return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(),                                  \
+                                PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM,                                 \
+                                _zy_qualified_enum_name(#m_enum));                                                     \
+        }                                                                                                              \
     };
 
 // Bit fields of an enumeration: a wrapper type that keeps the flags as one
@@ -133,13 +131,13 @@ public:
     bool has_flag(T p_flag) const { return (value & int64_t(p_flag)) != 0; }
 };
 
-#define VARIANT_BITFIELD_CAST(m_enum)                                                                                \
-    template <>                                                                                                      \
-    struct GetTypeInfo<BitField<m_enum>> {                                                                           \
-        static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                                  \
-        static PropertyInfo get_class_info() {                                                                       \
-            return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(),                                \
-                                PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD,                           \
-                                _zy_qualified_enum_name(#m_enum));                                                   \
-        }                                                                                                            \
+#define VARIANT_BITFIELD_CAST(m_enum)                                                                                  \
+    template <>                                                                                                        \
+    struct GetTypeInfo<BitField<m_enum>> {                                                                             \
+        static constexpr Variant::Type VARIANT_TYPE = Variant::INT;                                                    \
+        static PropertyInfo get_class_info() {                                                                         \
+            return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(),                                  \
+                                PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD,                             \
+                                _zy_qualified_enum_name(#m_enum));                                                     \
+        }                                                                                                              \
     };

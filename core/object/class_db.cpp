@@ -1,0 +1,558 @@
+#include "core/object/class_db.h"
+
+#include <algorithm>
+
+ClassDB::APIType ClassDB::current_api = ClassDB::API_CORE;
+HashMap<StringName, ClassDB::ClassInfo> ClassDB::classes;
+HashMap<StringName, StringName> ClassDB::compat_classes;
+LocalVector<ZYType **> ClassDB::zytype_autorelease_pool;
+
+std::shared_mutex ClassDB::Locker::lock;
+thread_local ClassDB::Locker::State ClassDB::Locker::thread_state = ClassDB::Locker::STATE_UNLOCKED;
+
+ClassDB::Locker::Lock::Lock(State p_state) {
+    if (p_state == STATE_WRITE) {
+        if (thread_state == STATE_UNLOCKED) {
+            thread_state = STATE_WRITE;
+            lock.lock();
+            acquired = STATE_WRITE;
+        } else if (thread_state == STATE_READ) {
+            CRASH_NOW_MSG("Lock can't be upgraded from read to write.");
+        }
+    } else if (thread_state == STATE_UNLOCKED) {
+        thread_state = STATE_READ;
+        lock.lock_shared();
+        acquired = STATE_READ;
+    }
+}
+
+ClassDB::Locker::Lock::~Lock() {
+    if (acquired == STATE_WRITE) {
+        lock.unlock();
+        thread_state = STATE_UNLOCKED;
+    } else if (acquired == STATE_READ) {
+        lock.unlock_shared();
+        thread_state = STATE_UNLOCKED;
+    }
+}
+
+namespace class_db_detail {
+
+// A read guard that can be released early, before objects are created or
+// scripts loaded (they may need the write lock). Releases only what it took.
+class EarlyReadLock {
+    bool acquired = false;
+
+public:
+    EarlyReadLock() {
+        if (ClassDB::Locker::thread_state == ClassDB::Locker::STATE_UNLOCKED) {
+            ClassDB::Locker::thread_state = ClassDB::Locker::STATE_READ;
+            ClassDB::Locker::lock.lock_shared();
+            acquired = true;
+        }
+    }
+    void release() {
+        if (acquired) {
+            ClassDB::Locker::lock.unlock_shared();
+            ClassDB::Locker::thread_state = ClassDB::Locker::STATE_UNLOCKED;
+            acquired = false;
+        }
+    }
+    ~EarlyReadLock() { release(); }
+    EarlyReadLock(const EarlyReadLock &) = delete;
+    EarlyReadLock &operator=(const EarlyReadLock &) = delete;
+};
+
+String quoted_class_message(const char *p_prefix, const StringName &p_class, const char *p_suffix) {
+    return p_prefix + String(p_class) + p_suffix;
+}
+
+bool is_creatable(const ClassDB::ClassInfo *p_info) {
+    return p_info->creation_func != nullptr;
+}
+
+} // namespace class_db_detail
+
+ClassDB::ClassInfo *ClassDB::_find_class(const StringName &p_class) {
+    return classes.getptr(p_class);
+}
+
+ClassDB::ClassInfo *ClassDB::_find_usable_class(const StringName &p_class, bool p_exposed_only) {
+    ClassInfo *ti = classes.getptr(p_class);
+    const bool usable = ti && (!p_exposed_only || ti->exposed) && class_db_detail::is_creatable(ti);
+    if (!usable) {
+        const StringName *remapped = compat_classes.getptr(p_class);
+        if (remapped) {
+            ti = classes.getptr(*remapped);
+        }
+    }
+    return ti;
+}
+
+void ClassDB::_add_class(const ZYType &p_class, const ZYType *p_inherits) {
+    Locker::Lock lock(Locker::STATE_WRITE);
+
+    const StringName &name = p_class.get_name();
+    ERR_FAIL_COND_MSG(classes.has(name), class_db_detail::quoted_class_message("Class '", name, "' already exists."));
+
+    classes[name] = ClassInfo();
+    ClassInfo &ti = classes[name];
+    ti.name = name;
+    ti.zytype = &p_class;
+    if (p_inherits) {
+        ti.inherits = p_inherits->get_name();
+    }
+    ti.api = current_api;
+
+    if (!ti.inherits.is_empty()) {
+        ERR_FAIL_COND(!classes.has(ti.inherits)); // Parents register first.
+        ti.parent_info = classes.getptr(ti.inherits);
+    } else {
+        ti.parent_info = nullptr;
+    }
+}
+
+ClassDB::APIType ClassDB::get_api_type(const StringName &p_class) {
+    Locker::Lock lock(Locker::STATE_READ);
+    const ClassInfo *ti = classes.getptr(p_class);
+    ERR_FAIL_NULL_V_MSG(ti, API_NONE, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
+    return ti->api;
+}
+
+bool ClassDB::class_exists(const StringName &p_class) {
+    Locker::Lock lock(Locker::STATE_READ);
+    return classes.has(p_class);
+}
+
+bool ClassDB::_is_parent_class(const StringName &p_class, const StringName &p_inherits) {
+    for (const ClassInfo *c = classes.getptr(p_class); c; c = c->parent_info) {
+        if (c->name == p_inherits) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ClassDB::is_parent_class(const StringName &p_class, const StringName &p_inherits) {
+    Locker::Lock lock(Locker::STATE_READ);
+    return _is_parent_class(p_class, p_inherits);
+}
+
+StringName ClassDB::_get_parent_class(const StringName &p_class) {
+    const ClassInfo *ti = classes.getptr(p_class);
+    ERR_FAIL_NULL_V_MSG(ti, StringName(), class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
+    return ti->inherits;
+}
+
+StringName ClassDB::get_parent_class(const StringName &p_class) {
+    Locker::Lock lock(Locker::STATE_READ);
+    return _get_parent_class(p_class);
+}
+
+StringName ClassDB::get_parent_class_nocheck(const StringName &p_class) {
+    Locker::Lock lock(Locker::STATE_READ);
+    const ClassInfo *ti = classes.getptr(p_class);
+    return ti ? ti->inherits : StringName();
+}
+
+bool ClassDB::get_inheritance_chain_nocheck(const StringName &p_class, Vector<StringName> &r_result) {
+    Locker::Lock lock(Locker::STATE_READ);
+    const ClassInfo *start = classes.getptr(p_class);
+    if (start == nullptr) {
+        return false;
+    }
+    int count = 0;
+    for (const ClassInfo *c = start; c; c = c->parent_info) {
+        count++;
+    }
+    int index = r_result.size();
+    r_result.resize(index + count);
+    StringName *names = r_result.ptrw();
+    for (const ClassInfo *c = start; c; c = c->parent_info) {
+        names[index++] = c->name;
+    }
+    return true;
+}
+
+void ClassDB::get_class_list(LocalVector<StringName> &r_classes) {
+    Locker::Lock lock(Locker::STATE_READ);
+    const uint32_t first = r_classes.size();
+    r_classes.reserve(first + classes.size());
+    for (const KeyValue<StringName, ClassInfo> &E : classes) {
+        r_classes.push_back(E.key);
+    }
+    std::sort(r_classes.ptr() + first, r_classes.ptr() + r_classes.size(),
+              [](const StringName &p_a, const StringName &p_b) { return String(p_a) < String(p_b); });
+}
+
+void ClassDB::get_inheriters_from_class(const StringName &p_class, LocalVector<StringName> &r_classes) {
+    Locker::Lock lock(Locker::STATE_READ);
+    for (const KeyValue<StringName, ClassInfo> &E : classes) {
+        if (E.key != p_class && _is_parent_class(E.key, p_class)) {
+            r_classes.push_back(E.key);
+        }
+    }
+}
+
+const ZYType *ClassDB::get_zytype(const StringName &p_class) {
+    Locker::Lock lock(Locker::STATE_READ);
+    const ClassInfo *type = classes.getptr(p_class);
+    ERR_FAIL_NULL_V(type, nullptr);
+    return type->zytype;
+}
+
+void ClassDB::add_compatibility_class(const StringName &p_class, const StringName &p_fallback) {
+    Locker::Lock lock(Locker::STATE_WRITE);
+    compat_classes[p_class] = p_fallback;
+}
+
+StringName ClassDB::get_compatibility_remapped_class(const StringName &p_class) {
+    if (classes.has(p_class)) {
+        return p_class;
+    }
+    const StringName *remapped = compat_classes.getptr(p_class);
+    return remapped ? *remapped : p_class;
+}
+
+Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_notify_postinitialize, bool p_exposed_only) {
+    ClassInfo *ti;
+    {
+        class_db_detail::EarlyReadLock lock;
+        ti = _find_usable_class(p_class, p_exposed_only);
+        ERR_FAIL_NULL_V_MSG(ti, nullptr, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
+        ERR_FAIL_COND_V_MSG(p_exposed_only && !ti->exposed, nullptr,
+                            class_db_detail::quoted_class_message("Class '", p_class, "' isn't exposed."));
+        ERR_FAIL_NULL_V_MSG(
+            ti->creation_func, nullptr,
+            class_db_detail::quoted_class_message("Class '", p_class, "' or its base class cannot be instantiated."));
+        // Constructors may register classes or take the write lock.
+        lock.release();
+    }
+    return ti->creation_func(p_notify_postinitialize);
+}
+
+Object *ClassDB::instantiate(const StringName &p_class) {
+    return _instantiate_internal(p_class, true, true);
+}
+
+Object *ClassDB::instantiate_no_placeholders(const StringName &p_class) {
+    return _instantiate_internal(p_class, true, true);
+}
+
+Object *ClassDB::instantiate_without_postinitialization(const StringName &p_class) {
+    return _instantiate_internal(p_class, false, true);
+}
+
+bool ClassDB::can_instantiate(const StringName &p_class) {
+    Locker::Lock lock(Locker::STATE_READ);
+    const ClassInfo *ti = classes.getptr(p_class);
+    if (ti == nullptr) {
+        ERR_FAIL_V_MSG(false, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
+    }
+    return ti->exposed && class_db_detail::is_creatable(ti);
+}
+
+bool ClassDB::is_abstract(const StringName &p_class) {
+    Locker::Lock lock(Locker::STATE_READ);
+    const ClassInfo *ti = classes.getptr(p_class);
+    if (ti == nullptr) {
+        ERR_FAIL_V_MSG(false, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
+    }
+    return ti->creation_func == nullptr;
+}
+
+bool ClassDB::is_virtual(const StringName &p_class) {
+    Locker::Lock lock(Locker::STATE_READ);
+    const ClassInfo *ti = classes.getptr(p_class);
+    if (ti == nullptr) {
+        ERR_FAIL_V_MSG(false, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
+    }
+    return ti->exposed && class_db_detail::is_creatable(ti) && ti->is_virtual;
+}
+
+bool ClassDB::is_class_enabled(const StringName &p_class) {
+    Locker::Lock lock(Locker::STATE_READ);
+    const ClassInfo *ti = classes.getptr(p_class);
+    if (ti && ti->creation_func) {
+        return true;
+    }
+    const StringName *remapped = compat_classes.getptr(p_class);
+    if (remapped) {
+        ti = classes.getptr(*remapped);
+    }
+    ERR_FAIL_NULL_V_MSG(ti, false, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
+    return true;
+}
+
+bool ClassDB::is_class_exposed(const StringName &p_class) {
+    Locker::Lock lock(Locker::STATE_READ);
+    const ClassInfo *ti = classes.getptr(p_class);
+    ERR_FAIL_NULL_V_MSG(ti, false, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
+    return ti->exposed;
+}
+
+// Methods.
+
+MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const char *p_name,
+                                   const Variant **p_defs, int p_defcount) {
+    const StringName method_name = p_name;
+    Locker::Lock lock(Locker::STATE_WRITE);
+
+    ERR_FAIL_NULL_V(p_bind, nullptr);
+    p_bind->set_name(method_name);
+
+    const StringName instance_type = p_bind->get_instance_class();
+    ClassInfo *type = classes.getptr(instance_type);
+    if (type == nullptr) {
+        memdelete(p_bind);
+        ERR_FAIL_V_MSG(nullptr, "Couldn't bind method '" + String(method_name) + "' for instance '" +
+                                    String(instance_type) + "'.");
+    }
+
+    if (p_compatibility) {
+        _bind_compatibility(type, p_bind);
+    } else {
+        if (type->method_map.has(method_name)) {
+            memdelete(p_bind);
+            ERR_FAIL_V_MSG(nullptr,
+                           "Method already bound '" + String(instance_type) + "::" + String(method_name) + "'.");
+        }
+        type->method_map[method_name] = p_bind;
+    }
+
+    Vector<Variant> defvals;
+    defvals.resize(p_defcount);
+    for (int i = 0; i < p_defcount; i++) {
+        defvals.write[i] = *p_defs[i];
+    }
+    p_bind->set_default_arguments(defvals);
+    p_bind->set_bind_flags(p_flags);
+    return p_bind;
+}
+
+MethodBind *ClassDB::_bind_vararg_method(MethodBind *p_bind, const StringName &p_name,
+                                         const Vector<Variant> &p_default_args, bool p_compatibility) {
+    p_bind->set_name(p_name);
+    p_bind->set_default_arguments(p_default_args);
+
+    const StringName instance_type = p_bind->get_instance_class();
+    ClassInfo *type = classes.getptr(instance_type);
+    if (type == nullptr) {
+        memdelete(p_bind);
+        ERR_FAIL_NULL_V(type, nullptr);
+    }
+
+    if (p_compatibility) {
+        _bind_compatibility(type, p_bind);
+        return p_bind;
+    }
+
+    if (type->method_map.has(p_name)) {
+        memdelete(p_bind);
+        ERR_FAIL_V_MSG(nullptr, "Method already bound: '" + String(instance_type) + "::" + String(p_name) + "'.");
+    }
+    type->method_map[p_name] = p_bind;
+    return p_bind;
+}
+
+void ClassDB::_bind_compatibility(ClassInfo *p_type, MethodBind *p_method) {
+    if (!p_type->compat_method_map.has(p_method->get_name())) {
+        p_type->compat_method_map[p_method->get_name()] = LocalVector<MethodBind *>();
+    }
+    p_type->compat_method_map[p_method->get_name()].push_back(p_method);
+}
+
+void ClassDB::bind_method_custom(const StringName &p_class, MethodBind *p_method) {
+    _bind_method_custom(p_class, p_method, false);
+}
+
+void ClassDB::_bind_method_custom(const StringName &p_class, MethodBind *p_method, bool p_compatibility) {
+    Locker::Lock lock(Locker::STATE_WRITE);
+
+    const StringName method_name = p_method->get_name();
+    ClassInfo *type = classes.getptr(p_class);
+    if (type == nullptr) {
+        memdelete(p_method);
+        ERR_FAIL_MSG("Couldn't bind custom method '" + String(method_name) + "' for instance '" + String(p_class) +
+                     "'.");
+    }
+
+    if (p_compatibility) {
+        _bind_compatibility(type, p_method);
+        return;
+    }
+
+    if (type->method_map.has(method_name)) {
+        memdelete(p_method);
+        ERR_FAIL_MSG("Method already bound '" + String(p_class) + "::" + String(method_name) + "'.");
+    }
+    type->method_map[method_name] = p_method;
+}
+
+MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
+    Locker::Lock lock(Locker::STATE_READ);
+    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
+        MethodBind *const *method = type->method_map.getptr(p_name);
+        if (method) {
+            return *method;
+        }
+    }
+    return nullptr;
+}
+
+MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash,
+                                                   bool *r_method_exists, bool *r_is_deprecated) {
+    Locker::Lock lock(Locker::STATE_READ);
+    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
+        MethodBind *const *method = type->method_map.getptr(p_name);
+        if (method) {
+            if (r_method_exists) {
+                *r_method_exists = true;
+            }
+            if (uint64_t((*method)->get_hash()) == p_hash) {
+                return *method;
+            }
+        }
+        const LocalVector<MethodBind *> *compat = type->compat_method_map.getptr(p_name);
+        if (compat) {
+            if (r_method_exists) {
+                *r_method_exists = true;
+            }
+            for (MethodBind *bind : *compat) {
+                if (uint64_t(bind->get_hash()) == p_hash) {
+                    if (r_is_deprecated) {
+                        *r_is_deprecated = true;
+                    }
+                    return bind;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) {
+    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
+        if (type->method_map.has(p_method)) {
+            return true;
+        }
+        if (p_no_inheritance) {
+            break;
+        }
+    }
+    return false;
+}
+
+void ClassDB::get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance,
+                              bool p_exclude_from_properties) {
+    Locker::Lock lock(Locker::STATE_READ);
+    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
+        for (const KeyValue<StringName, MethodBind *> &E : type->method_map) {
+            p_methods->push_back(E.value->get_method_info());
+        }
+        if (p_no_inheritance) {
+            break;
+        }
+    }
+}
+
+bool ClassDB::get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info,
+                              bool p_no_inheritance, bool p_exclude_from_properties) {
+    Locker::Lock lock(Locker::STATE_READ);
+    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
+        MethodBind *const *method = type->method_map.getptr(p_method);
+        if (method) {
+            if (r_info) {
+                *r_info = (*method)->get_method_info();
+            }
+            return true;
+        }
+        if (p_no_inheritance) {
+            break;
+        }
+    }
+    return false;
+}
+
+int ClassDB::get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid,
+                                       bool p_no_inheritance) {
+    Locker::Lock lock(Locker::STATE_READ);
+    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
+        MethodBind *const *method = type->method_map.getptr(p_method);
+        if (method) {
+            if (r_is_valid) {
+                *r_is_valid = true;
+            }
+            return (*method)->get_argument_count();
+        }
+        if (p_no_inheritance) {
+            break;
+        }
+    }
+    if (r_is_valid) {
+        *r_is_valid = false;
+    }
+    return 0;
+}
+
+void ClassDB::set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags) {
+    Locker::Lock lock(Locker::STATE_WRITE);
+    ClassInfo *check = classes.getptr(p_class);
+    ERR_FAIL_NULL(check);
+    ERR_FAIL_COND(!check->method_map.has(p_method));
+    check->method_map[p_method]->set_bind_flags(p_flags);
+}
+
+void ClassDB::add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual,
+                                 const Vector<String> &p_arg_names, bool p_object_core) {
+    ERR_FAIL_COND_MSG(!classes.has(p_class),
+                      class_db_detail::quoted_class_message("Request for nonexistent class '", p_class, "'."));
+    // Descriptions of virtual methods are not kept.
+    Locker::Lock lock(Locker::STATE_WRITE);
+}
+
+void ClassDB::add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual,
+                                               const Vector<String> &p_arg_names, bool p_object_core) {
+    ERR_FAIL_COND_MSG(!classes.has(p_class),
+                      class_db_detail::quoted_class_message("Request for nonexistent class '", p_class, "'."));
+    Locker::Lock lock(Locker::STATE_WRITE);
+    const StringName name = p_method.name;
+    Vector<uint32_t> *hashes = classes[p_class].virtual_compat_hashes.getptr(name);
+    if (hashes == nullptr) {
+        classes[p_class].virtual_compat_hashes[name] = Vector<uint32_t>();
+        hashes = classes[p_class].virtual_compat_hashes.getptr(name);
+    }
+    hashes->push_back(p_method.get_compatibility_hash());
+}
+
+Vector<uint32_t> ClassDB::get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
+    Locker::Lock lock(Locker::STATE_READ);
+    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
+        const Vector<uint32_t> *hashes = type->virtual_compat_hashes.getptr(p_name);
+        if (hashes) {
+            return *hashes;
+        }
+    }
+    return Vector<uint32_t>();
+}
+
+void ClassDB::cleanup() {
+    for (KeyValue<StringName, ClassInfo> &E : classes) {
+        for (KeyValue<StringName, MethodBind *> &F : E.value.method_map) {
+            memdelete(F.value);
+        }
+        for (KeyValue<StringName, LocalVector<MethodBind *>> &F : E.value.compat_method_map) {
+            for (MethodBind *bind : F.value) {
+                memdelete(bind);
+            }
+        }
+    }
+    classes.clear();
+    compat_classes.clear();
+
+    for (ZYType **slot : zytype_autorelease_pool) {
+        memdelete(*slot);
+        *slot = nullptr;
+    }
+    zytype_autorelease_pool.clear();
+}

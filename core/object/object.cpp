@@ -1,0 +1,655 @@
+#include "core/object/object.h"
+
+#include "core/core_string_names.h"
+#include "core/object/class_db.h"
+#include "core/object/ref_counted.h"
+#include "core/string/print_string.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+
+#include <alloca.h>
+#include <utility>
+
+// Every object carries the ref-counted flag in its id and table slot.
+
+bool Object::Connection::operator<(const Connection &p_conn) const {
+    if (signal == p_conn.signal) {
+        return callable < p_conn.callable;
+    }
+    return signal < p_conn.signal;
+}
+
+Object::Connection::operator Variant() const {
+    Dictionary d;
+    d[String("signal")] = signal;
+    d[String("callable")] = callable;
+    d[String("flags")] = int64_t(flags);
+    return d;
+}
+
+void Object::_construct_object(bool p_ref_counted) {
+    ref_counted = p_ref_counted;
+    is_script = false;
+    signals_blocked = false;
+    can_translate = true;
+    emitting_signal = false;
+    delete_confirmed = false;
+    queued_for_deletion = false;
+    _ancestry = 0;
+    // Registered last, so the object is findable before derived constructors run.
+    instance_id = ObjectDB::add_instance(this);
+}
+
+Object::Object() {
+    _construct_object(false);
+}
+
+Object::Object(bool p_ref_counted) {
+    _construct_object(p_ref_counted);
+}
+
+void Object::assign_type_static(ZYType **p_slot, const char *p_name, const ZYType *p_parent) {
+    static BinaryMutex mutex;
+    MutexLock lock(mutex);
+    if (*p_slot == nullptr) {
+        *p_slot = memnew(ZYType(p_parent, StringName(p_name)));
+        ClassDB::zytype_autorelease_pool.push_back(p_slot);
+    }
+}
+
+const ZYType *Object::get_zytype_static() {
+    static ZYType *_class_static = nullptr;
+    if (unlikely(_class_static == nullptr)) {
+        assign_type_static(&_class_static, "Object", nullptr);
+    }
+    return _class_static;
+}
+
+void Object::initialize_class() {
+    static bool initialized = false;
+    if (initialized) {
+        return;
+    }
+    _add_class_to_classdb(*get_zytype_static(), nullptr);
+    _bind_methods();
+    _bind_compatibility_methods();
+    initialized = true;
+}
+
+void Object::_add_class_to_classdb(const ZYType &p_class, const ZYType *p_inherits) {
+    ClassDB::_add_class(p_class, p_inherits);
+}
+
+void Object::_ensure_class_initialized() {
+    initialize_class();
+}
+
+const ZYType *Object::_get_zytype() const {
+    return get_zytype_static();
+}
+
+void Object::_reset_zytype() {
+    // Extension classes keep their own descriptor; none exist without the
+    // extension interface, so the class's descriptor stands.
+    zytype_cache = _get_zytype();
+}
+
+const StringName &Object::get_class_name() const {
+    return zytype_cache ? zytype_cache->get_name() : _get_zytype()->get_name();
+}
+
+bool Object::is_class(const String &p_class) const {
+    const ZYType *type = zytype_cache ? zytype_cache : _get_zytype();
+    for (const StringName &name : type->get_lineage_names()) {
+        if (name == p_class) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Object::_initialize() {
+    zytype_cache = _get_zytype();
+    _ensure_class_initialized();
+}
+
+void Object::_postinitialize() {
+    if (_uses_signal_mutex()) {
+        signal_mutex = memnew(Mutex);
+    }
+    notification(NOTIFICATION_POSTINITIALIZE);
+}
+
+void postinitialize_handler(Object *p_object) {
+    p_object->_initialize();
+    p_object->_postinitialize();
+}
+
+bool predelete_handler(Object *p_object) {
+    return p_object->_predelete();
+}
+
+bool Object::_predelete() {
+    delete_confirmed = true;
+    notification(NOTIFICATION_PREDELETE, true);
+    if (delete_confirmed) {
+        // Class queries during the destructor chain follow the current vtable.
+        zytype_cache = nullptr;
+        notification(NOTIFICATION_PREDELETE_CONFIRMED, true);
+    }
+    return delete_confirmed;
+}
+
+void Object::cancel_free() {
+    delete_confirmed = false;
+}
+
+void Object::notification(int p_notification, bool p_reversed) {
+    if (p_reversed) {
+        _notification_backward(p_notification);
+    } else {
+        _notification_forward(p_notification);
+    }
+}
+
+// The class chain is the innermost layer: forward dispatch starts at the
+// native base class, backward dispatch ends with it.
+void Object::_notification_forward(int p_notification) {
+    _notification_forward_chain(p_notification);
+}
+
+void Object::_notification_backward(int p_notification) {
+    _notification_backward_chain(p_notification);
+}
+
+void Object::detach_from_objectdb() {
+    if (instance_id.is_valid()) {
+        ObjectDB::release_slot(instance_id);
+        instance_id = ObjectID();
+    }
+}
+
+String Object::_to_string() {
+    return "<" + get_class() + "#" + itos(int64_t(uint64_t(instance_id))) + ">";
+}
+
+String Object::to_string() {
+    return _to_string();
+}
+
+Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount,
+                      Callable::CallError &r_error) {
+    r_error.error = Callable::CallError::CALL_OK;
+
+    if (p_method == CoreStringNames::singleton->free) {
+        // Freeing a ref-counted object would leave its references dangling.
+        ERR_FAIL_COND_V_MSG(ref_counted, Variant(),
+                            "Can't free a RefCounted object; it is freed when its last reference goes.");
+        memdelete(this);
+        return Variant();
+    }
+
+    MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+    if (method == nullptr) {
+        r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+        return Variant();
+    }
+    return method->call(this, p_args, p_argcount, r_error);
+}
+
+Variant Object::call_const(const StringName &p_method, const Variant **p_args, int p_argcount,
+                           Callable::CallError &r_error) {
+    r_error.error = Callable::CallError::CALL_OK;
+
+    if (p_method == CoreStringNames::singleton->free) {
+        r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+        return Variant();
+    }
+
+    MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+    if (method == nullptr) {
+        r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+        return Variant();
+    }
+    if (!method->is_const()) {
+        r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+        return Variant();
+    }
+    return method->call(this, p_args, p_argcount, r_error);
+}
+
+Variant Object::callv(const StringName &p_method, const Array &p_args) {
+    const int argcount = p_args.size();
+    const Variant **argptrs = nullptr;
+    if (argcount) {
+        argptrs = static_cast<const Variant **>(alloca(sizeof(Variant *) * argcount));
+        for (int i = 0; i < argcount; i++) {
+            argptrs[i] = &p_args[i];
+        }
+    }
+
+    Callable::CallError error;
+    const Variant result = callp(p_method, argptrs, argcount, error);
+    if (error.error != Callable::CallError::CALL_OK) {
+        ERR_FAIL_V_MSG(Variant(), "Error calling method from 'callv': " +
+                                      Variant::get_call_error_text(this, p_method, argptrs, argcount, error) + ".");
+    }
+    return result;
+}
+
+Variant Object::_call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+    if (p_argcount < 1) {
+        r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+        r_error.expected = 1;
+        return Variant();
+    }
+    const Variant::Type method_type = p_args[0]->get_type();
+    if (method_type != Variant::STRING_NAME && method_type != Variant::STRING) {
+        r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
+        r_error.argument = 0;
+        r_error.expected = Variant::STRING_NAME;
+        return Variant();
+    }
+    const StringName method = *p_args[0];
+    return callp(method, &p_args[1], p_argcount - 1, r_error);
+}
+
+bool Object::has_method(const StringName &p_method) const {
+    if (p_method == CoreStringNames::singleton->free) {
+        return true;
+    }
+    return ClassDB::get_method(get_class_name(), p_method) != nullptr;
+}
+
+int Object::get_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
+    if (p_method == CoreStringNames::singleton->free) {
+        if (r_is_valid) {
+            *r_is_valid = true;
+        }
+        return 0;
+    }
+    bool valid = false;
+    const int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+    if (r_is_valid) {
+        *r_is_valid = valid;
+    }
+    return valid ? count : 0;
+}
+
+int Object::_get_method_argument_count_bind(const StringName &p_method) const {
+    return get_method_argument_count(p_method);
+}
+
+void Object::get_method_list(List<MethodInfo> *p_list) const {
+    ClassDB::get_method_list(get_class_name(), p_list);
+}
+
+Array Object::_get_method_list_bind() const {
+    List<MethodInfo> methods;
+    get_method_list(&methods);
+    Array result;
+    result.set_typed(Variant::DICTIONARY, StringName(), Variant());
+    for (const MethodInfo &mi : methods) {
+        result.push_back(Dictionary(mi));
+    }
+    return result;
+}
+
+String Object::tr(const StringName &p_message, const StringName &p_context) const {
+    // No translation server is running in this build of the core.
+    return String(p_message);
+}
+
+String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n,
+                    const StringName &p_context) const {
+    return p_n == 1 ? String(p_message) : String(p_message_plural);
+}
+
+// Instance bindings.
+
+void Object::set_instance_binding(void *p_token, void *p_binding,
+                                  const ZYExtensionInstanceBindingCallbacks *p_callbacks) {
+    // Used while the object is being created, before other threads see it.
+    if (_instance_bindings == nullptr) {
+        _instance_bindings = static_cast<InstanceBinding *>(Memory::alloc_static(sizeof(InstanceBinding)));
+        bindings_used = 1;
+    } else {
+        ERR_FAIL_COND(_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr);
+    }
+    _instance_bindings[0].binding = p_binding;
+    _instance_bindings[0].token = p_token;
+    _instance_bindings[0].free_callback = p_callbacks->free_callback;
+    _instance_bindings[0].reference_callback = p_callbacks->reference_callback;
+}
+
+void *Object::get_instance_binding(void *p_token, const ZYExtensionInstanceBindingCallbacks *p_callbacks) {
+    MutexLock lock(bindings_mutex);
+
+    void *binding = nullptr;
+    for (uint32_t i = 0; i < bindings_used; i++) {
+        if (_instance_bindings[i].token == p_token) {
+            binding = _instance_bindings[i].binding;
+            break;
+        }
+    }
+    if (binding != nullptr || p_callbacks == nullptr) {
+        return binding;
+    }
+
+    // Capacity is the smallest power of two not below the count.
+    if ((bindings_used & (bindings_used - 1)) == 0) {
+        const uint32_t capacity = bindings_used == 0 ? 1 : bindings_used * 2;
+        _instance_bindings = static_cast<InstanceBinding *>(
+            Memory::realloc_static(_instance_bindings, sizeof(InstanceBinding) * capacity));
+        CRASH_COND(_instance_bindings == nullptr);
+    }
+    InstanceBinding &record = _instance_bindings[bindings_used];
+    record.token = p_token;
+    record.free_callback = p_callbacks->free_callback;
+    record.reference_callback = p_callbacks->reference_callback;
+    record.binding = nullptr;
+    if (p_callbacks->create_callback) {
+        record.binding = p_callbacks->create_callback(p_token, this);
+    }
+    bindings_used++;
+    return record.binding;
+}
+
+void Object::free_instance_binding(void *p_token) {
+    MutexLock lock(bindings_mutex);
+
+    for (uint32_t i = 0; i < bindings_used; i++) {
+        if (_instance_bindings[i].token != p_token) {
+            continue;
+        }
+        if (_instance_bindings[i].free_callback) {
+            _instance_bindings[i].free_callback(p_token, this, _instance_bindings[i].binding);
+        }
+        for (uint32_t j = i; j + 1 < bindings_used; j++) {
+            _instance_bindings[j] = _instance_bindings[j + 1];
+        }
+        _instance_bindings[bindings_used - 1] = InstanceBinding();
+        bindings_used--;
+        return;
+    }
+}
+
+// Signals: only the teardown is here.
+
+namespace object_signal_detail {
+
+// Locks the signal mutexes of two objects in increasing address order,
+// each only once, skipping absent ones.
+class PairLock {
+    Mutex *first = nullptr;
+    Mutex *second = nullptr;
+
+public:
+    PairLock(Mutex *p_a, Mutex *p_b) {
+        if (p_a == p_b) {
+            p_b = nullptr;
+        }
+        if (p_a && p_b && p_b < p_a) {
+            std::swap(p_a, p_b);
+        }
+        first = p_a ? p_a : p_b;
+        second = p_a ? p_b : nullptr;
+        if (first) {
+            first->lock();
+        }
+        if (second) {
+            second->lock();
+        }
+    }
+    ~PairLock() {
+        if (second) {
+            second->unlock();
+        }
+        if (first) {
+            first->unlock();
+        }
+    }
+    PairLock(const PairLock &) = delete;
+    PairLock &operator=(const PairLock &) = delete;
+};
+
+} // namespace object_signal_detail
+
+bool Object::_disconnect_forced(const ::Signal &p_signal, const Callable &p_callable) {
+    Object *target = p_callable.get_object();
+    object_signal_detail::PairLock lock(signal_mutex, target ? target->signal_mutex : nullptr);
+
+    SignalRecord *record = signal_map.getptr(p_signal.get_name());
+    if (record == nullptr) {
+        return false;
+    }
+    const Callable *base = p_callable.get_base_comparator();
+    SignalSlot *slot = record->slot_map.getptr(*base);
+    if (slot == nullptr) {
+        return false;
+    }
+    if (target && slot->target_record) {
+        target->incoming_connections.erase(slot->target_record);
+    }
+    record->slot_map.erase(*base);
+    return true;
+}
+
+Object::~Object() {
+    if (emitting_signal) {
+        ERR_PRINT("Object '" + to_string() +
+                  "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal "
+                  "using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to "
+                  "avoid this error and potential crashes.");
+    }
+
+    // Outgoing connections: drop their reverse records at the targets.
+    while (!signal_map.is_empty()) {
+        const StringName signal_name = signal_map.begin()->key;
+        SignalRecord &record = signal_map.begin()->value;
+        for (KeyValue<Callable, SignalSlot> &slot : record.slot_map) {
+            Object *target = slot.value.connection.callable.get_object();
+            if (target) {
+                object_signal_detail::PairLock lock(signal_mutex, target->signal_mutex);
+                if (slot.value.target_record) {
+                    target->incoming_connections.erase(slot.value.target_record);
+                }
+            }
+        }
+        signal_map.erase(signal_name);
+    }
+
+    // Incoming connections: each emitter forgets us.
+    while (incoming_connections.size() > 0) {
+        const Connection connection = incoming_connections.front()->get();
+        Object *emitter = connection.signal.get_object();
+        const bool removed = emitter && emitter->_disconnect_forced(connection.signal, connection.callable);
+        if (!removed) {
+            incoming_connections.pop_front();
+        }
+    }
+
+    if (instance_id.is_valid()) {
+        ObjectDB::release_slot(instance_id);
+        instance_id = ObjectID();
+    }
+    delete_confirmed = true;
+
+    if (_instance_bindings != nullptr) {
+        for (uint32_t i = 0; i < bindings_used; i++) {
+            if (_instance_bindings[i].free_callback) {
+                _instance_bindings[i].free_callback(_instance_bindings[i].token, this, _instance_bindings[i].binding);
+            }
+        }
+        Memory::free_static(_instance_bindings);
+    }
+
+    if (signal_mutex) {
+        memdelete(signal_mutex);
+    }
+}
+
+void Object::_bind_methods() {
+    ClassDB::bind_method("get_class", &Object::get_class);
+    ClassDB::bind_method("is_class", &Object::is_class);
+    ClassDB::bind_method("get_method_list", &Object::_get_method_list_bind);
+    ClassDB::bind_method("notification", &Object::notification, DEFVAL(false));
+    ClassDB::bind_method("to_string", &Object::to_string);
+    ClassDB::bind_method("get_instance_id", &Object::get_instance_id);
+
+    {
+        MethodInfo mi("call");
+        mi.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "method"));
+        ClassDB::bind_vararg_method("call", &Object::_call_bind, mi, Vector<Variant>(), true);
+    }
+
+    ClassDB::bind_method("callv", &Object::callv);
+    ClassDB::bind_method("has_method", &Object::has_method);
+    ClassDB::bind_method("get_method_argument_count", &Object::_get_method_argument_count_bind);
+    ClassDB::bind_method("set_block_signals", &Object::set_block_signals);
+    ClassDB::bind_method("is_blocking_signals", &Object::is_blocking_signals);
+    ClassDB::bind_method("set_message_translation", &Object::set_message_translation);
+    ClassDB::bind_method("can_translate_messages", &Object::can_translate_messages);
+    ClassDB::bind_method("tr", &Object::tr, DEFVAL(StringName()));
+    ClassDB::bind_method("tr_n", &Object::tr_n, DEFVAL(StringName()));
+    ClassDB::bind_method("get_translation_domain", &Object::get_translation_domain);
+    ClassDB::bind_method("set_translation_domain", &Object::set_translation_domain);
+    ClassDB::bind_method("is_queued_for_deletion", &Object::is_queued_for_deletion);
+    ClassDB::bind_method("cancel_free", &Object::cancel_free);
+
+    ClassDB::add_virtual_method("Object", MethodInfo("free"), false);
+
+    ClassDB::add_virtual_method("Object", MethodInfo("_init"), true, Vector<String>(), true);
+    ClassDB::add_virtual_method("Object", MethodInfo(Variant::STRING, "_to_string"), true, Vector<String>(), true);
+    {
+        MethodInfo notification_info("_notification", PropertyInfo(Variant::INT, "what"));
+        notification_info.argument_metadata.push_back(3); // Signed 32-bit integer.
+        ClassDB::add_virtual_method("Object", notification_info, true, Vector<String>(), true);
+    }
+    ClassDB::add_virtual_method("Object",
+                                MethodInfo(Variant::BOOL, "_set", PropertyInfo(Variant::STRING_NAME, "property"),
+                                           PropertyInfo(Variant::NIL, "value", PROPERTY_HINT_NONE, String(),
+                                                        PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT)),
+                                true, Vector<String>(), true);
+}
+
+// ObjectDB
+
+SpinLock ObjectDB::spin_lock;
+uint32_t ObjectDB::slot_count = 0;
+uint32_t ObjectDB::slot_max = 0;
+ObjectDB::ObjectSlot *ObjectDB::object_slots = nullptr;
+uint64_t ObjectDB::validator_counter = 0;
+
+ObjectID ObjectDB::add_instance(Object *p_object) {
+    spin_lock.lock();
+    if (unlikely(slot_count == slot_max)) {
+        CRASH_COND(slot_count == (1 << 24));
+
+        const uint32_t new_slot_max = slot_max > 0 ? slot_max * 2 : 1;
+        object_slots =
+            static_cast<ObjectSlot *>(Memory::realloc_static(object_slots, sizeof(ObjectSlot) * new_slot_max));
+        for (uint32_t i = slot_max; i < new_slot_max; i++) {
+            object_slots[i].object = nullptr;
+            object_slots[i].is_ref_counted = false;
+            object_slots[i].next_free = i;
+            object_slots[i].validator = 0;
+        }
+        slot_max = new_slot_max;
+    }
+
+    const uint32_t slot = object_slots[slot_count].next_free;
+    if (object_slots[slot].object != nullptr) {
+        spin_lock.unlock();
+        ERR_FAIL_COND_V(object_slots[slot].object != nullptr, ObjectID());
+    }
+    object_slots[slot].object = p_object;
+    object_slots[slot].is_ref_counted = p_object->is_ref_counted();
+    validator_counter = (validator_counter + 1) & ObjectID::VALIDATOR_MASK;
+    if (unlikely(validator_counter == 0)) {
+        validator_counter = 1;
+    }
+    object_slots[slot].validator = validator_counter;
+
+    uint64_t id = validator_counter;
+    id <<= ObjectID::SLOT_BITS;
+    id |= uint64_t(slot);
+    if (p_object->is_ref_counted()) {
+        id |= ObjectID::REF_COUNTED_BIT;
+    }
+
+    slot_count++;
+    spin_lock.unlock();
+    return ObjectID(id);
+}
+
+void ObjectDB::release_slot(ObjectID p_id) {
+    const uint32_t slot = p_id.get_slot();
+    spin_lock.lock();
+    if (unlikely(slot >= slot_max)) {
+        // A leaked object outliving cleanup(): its table is gone.
+        spin_lock.unlock();
+        return;
+    }
+    slot_count--;
+    object_slots[slot_count].next_free = slot;
+    object_slots[slot].validator = 0;
+    object_slots[slot].is_ref_counted = false;
+    object_slots[slot].object = nullptr;
+    spin_lock.unlock();
+}
+
+void ObjectDB::setup() {
+    // The table grows on demand from empty.
+}
+
+void ObjectDB::cleanup() {
+    spin_lock.lock();
+
+    if (slot_count > 0) {
+        WARN_PRINT("ObjectDB instances leaked at exit (run with --verbose for details).");
+        if (is_print_verbose_enabled()) {
+            MethodBind *node_get_path = ClassDB::get_method("Node", "get_path");
+            MethodBind *resource_get_path = ClassDB::get_method("Resource", "get_path");
+            Callable::CallError call_error;
+
+            uint32_t remaining = slot_count;
+            for (uint32_t i = 0; i < slot_max && remaining > 0; i++) {
+                if (object_slots[i].validator == 0) {
+                    continue;
+                }
+                remaining--;
+                Object *object = object_slots[i].object;
+
+                String extra_info;
+                if (node_get_path && object->is_class("Node")) {
+                    extra_info += " - Node path: " + String(node_get_path->call(object, nullptr, 0, call_error));
+                }
+                if (resource_get_path && object->is_class("Resource")) {
+                    extra_info +=
+                        " - Resource path: " + String(resource_get_path->call(object, nullptr, 0, call_error));
+                }
+                RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
+                if (ref_counted) {
+                    extra_info += " - Reference count: " + itos(ref_counted->get_reference_count());
+                }
+
+                uint64_t id = uint64_t(i) | (uint64_t(object_slots[i].validator) << ObjectID::SLOT_BITS) |
+                              (object_slots[i].is_ref_counted ? ObjectID::REF_COUNTED_BIT : 0);
+                print_line("Leaked instance: " + String(object->get_class()) + ":" + uitos(id) + extra_info);
+            }
+            print_line("Hint: Leaked instances typically happen when nodes are removed from the scene tree (with "
+                       "`remove_child()`) but not freed (with `free()` or `queue_free()`).");
+        }
+    }
+
+    if (object_slots) {
+        Memory::free_static(object_slots);
+    }
+    // The table is gone: lookups of old ids must fail cleanly, not read freed memory.
+    object_slots = nullptr;
+    slot_max = 0;
+    slot_count = 0;
+
+    spin_lock.unlock();
+}

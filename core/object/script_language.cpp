@@ -1,0 +1,6 @@
+#include "core/object/script_language.h"
+
+Vector<Ref<ScriptBacktrace>> ScriptServer::capture_script_backtraces(bool p_include_variables) {
+    // No script language is registered, so there is nothing to capture.
+    return Vector<Ref<ScriptBacktrace>>();
+}

@@ -1,0 +1,37 @@
+#include "core/register_core_types.h"
+
+#include "core/core_string_names.h"
+#include "core/object/class_db.h"
+#include "core/object/ref_counted.h"
+#include "core/os/memory.h"
+#include "core/string/string_name.h"
+#include "core/variant/variant.h"
+
+void register_core_types() {
+    ObjectDB::setup();
+    StringName::setup();
+
+    CoreStringNames::singleton = memnew(CoreStringNames);
+
+    ClassDB::register_class<Object>();
+    ClassDB::register_class<RefCounted>();
+    ClassDB::register_class<WeakRef>();
+
+    Variant::register_types();
+}
+
+void unregister_core_types() {
+    // Reports the objects still alive.
+    ObjectDB::cleanup();
+
+    Variant::unregister_types();
+
+    ClassDB::cleanup();
+
+    // Names are released while the table still exists.
+    memdelete(CoreStringNames::singleton);
+    CoreStringNames::singleton = nullptr;
+
+    // Reports orphan names.
+    StringName::cleanup();
+}

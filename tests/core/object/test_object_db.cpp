@@ -1,0 +1,148 @@
+#include "core/error/error_capture.h"
+#include "core/object/object.h"
+#include "core/object/ref_counted.h"
+#include "object_test_classes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const SLOT_OUT_OF_RANGE = "Condition \"slot >= slot_max\" is true. Returning: nullptr";
+
+// The table's size as lookups see it: the first slot index whose lookup
+// reports that it lies beyond the table.
+uint32_t observed_slot_max() {
+    for (uint32_t slot = 0; slot < 64; slot++) {
+        ErrorCapture capture;
+        ObjectDB::get_instance(ObjectID(uint64_t(slot) | (uint64_t(1) << ObjectID::SLOT_BITS)));
+        if (capture.has_error(SLOT_OUT_OF_RANGE)) {
+            return slot;
+        }
+    }
+    return 64;
+}
+
+TEST(ObjectDBTest, TableGrowsFromEmptyByDoubling) {
+    ASSERT_EQ(ObjectDB::get_object_count(), 0);
+    ObjectDB::cleanup(); // Start from an empty table.
+    EXPECT_EQ(observed_slot_max(), 0u);
+
+    struct Step {
+        uint32_t expected_slot;
+        uint32_t expected_max;
+    };
+    const Step steps[] = {{0, 1}, {1, 2}, {2, 4}, {3, 4}, {4, 8}};
+
+    std::vector<Object *> objects;
+    for (const Step &step : steps) {
+        objects.push_back(memnew(Object));
+        EXPECT_EQ(objects.back()->get_instance_id().get_slot(), step.expected_slot);
+        EXPECT_EQ(observed_slot_max(), step.expected_max);
+        EXPECT_EQ(ObjectDB::get_object_count(), int(objects.size()));
+    }
+    for (Object *object : objects) {
+        memdelete(object);
+    }
+    EXPECT_EQ(ObjectDB::get_object_count(), 0);
+}
+
+TEST(ObjectDBTest, ReusedSlotGetsNewValidator) {
+    Object *first = memnew(Object);
+    const ObjectID old_id = first->get_instance_id();
+    EXPECT_EQ(ObjectDB::get_instance(old_id), first);
+    memdelete(first);
+    EXPECT_EQ(ObjectDB::get_instance(old_id), nullptr);
+
+    Object *second = memnew(Object);
+    const ObjectID new_id = second->get_instance_id();
+    EXPECT_EQ(new_id.get_slot(), old_id.get_slot());
+    EXPECT_NE(new_id.get_validator(), old_id.get_validator());
+    EXPECT_EQ(ObjectDB::get_instance(old_id), nullptr);
+    EXPECT_EQ(ObjectDB::get_instance(new_id), second);
+    memdelete(second);
+}
+
+TEST(ObjectDBTest, CountFollowsLiveObjectsInAnyOrder) {
+    const int base = ObjectDB::get_object_count();
+    Object *objects[6];
+    for (Object *&object : objects) {
+        object = memnew(Object);
+    }
+    EXPECT_EQ(ObjectDB::get_object_count(), base + 6);
+    const int order[] = {3, 0, 5};
+    int alive = 6;
+    for (int index : order) {
+        memdelete(objects[index]);
+        objects[index] = nullptr;
+        EXPECT_EQ(ObjectDB::get_object_count(), base + --alive);
+    }
+    for (Object *object : objects) {
+        if (object) {
+            EXPECT_EQ(ObjectDB::get_instance(object->get_instance_id()), object);
+        }
+    }
+    for (Object *object : objects) {
+        if (object) {
+            memdelete(object);
+        }
+    }
+    EXPECT_EQ(ObjectDB::get_object_count(), base);
+}
+
+TEST(ObjectDBTest, RefCountedBitIsInTheIdentifier) {
+    Object *plain = memnew(Object);
+    Ref<RefCounted> counted;
+    counted.instantiate();
+    EXPECT_FALSE(plain->get_instance_id().is_ref_counted());
+    EXPECT_TRUE(counted->get_instance_id().is_ref_counted());
+    EXPECT_LT(int64_t(counted->get_instance_id()), 0);
+    EXPECT_NE(uint64_t(plain->get_instance_id()), 0u);
+    memdelete(plain);
+}
+
+TEST(ObjectDBTest, DetachedObjectCannotBeFound) {
+    Object *object = memnew(Object);
+    const ObjectID id = object->get_instance_id();
+    const int count = ObjectDB::get_object_count();
+    object->detach_from_objectdb();
+    EXPECT_TRUE(object->get_instance_id().is_null());
+    EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+    EXPECT_EQ(ObjectDB::get_object_count(), count - 1);
+    memdelete(object); // Its destructor skips the table.
+    EXPECT_EQ(ObjectDB::get_object_count(), count - 1);
+}
+
+TEST(ObjectDBTest, TypedLookupCastsToTheClass) {
+    register_test_classes();
+    TestDerived *derived = memnew(TestDerived);
+    const ObjectID id = derived->get_instance_id();
+    EXPECT_EQ(ObjectDB::get_instance<TestBase>(id), derived);
+    EXPECT_EQ(ObjectDB::get_instance<TestMethods>(id), nullptr);
+    memdelete(derived);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ObjectDBTest, CleanupReportsLeakedObjects) {
+    ASSERT_EQ(ObjectDB::get_object_count(), 0);
+    {
+        ErrorCapture capture;
+        ObjectDB::cleanup();
+        EXPECT_TRUE(capture.reports.empty()) << "nothing leaked, nothing printed";
+    }
+    Object *leaked = memnew(Object);
+    {
+        ErrorCapture capture;
+        ObjectDB::cleanup();
+        ASSERT_EQ(capture.reports.size(), 1u);
+        EXPECT_EQ(capture.reports[0].error, "ObjectDB instances leaked at exit (run with --verbose for details).");
+        EXPECT_EQ(capture.reports[0].function, "cleanup");
+        EXPECT_EQ(capture.reports[0].type, ERR_HANDLER_WARNING);
+    }
+    EXPECT_EQ(ObjectDB::get_object_count(), 0);
+    memdelete(leaked); // The table is gone; destroying the leaked object must stay safe.
+}
+
+} // namespace
