@@ -44,10 +44,11 @@ private:
     static constexpr size_t DATA_OFFSET = 32;
 
     static_assert(SIZE_OFFSET + sizeof(USize) <= DATA_OFFSET);
-    static_assert(alignof(T) <= 16, "CowData elements may need at most 16-byte alignment.");
 
     // Plain types are moved with memcpy/realloc; everything else element by element.
-    static constexpr bool TRIVIAL = std::is_trivially_copyable_v<T>;
+    // (A function, not a constant, so that T may still be incomplete where a
+    // Vector<T> member is declared.)
+    static constexpr bool _is_trivial() { return std::is_trivially_copyable_v<T>; }
 
     mutable T *_ptr = nullptr;
 
@@ -100,6 +101,7 @@ private:
 
     // A new unshared block (count 1, size 0), or null after a report.
     static T *_alloc_block(USize p_capacity) {
+        static_assert(alignof(T) <= 16, "CowData elements may need at most 16-byte alignment.");
         size_t bytes = 0;
         uint8_t *mem_new = nullptr;
         if (_byte_size(p_capacity, bytes)) {
@@ -126,7 +128,7 @@ private:
     }
 
     static void _construct_copies(T *p_dst, const T *p_src, USize p_count) {
-        if constexpr (TRIVIAL) {
+        if constexpr (_is_trivial()) {
             if (p_count) {
                 memcpy(static_cast<void *>(p_dst), p_src, size_t(p_count) * sizeof(T));
             }
@@ -147,7 +149,7 @@ private:
 
     // Moves p_count elements to uninitialised memory and ends the sources.
     static void _relocate(T *p_dst, T *p_src, USize p_count) {
-        if constexpr (TRIVIAL) {
+        if constexpr (_is_trivial()) {
             if (p_count) {
                 memmove(static_cast<void *>(p_dst), p_src, size_t(p_count) * sizeof(T));
             }
@@ -168,7 +170,7 @@ private:
     // values; on failure the block is unchanged and an error is returned.
     Error _realloc_unshared(USize p_capacity) {
         size_t bytes = 0;
-        if constexpr (TRIVIAL) {
+        if constexpr (_is_trivial()) {
             uint8_t *mem_new = nullptr;
             if (_byte_size(p_capacity, bytes)) {
                 mem_new = static_cast<uint8_t *>(Memory::realloc_static(_block_of(_ptr), bytes, false));

@@ -14,7 +14,8 @@
 // `tight` selects exact growth (the capacity is never larger than asked).
 template <typename T, typename U = uint32_t, bool force_trivial = false, bool tight = false>
 class LocalVector {
-    static constexpr bool TRIVIAL = force_trivial || std::is_trivially_copyable_v<T>;
+    // A function, not a constant, so that T may be incomplete where the vector is declared.
+    static constexpr bool _is_trivial() { return force_trivial || std::is_trivially_copyable_v<T>; }
 
     U count = 0;
     U capacity = 0;
@@ -44,7 +45,7 @@ class LocalVector {
             return nullptr;
         }
         const size_t bytes = size_t(p_capacity) * sizeof(T);
-        if constexpr (TRIVIAL) {
+        if constexpr (_is_trivial()) {
             return static_cast<T *>(Memory::realloc_static(data, bytes));
         } else {
             T *new_data = static_cast<T *>(Memory::alloc_static(bytes));

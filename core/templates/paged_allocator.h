@@ -15,8 +15,6 @@
 // constructed and destroyed outside the lock.
 template <typename T, bool thread_safe = false, uint32_t DEFAULT_PAGE_SIZE = 4096>
 class PagedAllocator {
-    static_assert(alignof(T) <= 16, "Pages keep the allocator's 16-byte alignment.");
-
     T **page_pool = nullptr;
     T ***available_pool = nullptr;
     uint32_t pages_allocated = 0;
@@ -46,6 +44,7 @@ class PagedAllocator {
 
     // Adds one block and puts its items, in order, on the (empty) free list.
     void _add_page() {
+        static_assert(alignof(T) <= 16, "Pages keep the allocator's 16-byte alignment.");
         T **new_page_pool = static_cast<T **>(Memory::realloc_static(page_pool, sizeof(T *) * (pages_allocated + 1)));
         CRASH_COND(new_page_pool == nullptr);
         page_pool = new_page_pool;
