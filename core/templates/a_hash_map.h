@@ -100,11 +100,16 @@ private:
     }
 
     static SlotEntry *_allocate_slot_table(uint32_t p_slot_mask) {
-        return static_cast<SlotEntry *>(Memory::alloc_static<true>(sizeof(SlotEntry) * (p_slot_mask + 1)));
+        SlotEntry *table = static_cast<SlotEntry *>(Memory::alloc_static<true>(sizeof(SlotEntry) * (p_slot_mask + 1)));
+        CRASH_COND_MSG(table == nullptr, "Out of memory");
+        return table;
     }
 
     static MapKeyValue *_allocate_element_array(uint32_t p_slot_mask) {
-        return static_cast<MapKeyValue *>(Memory::alloc_static(sizeof(MapKeyValue) * _get_element_room(p_slot_mask)));
+        MapKeyValue *array =
+            static_cast<MapKeyValue *>(Memory::alloc_static(sizeof(MapKeyValue) * _get_element_room(p_slot_mask)));
+        CRASH_COND_MSG(array == nullptr, "Out of memory");
+        return array;
     }
 
     // Moves the pair at p_from into the raw storage at p_to and ends p_from.

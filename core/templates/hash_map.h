@@ -123,9 +123,13 @@ private:
         const uint32_t capacity = hash_prime_capacities[_capacity_idx];
         _elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * capacity));
         _hashes = static_cast<uint32_t *>(Memory::alloc_static<true>(sizeof(uint32_t) * capacity));
+        CRASH_COND_MSG(_elements == nullptr || _hashes == nullptr, "Out of memory");
     }
 
     void _free_arrays() {
+        if (_elements == nullptr) {
+            return;
+        }
         Memory::free_static(_elements);
         Memory::free_static(_hashes);
         _elements = nullptr;

@@ -97,9 +97,14 @@ private:
         _hash_to_key = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
         _key_to_hash = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
         _hashes = static_cast<uint32_t *>(Memory::alloc_static<true>(sizeof(uint32_t) * capacity));
+        CRASH_COND_MSG(_keys == nullptr || _hash_to_key == nullptr || _key_to_hash == nullptr || _hashes == nullptr,
+                       "Out of memory");
     }
 
     void _free_arrays() {
+        if (_keys == nullptr) {
+            return;
+        }
         Memory::free_static(_keys);
         Memory::free_static(_hash_to_key);
         Memory::free_static(_key_to_hash);

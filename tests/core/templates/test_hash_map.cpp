@@ -1,0 +1,291 @@
+#include "core/templates/hash_map.h"
+#include "test_hash_types.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+namespace hash_map_test {
+
+class HashMapTest : public container_test::NoErrorsTest {};
+
+using container_test::ClusteringHasher;
+using container_test::IdentityHasher;
+using container_test::Tracked;
+
+using IdentityMap = HashMap<uint32_t, int, IdentityHasher>;
+
+template <typename M>
+std::vector<uint32_t> keys_in_order(const M &p_map) {
+    std::vector<uint32_t> keys;
+    for (const auto &kv : p_map) {
+        keys.push_back(kv.key);
+    }
+    return keys;
+}
+
+template <typename M>
+std::vector<uint32_t> keys_in_reverse(const M &p_map) {
+    std::vector<uint32_t> keys;
+    for (auto it = p_map.last(); it; --it) {
+        keys.push_back(it->key);
+    }
+    return keys;
+}
+
+TEST_F(HashMapTest, KeyHashingToZeroIsStoredAsOne) {
+    // Key 0 hashes to 0 (the empty mark) and shares hash 1 with key 1.
+    IdentityMap map;
+    map.insert(0, 10);
+    map.insert(1, 11);
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map[0], 10);
+    EXPECT_EQ(map[1], 11);
+
+    EXPECT_TRUE(map.erase(0));
+    EXPECT_FALSE(map.has(0));
+    EXPECT_EQ(map[1], 11);
+}
+
+TEST_F(HashMapTest, EighteenthInsertionGrowsTo47SlotsAndKeepsOrder) {
+    HashMap<int, int> map;
+    EXPECT_EQ(map.get_capacity(), 23u);
+
+    std::vector<uint32_t> expected;
+    std::vector<int *> addresses;
+    for (int i = 0; i < 17; i++) {
+        const int key = (i * 37) % 101; // Not in hash order.
+        map.insert(key, i);
+        expected.push_back(key);
+        addresses.push_back(map.getptr(key));
+    }
+    EXPECT_EQ(map.get_capacity(), 23u); // 17 <= 0.75 * 23.
+
+    map.insert(1000, 17);
+    expected.push_back(1000);
+    EXPECT_EQ(map.get_capacity(), 47u);
+    EXPECT_EQ(keys_in_order(map), expected);
+    for (size_t i = 0; i < addresses.size(); i++) {
+        EXPECT_EQ(map.getptr(int(expected[i])), addresses[i]) << "elements never move";
+    }
+}
+
+TEST_F(HashMapTest, InsertAtFrontAndOverwriteInPlace) {
+    HashMap<int, int> map;
+    map.insert(1, 1);
+    map.insert(2, 2);
+    map.insert(3, 3, true);
+    EXPECT_EQ(keys_in_order(map), (std::vector<uint32_t>{3, 1, 2}));
+    EXPECT_EQ(keys_in_reverse(map), (std::vector<uint32_t>{2, 1, 3}));
+
+    int *value = map.getptr(1);
+    HashMap<int, int>::Iterator it = map.insert(1, 100, true);
+    EXPECT_EQ(&it->value, value);
+    EXPECT_EQ(*value, 100);
+    EXPECT_EQ(keys_in_order(map), (std::vector<uint32_t>{3, 1, 2}));
+
+    map[4] += 5; // A missing key gets a default value at the end.
+    EXPECT_EQ(map[4], 5);
+    EXPECT_EQ(keys_in_order(map), (std::vector<uint32_t>{3, 1, 2, 4}));
+}
+
+// Keys 1, 24, 47 and 70 share home slot 1 of 23; key 2 lives behind them.
+TEST_F(HashMapTest, EraseInsideAProbeRunKeepsTheOthersReachable) {
+    const std::vector<uint32_t> keys = {1, 24, 2, 47, 70};
+    for (uint32_t erased : keys) {
+        IdentityMap map;
+        for (uint32_t key : keys) {
+            map.insert(key, int(key));
+        }
+        ASSERT_TRUE(map.erase(erased));
+        EXPECT_FALSE(map.erase(erased));
+
+        std::vector<uint32_t> expected;
+        for (uint32_t key : keys) {
+            if (key != erased) {
+                expected.push_back(key);
+                ASSERT_NE(map.getptr(key), nullptr) << "erased " << erased << ", lost " << key;
+                EXPECT_EQ(*map.getptr(key), int(key));
+            }
+        }
+        EXPECT_FALSE(map.has(erased));
+        EXPECT_EQ(keys_in_order(map), expected);
+        EXPECT_EQ(keys_in_reverse(map), std::vector<uint32_t>(expected.rbegin(), expected.rend()));
+    }
+}
+
+// Random inserts and erasures against the standard map and an order model.
+template <typename Hasher>
+void check_against_model(uint32_t p_key_range, int p_steps, unsigned p_seed) {
+    Tracked::live = 0;
+    {
+        HashMap<uint32_t, Tracked, Hasher> map;
+        std::unordered_map<uint32_t, std::string> model;
+        std::list<uint32_t> order;
+        std::mt19937 rng(p_seed);
+
+        for (int step = 0; step < p_steps; step++) {
+            const uint32_t key = rng() % p_key_range;
+            if (rng() % 3 == 0) {
+                const bool present = model.erase(key) > 0;
+                if (present) {
+                    order.remove(key);
+                }
+                ASSERT_EQ(map.erase(key), present);
+            } else {
+                const std::string text = std::to_string(step);
+                if (model.count(key) == 0) {
+                    order.push_back(key);
+                }
+                model[key] = text;
+                map.insert(key, Tracked(text));
+            }
+        }
+
+        ASSERT_EQ(map.size(), model.size());
+        for (const auto &entry : model) {
+            const Tracked *value = map.getptr(entry.first);
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(value->get(), entry.second);
+        }
+        EXPECT_EQ(keys_in_order(map), std::vector<uint32_t>(order.begin(), order.end()));
+        EXPECT_EQ(Tracked::live, int(map.size()));
+    }
+    EXPECT_EQ(Tracked::live, 0);
+}
+
+TEST_F(HashMapTest, MatchesStandardMapUnderRandomEdits) {
+    check_against_model<HashMapHasherDefault>(3000, 20000, 1);
+    check_against_model<ClusteringHasher>(300, 5000, 2);
+}
+
+TEST_F(HashMapTest, CopyAndMove) {
+    HashMap<int, Tracked> source;
+    source.reserve(100);
+    for (int i = 0; i < 30; i++) {
+        source.insert(29 - i, Tracked(std::to_string(i)));
+    }
+
+    HashMap<int, Tracked> copy(source);
+    EXPECT_EQ(copy.get_capacity(), source.get_capacity());
+    EXPECT_EQ(keys_in_order(copy), keys_in_order(source));
+    copy.erase(5);
+    EXPECT_TRUE(source.has(5));
+
+    HashMap<int, Tracked> assigned;
+    assigned.insert(999, Tracked("gone"));
+    assigned = source;
+    EXPECT_FALSE(assigned.has(999));
+    EXPECT_EQ(keys_in_order(assigned), keys_in_order(source));
+    assigned = assigned;
+    EXPECT_EQ(assigned.size(), 30u);
+
+    HashMap<int, Tracked> moved(std::move(source));
+    EXPECT_EQ(moved.size(), 30u);
+    EXPECT_EQ(source.size(), 0u);
+    EXPECT_EQ(source.begin(), source.end());
+    source.insert(1, Tracked("again"));
+    EXPECT_EQ(source.get_capacity(), 23u);
+    EXPECT_EQ(source[1].get(), "again");
+
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.size(), 30u);
+    EXPECT_TRUE(moved.is_empty());
+    EXPECT_EQ(moved.get_capacity(), 23u);
+}
+
+TEST_F(HashMapTest, ClearKeepsTheSlotCount) {
+    HashMap<int, Tracked> map;
+    map.reserve(100);
+    EXPECT_EQ(map.get_capacity(), 193u);
+    Tracked::live = 0;
+    for (int i = 0; i < 60; i++) {
+        map[i] = Tracked("x");
+    }
+    map.clear();
+    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_EQ(map.begin(), map.end());
+    EXPECT_EQ(map.get_capacity(), 193u);
+    EXPECT_FALSE(map.has(3));
+
+    map.insert(3, Tracked("back"));
+    EXPECT_EQ(map[3].get(), "back");
+    EXPECT_EQ(keys_in_order(map), (std::vector<uint32_t>{3}));
+}
+
+TEST_F(HashMapTest, ReserveAndInitialCapacity) {
+    struct Case {
+        uint32_t request;
+        uint32_t slots;
+    };
+    // From the default 23 slots, reserve() only ever grows.
+    for (const Case &c : {Case{0, 23}, Case{23, 23}, Case{24, 47}, Case{1000, 1543}}) {
+        HashMap<int, int> map;
+        map.reserve(c.request);
+        EXPECT_EQ(map.get_capacity(), c.slots) << c.request;
+    }
+    // A starting capacity counts from the smallest prime.
+    for (const Case &c : {Case{0, 5}, Case{5, 5}, Case{6, 13}, Case{24, 47}}) {
+        HashMap<int, int> map(c.request);
+        EXPECT_EQ(map.get_capacity(), c.slots) << c.request;
+    }
+
+    // Growing a filled table re-places every key; growth from 5 slots skips to 23.
+    HashMap<int, int> map(5);
+    for (int i = 0; i < 4; i++) {
+        map[i] = i;
+    }
+    EXPECT_EQ(map.get_capacity(), 23u);
+    map.reserve(3000);
+    EXPECT_EQ(map.get_capacity(), 3079u);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(map[i], i);
+    }
+    map.reserve(10);
+    EXPECT_EQ(map.get_capacity(), 3079u);
+}
+
+TEST_F(HashMapTest, ReserveBeyondTheLargestPrimeIsRefused) {
+    HashMap<int, int> map;
+    map[1] = 1;
+    map.reserve(UINT32_MAX);
+    EXPECT_EQ(errors.single_error(), "Condition \"new_idx + 1 == (uint32_t)HASH_TABLE_SIZE_MAX\" is true.");
+    errors.reports.clear();
+    EXPECT_EQ(map.get_capacity(), 23u);
+    EXPECT_EQ(map[1], 1);
+}
+
+struct Descending {
+    static bool compare(int p_a, int p_b) { return p_a > p_b; }
+};
+
+TEST_F(HashMapTest, SortRelinksTheOrderOnly) {
+    HashMap<int, int> map;
+    const int keys[] = {5, 17, -3, 17000, 42, 0, 8, 9, 100, -50, 7};
+    for (int key : keys) {
+        map[key] = key * 2;
+    }
+    map.sort<Descending>();
+    EXPECT_EQ(keys_in_order(map),
+              (std::vector<uint32_t>{17000, 100, 42, 17, 9, 8, 7, 5, 0, uint32_t(-3), uint32_t(-50)}));
+    EXPECT_EQ(keys_in_reverse(map).front(), uint32_t(-50));
+    for (int key : keys) {
+        EXPECT_EQ(map[key], key * 2);
+    }
+    map.insert(1, 2);
+    EXPECT_EQ(map.last()->key, 1);
+}
+
+TEST(HashMapDeathTest, ConstIndexOfAMissingKeyIsFatal) {
+    HashMap<int, int> map;
+    map[1] = 1;
+    const HashMap<int, int> &read_only = map;
+    EXPECT_EQ(read_only[1], 1);
+    EXPECT_DEATH(read_only[2], "FATAL: Condition \"!exists\" is true.");
+}
+
+} // namespace hash_map_test
