@@ -1,0 +1,125 @@
+#include "core/string/print_string.h"
+#include "core/variant/variant.h"
+
+#include "string_test_utils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PrintTestCall {
+    std::string text;
+    bool error;
+    bool rich;
+};
+
+// Marks the output ready and records every handler call.
+class PrintStringTest : public testing::Test {
+protected:
+    std::vector<PrintTestCall> calls;
+    PrintHandlerList handler;
+    bool saved_ready = false;
+
+    static void record(void *p_userdata, const String &p_string, bool p_error, bool p_rich) {
+        static_cast<PrintStringTest *>(p_userdata)->calls.push_back({string_test_utf8(p_string), p_error, p_rich});
+    }
+
+    void SetUp() override {
+        saved_ready = CoreGlobals::print_ready;
+        CoreGlobals::print_ready = true;
+        handler.printfunc = &PrintStringTest::record;
+        handler.userdata = this;
+        add_print_handler(&handler);
+    }
+    void TearDown() override {
+        remove_print_handler(&handler);
+        CoreGlobals::print_ready = saved_ready;
+        CoreGlobals::print_line_enabled = true;
+        CoreGlobals::print_error_enabled = true;
+    }
+};
+
+} // namespace
+
+TEST_F(PrintStringTest, HandlersReceiveLinesAndErrors) {
+    StringTestPrints prints;
+    __print_line(String::utf8("caf\xc3\xa9"));
+    print_error("bad");
+    print_raw("raw");
+    print_line("a", 1, 2.5);
+    EXPECT_EQ(prints.take(), "caf\xc3\xa9\nrawa 1 2.5\n");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].text, "caf\xc3\xa9");
+    EXPECT_FALSE(calls[0].error);
+    EXPECT_FALSE(calls[0].rich);
+    EXPECT_EQ(calls[1].text, "bad");
+    EXPECT_TRUE(calls[1].error);
+    EXPECT_EQ(calls[2].text, "a 1 2.5");
+}
+
+TEST_F(PrintStringTest, NewestHandlerRunsFirst) {
+    PrintHandlerList second;
+    std::vector<std::string> order;
+    second.printfunc = [](void *p_userdata, const String &, bool, bool) {
+        static_cast<std::vector<std::string> *>(p_userdata)->push_back("second");
+    };
+    second.userdata = &order;
+    add_print_handler(&second);
+    StringTestPrints prints;
+    __print_line("x");
+    remove_print_handler(&second);
+    __print_line("y");
+    EXPECT_EQ(order, std::vector<std::string>{"second"});
+    ASSERT_EQ(calls.size(), 2u);
+}
+
+TEST_F(PrintStringTest, SwitchesSilenceTheirPrinters) {
+    StringTestPrints prints;
+    CoreGlobals::print_line_enabled = false;
+    __print_line("hidden");
+    print_error("shown");
+    CoreGlobals::print_line_enabled = true;
+    CoreGlobals::print_error_enabled = false;
+    print_error("hidden too");
+    EXPECT_EQ(prints.take(), "");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "shown");
+}
+
+TEST_F(PrintStringTest, PrintFromHandlerTakesTheNestedPath) {
+    PrintHandlerList nested;
+    int nested_calls = 0;
+    nested.printfunc = [](void *p_userdata, const String &p_string, bool, bool) {
+        (*static_cast<int *>(p_userdata))++;
+        if (p_string == "outer") {
+            __print_line("inner");
+        }
+    };
+    nested.userdata = &nested_calls;
+    add_print_handler(&nested);
+    StringTestPrints prints;
+    __print_line("outer");
+    remove_print_handler(&nested);
+    EXPECT_EQ(prints.take(), "outer\nWhile attempting to print an error, another error was printed:\ninner\n");
+    EXPECT_EQ(nested_calls, 1);
+    ASSERT_EQ(calls.size(), 1u);
+}
+
+TEST_F(PrintStringTest, NotReadyGoesToStandardOutputOnly) {
+    CoreGlobals::print_ready = false;
+    StringTestPrints prints;
+    __print_line("line");
+    print_error("error");
+    print_raw("raw");
+    EXPECT_EQ(prints.take(), "line\nerror\nraw\n");
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PrintStringTest, RemovingAnUnknownHandlerReports) {
+    PrintHandlerList unknown;
+    StringTestReports reports;
+    remove_print_handler(&unknown);
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].error, "Parameter \"l\" is null.");
+    EXPECT_EQ(reports.reports[0].function, "remove_print_handler");
+}
