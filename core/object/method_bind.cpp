@@ -43,6 +43,20 @@ bool MethodBind::_check_argument_count(int p_argcount, Callable::CallError &r_er
     return true;
 }
 
+uint32_t MethodBind::_get_effective_flags() const {
+    uint32_t flags = bind_flags;
+    if (_const) {
+        flags |= METHOD_FLAG_CONST;
+    }
+    if (is_vararg()) {
+        flags |= METHOD_FLAG_VARARG;
+    }
+    if (_static) {
+        flags |= METHOD_FLAG_STATIC;
+    }
+    return flags;
+}
+
 PropertyInfo MethodBind::get_argument_info(int p_argument) const {
     ERR_FAIL_INDEX_V(p_argument, get_argument_count(), PropertyInfo());
     return _argument_info_of(p_argument);
@@ -55,7 +69,7 @@ PropertyInfo MethodBind::get_return_info() const {
 uint32_t MethodBind::get_hash() const {
     MethodInfo mi;
     mi.return_value = _argument_info_of(-1);
-    mi.flags = get_method_info().flags;
+    mi.flags = _get_effective_flags();
     for (int i = 0; i < argument_count; i++) {
         mi.arguments.push_back(_argument_info_of(i));
     }
@@ -71,16 +85,7 @@ MethodInfo MethodBind::get_method_info() const {
         mi.arguments.push_back(get_argument_info(i));
     }
     mi.return_value = get_return_info();
-    mi.flags = bind_flags;
-    if (_const) {
-        mi.flags |= METHOD_FLAG_CONST;
-    }
-    if (is_vararg()) {
-        mi.flags |= METHOD_FLAG_VARARG;
-    }
-    if (_static) {
-        mi.flags |= METHOD_FLAG_STATIC;
-    }
+    mi.flags = _get_effective_flags();
     // Defaults belong to the last default_count arguments, in order.
     for (int i = 0; i < argument_count; i++) {
         const int index = i - (argument_count - default_count);

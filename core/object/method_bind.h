@@ -45,6 +45,8 @@ protected:
         return default_arguments[p_index - (argument_count - default_count)];
     }
     bool _check_argument_count(int p_argcount, Callable::CallError &r_error) const;
+    // The bind flags with the const, vararg and static bits the bind implies.
+    uint32_t _get_effective_flags() const;
 
 public:
     const StringName &get_name() const { return name; }

@@ -10,8 +10,6 @@
 #include <alloca.h>
 #include <utility>
 
-// Every object carries the ref-counted flag in its id and table slot.
-
 bool Object::Connection::operator<(const Connection &p_conn) const {
     if (signal == p_conn.signal) {
         return callable < p_conn.callable;

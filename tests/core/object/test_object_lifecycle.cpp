@@ -74,6 +74,25 @@ TEST_F(ObjectLifecycleTest, CreatingAnObjectRegistersItsClassParentsFirst) {
     memdelete(leaf);
 }
 
+class ResourceLike : public RefCounted {
+    ZYCLASS(ResourceLike, RefCounted);
+
+public:
+    ResourceLike() { _set_ancestry(ANCESTRAL_RESOURCE); }
+};
+
+TEST_F(ObjectLifecycleTest, AncestryFlagsAreKeptPerObject) {
+    Ref<ResourceLike> resource;
+    resource.instantiate();
+    EXPECT_TRUE(resource->has_ancestry(Object::ANCESTRAL_RESOURCE));
+    EXPECT_FALSE(resource->has_ancestry(Object::ANCESTRAL_SCRIPT));
+    EXPECT_EQ(resource->get_ancestry(), 4u);
+
+    Object *plain = memnew(Object);
+    EXPECT_EQ(plain->get_ancestry(), 0u);
+    memdelete(plain);
+}
+
 // Instance bindings.
 
 struct BindingProbe {
