@@ -14,6 +14,9 @@
 #include <type_traits>
 #include <utility>
 
+template <typename T>
+class Ref;
+
 // Seed of a hash chain that has no running hash yet.
 inline constexpr uint32_t HASH_MURMUR3_DEFAULT_SEED = 0x7F07C65;
 
@@ -178,6 +181,12 @@ struct HashMapHasherDefault {
     template <typename T>
     static uint32_t hash(const T *p_pointer) {
         return hash_wang_64_to_32(uint64_t(reinterpret_cast<uintptr_t>(p_pointer)));
+    }
+
+    // References hash by the address they hold, as pointers do.
+    template <typename T>
+    static uint32_t hash(const Ref<T> &p_ref) {
+        return hash_wang_64_to_32(uint64_t(reinterpret_cast<uintptr_t>(p_ref.ptr())));
     }
 
     static uint32_t hash(float p_key) { return hash_murmur3_finalize(hash_murmur3_one_float(p_key)); }

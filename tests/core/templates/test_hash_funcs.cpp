@@ -1,3 +1,4 @@
+#include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/hashfuncs.h"
@@ -173,6 +174,17 @@ TEST_F(HashFuncsTest, IdentifierKeys) {
     cells.insert(Vector2i(1, 2));
     EXPECT_TRUE(cells.has(Vector2i(1, 2)));
     EXPECT_FALSE(cells.has(Vector2i(2, 1)));
+}
+
+// Class keys hash through their own hash().
+TEST_F(HashFuncsTest, ClassKeysHashThroughTheirOwnHash) {
+    HashMap<String, int> names;
+    names[String("alpha")] = 1;
+    names[String("al") + String("pha")] = 2; // Same text, another buffer.
+    names[String("beta")] = 3;
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[String("alpha")], 2);
+    EXPECT_EQ(HashMapHasherDefault::hash(String("alpha")), String("alpha").hash());
 }
 
 } // namespace hash_funcs_test
