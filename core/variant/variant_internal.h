@@ -18,6 +18,9 @@ public:
     }
 
     static Variant::ObjData &get_obj(Variant *v) { return v->_get_obj(); }
+    static const Variant::PackedArrayRefBase *get_packed_array_holder(const Variant *v) {
+        return v->_data.packed_array;
+    }
     static const Variant::ObjData &get_obj(const Variant *v) { return v->_get_obj(); }
 
     // Sets the tag and writes the type's initial payload: the default value,

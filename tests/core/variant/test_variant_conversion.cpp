@@ -1,0 +1,136 @@
+#include "tests/core/variant/variant_test_utils.h"
+
+#include <gtest/gtest.h>
+
+using variant_test::text;
+
+namespace {
+
+TEST(VariantCanConvert, LooseAndStrictTables) {
+    const struct {
+        Variant::Type from;
+        Variant::Type to;
+        bool loose;
+        bool strict;
+    } cases[] = {
+        {Variant::NIL, Variant::OBJECT, true, true},
+        {Variant::NIL, Variant::INT, false, false},
+        {Variant::INT, Variant::NIL, true, true},
+        {Variant::OBJECT, Variant::STRING, false, false},
+        {Variant::STRING, Variant::INT, true, false},
+        {Variant::STRING_NAME, Variant::STRING, true, true},
+        {Variant::INT, Variant::STRING, true, false},
+        {Variant::PACKED_COLOR_ARRAY, Variant::ARRAY, true, true},
+        {Variant::ARRAY, Variant::PACKED_VECTOR4_ARRAY, true, true},
+        {Variant::PACKED_BYTE_ARRAY, Variant::PACKED_INT32_ARRAY, false, false},
+        {Variant::PLANE, Variant::AABB, false, false},
+        {Variant::INT, Variant::VARIANT_MAX, false, false},
+        {Variant::BOOL, Variant::FLOAT, true, true},
+        {Variant::STRING, Variant::COLOR, true, true},
+        {Variant::PROJECTION, Variant::TRANSFORM3D, true, true},
+        {Variant::TRANSFORM2D, Variant::PROJECTION, false, false},
+        {Variant::OBJECT, Variant::RID, true, true},
+        {Variant::STRING, Variant::NODE_PATH, true, true},
+        {Variant::DICTIONARY, Variant::STRING, true, false},
+        {Variant::VECTOR2, Variant::VECTOR2I, true, true},
+        {Variant::VECTOR2, Variant::VECTOR3, false, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Variant::can_convert(c.from, c.to), c.loose)
+            << text(Variant::get_type_name(c.from)) << " -> " << text(Variant::get_type_name(c.to));
+        EXPECT_EQ(Variant::can_convert_strict(c.from, c.to), c.strict)
+            << text(Variant::get_type_name(c.from)) << " -> " << text(Variant::get_type_name(c.to));
+    }
+}
+
+TEST(VariantConvert, Numbers) {
+    EXPECT_EQ(int(Variant(2.9)), 2);
+    EXPECT_EQ(int(Variant(-2.9)), -2);
+    EXPECT_EQ((unsigned char)Variant(300.0), 44);
+    EXPECT_EQ(int64_t(Variant(true)), 1);
+    EXPECT_EQ(int64_t(Variant("-123abc")), -123);
+    EXPECT_EQ(int(Variant(Vector2(1, 2))), 0);
+    EXPECT_EQ(int(Variant(int64_t(0x100000005))), 5); // Low 32 bits.
+    EXPECT_EQ(double(Variant("2.5e1")), 25.0);
+    EXPECT_EQ(double(Variant(3)), 3.0);
+    EXPECT_EQ(float(Variant(Array())), 0.0f);
+    EXPECT_EQ(uint64_t(Variant(int64_t(77)).operator ObjectID()), 77u);
+    EXPECT_EQ((unsigned long long)Variant(1.8446744073709552e19 / 2), 9223372036854775808ull);
+    // No undefined behaviour for values without an integer.
+    EXPECT_EQ(int64_t(Variant(NAN)), 0);
+}
+
+TEST(VariantConvert, OutOfRangeTextSaturatesWithAReport) {
+    ErrorCapture capture;
+    EXPECT_EQ(int64_t(Variant("99999999999999999999")), INT64_MAX);
+    EXPECT_TRUE(variant_test::has_message(
+        capture, "Cannot represent 99999999999999999999 as a 64-bit signed integer, since the value is too large."));
+}
+
+TEST(VariantConvert, VectorsTakeComponentsInOrder) {
+    EXPECT_TRUE(Variant(Vector3i(16777217, 0, 0)).operator Vector2i() == Vector2i(16777216, 0));
+    EXPECT_TRUE(Variant(Vector2(1.5f, -2.5f)).operator Vector3i() == Vector3i(1, -2, 0));
+    EXPECT_TRUE(Variant(Vector4i(1, 2, 3, 4)).operator Vector3() == Vector3(1, 2, 3));
+    EXPECT_TRUE(Variant(Vector2i(1, 2)).operator Vector4() == Vector4(1, 2, 0, 0));
+    EXPECT_TRUE(Variant("x").operator Vector2() == Vector2());
+    EXPECT_TRUE(Variant(Rect2i(1, 2, 3, 4)).operator Rect2() == Rect2(1, 2, 3, 4));
+}
+
+TEST(VariantConvert, ColorsAndTransforms) {
+    EXPECT_TRUE(Variant(int64_t(0xFF0000FF)).operator Color() == Color(1, 0, 0, 1));
+    EXPECT_TRUE(Variant().operator Color() == Color(0, 0, 0, 1));
+    EXPECT_TRUE(Variant("#ff0000").operator Color() == Color(1, 0, 0, 1));
+
+    Transform2D t2;
+    t2.columns[2] = Vector2(5, 6);
+    const Transform3D t3 = Variant(t2);
+    EXPECT_TRUE(t3.origin == Vector3(5, 6, 0));
+    EXPECT_TRUE(t3.basis.rows[2] == Vector3(0, 0, 1));
+    const Transform2D back = Variant(t3);
+    EXPECT_TRUE(back == t2);
+    EXPECT_TRUE(Variant(5).operator Basis() == Basis());
+}
+
+TEST(VariantConvert, ContainersAndPackedArrays) {
+    PackedStringArray texts;
+    texts.push_back("1");
+    texts.push_back("22");
+    const PackedInt32Array ints = Variant(texts);
+    ASSERT_EQ(ints.size(), 2);
+    EXPECT_EQ(ints[0], 1);
+    EXPECT_EQ(ints[1], 22);
+
+    PackedVector2Array points;
+    points.push_back(Vector2(1, 2));
+    const PackedVector3Array points3 = Variant(points);
+    ASSERT_EQ(points3.size(), 1);
+    EXPECT_TRUE(points3[0] == Vector3(1, 2, 0));
+
+    // The same packed type shares the buffer.
+    PackedByteArray bytes;
+    bytes.push_back(7);
+    const PackedByteArray same = Variant(bytes);
+    EXPECT_EQ(same.ptr(), bytes.ptr());
+
+    // An Array value converts to a handle of the same record.
+    Array array{1};
+    Array through = Variant(array);
+    through.push_back(2);
+    EXPECT_EQ(array.size(), 2);
+
+    const Array from_packed = Variant(points);
+    ASSERT_EQ(from_packed.size(), 1);
+    EXPECT_EQ(from_packed[0].get_type(), Variant::VECTOR2);
+
+    EXPECT_EQ(Array(Variant(5)).size(), 0);
+    EXPECT_EQ(Dictionary(Variant(5)).size(), 0);
+}
+
+TEST(VariantConvert, NamesAndPaths) {
+    EXPECT_EQ(Variant("abc").operator StringName(), StringName("abc"));
+    EXPECT_EQ(Variant(3).operator StringName(), StringName());
+    EXPECT_EQ(text(String(Variant(StringName("n")))), "n");
+    EXPECT_TRUE(Variant("a/b").operator NodePath() == NodePath("a/b"));
+}
+
+} // namespace
