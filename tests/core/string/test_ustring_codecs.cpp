@@ -421,3 +421,9 @@ TEST(StringErrorReports, StringOverloadsPassUtf8) {
     EXPECT_EQ(reports.reports[3].error, "Index p_index = 5 is out of bounds (size() = 3).");
     EXPECT_EQ(reports.reports[3].message, "msg");
 }
+
+TEST(StringAccessDeathTest, ReadOutsideTheBufferStops) {
+    const String s = "ab";
+    EXPECT_DEATH((void)s[3], "FATAL: Index p_index = 3 is out of bounds");
+    EXPECT_DEATH((void)String()[0], "FATAL: Index p_index = 0 is out of bounds");
+}
