@@ -328,47 +328,8 @@ void VariantInternal::initialize(Variant *v, Variant::Type p_type) {
 
 // Construction.
 
-Variant::Variant(bool p_bool) : type(BOOL) {
-    _data._bool = p_bool;
-}
-Variant::Variant(signed char p_char) : type(INT) {
-    _data._int = p_char;
-}
-Variant::Variant(unsigned char p_char) : type(INT) {
-    _data._int = p_char;
-}
-Variant::Variant(short p_short) : type(INT) {
-    _data._int = p_short;
-}
-Variant::Variant(unsigned short p_short) : type(INT) {
-    _data._int = p_short;
-}
-Variant::Variant(int p_int) : type(INT) {
-    _data._int = p_int;
-}
-Variant::Variant(unsigned int p_int) : type(INT) {
-    _data._int = p_int;
-}
-Variant::Variant(long p_long) : type(INT) {
-    _data._int = int64_t(p_long);
-}
-Variant::Variant(unsigned long p_long) : type(INT) {
-    _data._int = int64_t(p_long);
-}
-Variant::Variant(long long p_int) : type(INT) {
-    _data._int = p_int;
-}
-Variant::Variant(unsigned long long p_int) : type(INT) {
-    _data._int = int64_t(p_int);
-}
 Variant::Variant(ObjectID p_id) : type(INT) {
     _data._int = int64_t(uint64_t(p_id));
-}
-Variant::Variant(float p_float) : type(FLOAT) {
-    _data._float = p_float;
-}
-Variant::Variant(double p_double) : type(FLOAT) {
-    _data._float = p_double;
 }
 Variant::Variant(const String &p_string) : type(STRING) {
     new (_data._mem) String(p_string);
@@ -382,29 +343,11 @@ Variant::Variant(const StringName &p_string) : type(STRING_NAME) {
 Variant::Variant(const NodePath &p_node_path) : type(NODE_PATH) {
     new (_data._mem) NodePath(p_node_path);
 }
-Variant::Variant(const Vector2 &p_vector2) : type(VECTOR2) {
-    new (_data._mem) Vector2(p_vector2);
-}
-Variant::Variant(const Vector2i &p_vector2i) : type(VECTOR2I) {
-    new (_data._mem) Vector2i(p_vector2i);
-}
 Variant::Variant(const Rect2 &p_rect2) : type(RECT2) {
     new (_data._mem) Rect2(p_rect2);
 }
 Variant::Variant(const Rect2i &p_rect2i) : type(RECT2I) {
     new (_data._mem) Rect2i(p_rect2i);
-}
-Variant::Variant(const Vector3 &p_vector3) : type(VECTOR3) {
-    new (_data._mem) Vector3(p_vector3);
-}
-Variant::Variant(const Vector3i &p_vector3i) : type(VECTOR3I) {
-    new (_data._mem) Vector3i(p_vector3i);
-}
-Variant::Variant(const Vector4 &p_vector4) : type(VECTOR4) {
-    new (_data._mem) Vector4(p_vector4);
-}
-Variant::Variant(const Vector4i &p_vector4i) : type(VECTOR4I) {
-    new (_data._mem) Vector4i(p_vector4i);
 }
 Variant::Variant(const Plane &p_plane) : type(PLANE) {
     new (_data._mem) Plane(p_plane);

@@ -31,6 +31,7 @@
 #include "core/variant/dictionary.h"
 
 #include <cstdint>
+#include <new>
 
 class Object;
 
@@ -238,6 +239,8 @@ private:
     Type type = NIL;
 
     union {
+        // First, so that value-initialisation zeroes all 16 bytes.
+        alignas(8) uint8_t _mem[16];
         bool _bool;
         int64_t _int;
         double _float;
@@ -248,7 +251,6 @@ private:
         Projection *_projection;
         PackedArrayRefBase *packed_array;
         void *_ptr;
-        alignas(8) uint8_t _mem[16];
     } _data{};
 
     ObjData &_get_obj() { return *reinterpret_cast<ObjData *>(&_data._mem[0]); }
@@ -359,32 +361,32 @@ public:
     // Truth value: false exactly for the zero of the type.
     bool booleanize() const { return !is_zero(); }
 
-    Variant(bool p_bool);
-    Variant(signed char p_char);
-    Variant(unsigned char p_char);
-    Variant(short p_short);
-    Variant(unsigned short p_short);
-    Variant(int p_int);
-    Variant(unsigned int p_int);
-    Variant(long p_long);
-    Variant(unsigned long p_long);
-    Variant(long long p_int);
-    Variant(unsigned long long p_int);
+    Variant(bool p_bool) : type(BOOL) { _data._bool = p_bool; }
+    Variant(signed char p_char) : type(INT) { _data._int = p_char; }
+    Variant(unsigned char p_char) : type(INT) { _data._int = p_char; }
+    Variant(short p_short) : type(INT) { _data._int = p_short; }
+    Variant(unsigned short p_short) : type(INT) { _data._int = p_short; }
+    Variant(int p_int) : type(INT) { _data._int = p_int; }
+    Variant(unsigned int p_int) : type(INT) { _data._int = p_int; }
+    Variant(long p_long) : type(INT) { _data._int = int64_t(p_long); }
+    Variant(unsigned long p_long) : type(INT) { _data._int = int64_t(p_long); }
+    Variant(long long p_int) : type(INT) { _data._int = p_int; }
+    Variant(unsigned long long p_int) : type(INT) { _data._int = int64_t(p_int); }
     Variant(ObjectID p_id);
-    Variant(float p_float);
-    Variant(double p_double);
+    Variant(float p_float) : type(FLOAT) { _data._float = p_float; }
+    Variant(double p_double) : type(FLOAT) { _data._float = p_double; }
     Variant(const String &p_string);
     Variant(const char *p_string);
     Variant(const StringName &p_string);
     Variant(const NodePath &p_node_path);
-    Variant(const Vector2 &p_vector2);
-    Variant(const Vector2i &p_vector2i);
+    Variant(const Vector2 &p_vector2) : type(VECTOR2) { new (_data._mem) Vector2(p_vector2); }
+    Variant(const Vector2i &p_vector2i) : type(VECTOR2I) { new (_data._mem) Vector2i(p_vector2i); }
     Variant(const Rect2 &p_rect2);
     Variant(const Rect2i &p_rect2i);
-    Variant(const Vector3 &p_vector3);
-    Variant(const Vector3i &p_vector3i);
-    Variant(const Vector4 &p_vector4);
-    Variant(const Vector4i &p_vector4i);
+    Variant(const Vector3 &p_vector3) : type(VECTOR3) { new (_data._mem) Vector3(p_vector3); }
+    Variant(const Vector3i &p_vector3i) : type(VECTOR3I) { new (_data._mem) Vector3i(p_vector3i); }
+    Variant(const Vector4 &p_vector4) : type(VECTOR4) { new (_data._mem) Vector4(p_vector4); }
+    Variant(const Vector4i &p_vector4i) : type(VECTOR4I) { new (_data._mem) Vector4i(p_vector4i); }
     Variant(const Plane &p_plane);
     Variant(const Quaternion &p_quaternion);
     Variant(const Color &p_color);
@@ -414,7 +416,15 @@ public:
     Variant(const Vector<StringName> &p_names);
 
     Variant() {}
-    Variant(const Variant &p_variant) { reference(p_variant); }
+    Variant(const Variant &p_variant) {
+        if (!type_needs_release[p_variant.type]) {
+            // Plain values are their 16 bytes.
+            type = p_variant.type;
+            _data = p_variant._data;
+        } else {
+            reference(p_variant);
+        }
+    }
     // Ownership passes over; the source is left NIL without a release.
     Variant(Variant &&p_variant) {
         type = p_variant.type;
