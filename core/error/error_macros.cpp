@@ -1,6 +1,8 @@
 #include "core/error/error_macros.h"
 
 #include "core/core_globals.h"
+#include "core/object/script_language.h"
+#include "core/os/os.h"
 #include "core/os/thread_safe.h"
 
 #include <cinttypes>
@@ -98,9 +100,13 @@ void _err_print_error(const char *p_function, const char *p_file, int p_line, co
 
     reporting_error = true;
 
-    // The OS logger path is added with the OS layer; until an OS exists the
-    // report goes to standard error in the fallback form.
-    print_fallback(p_function, p_file, p_line, p_error, p_message, p_type);
+    if (OS *os = OS::get_singleton()) {
+        const Vector<Ref<ScriptBacktrace>> backtraces = ScriptServer::capture_script_backtraces(false);
+        os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, Logger::ErrorType(p_type),
+                        backtraces);
+    } else {
+        print_fallback(p_function, p_file, p_line, p_error, p_message, p_type);
+    }
 
     _global_lock();
     for (ErrorHandlerList *l = error_handler_list; l; l = l->next) {
@@ -134,7 +140,8 @@ void _err_print_index_error(const char *p_function, const char *p_file, int p_li
 }
 
 bool _err_verbose_enabled() {
-    return false;
+    const OS *os = OS::get_singleton();
+    return os && os->is_stdout_verbose();
 }
 
 void _err_flush_stdout() {

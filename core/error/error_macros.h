@@ -7,7 +7,7 @@
 class String;
 
 // Report kinds, in the logger's order (error, warning, script error, shader error).
-enum ErrorHandlerType {
+enum ErrorHandlerType : int {
     ERR_HANDLER_ERROR,
     ERR_HANDLER_WARNING,
     ERR_HANDLER_SCRIPT,
