@@ -8,14 +8,16 @@
 #include <cstring>
 #include <type_traits>
 
+namespace dictionary_detail {
 using VariantMap = HashMap<Variant, Variant, HashMapHasherDefault, StringLikeVariantComparator>;
+} // namespace dictionary_detail
 
 class DictionaryPrivate {
 public:
     SafeRefCount refcount;
     // Slot answering writable access while read-only; null while writable.
     Variant *read_only = nullptr;
-    VariantMap variant_map;
+    dictionary_detail::VariantMap variant_map;
     ContainerTypeValidate typed_key;
     ContainerTypeValidate typed_value;
     // Slot answering a refused key in operator[]; made on first need.
@@ -43,17 +45,17 @@ public:
 
 namespace dictionary_detail {
 
-static_assert(sizeof(VariantMap::ConstIterator) == sizeof(const void *) &&
-                  std::is_trivially_copyable_v<VariantMap::ConstIterator>,
+static_assert(sizeof(dictionary_detail::VariantMap::ConstIterator) == sizeof(const void *) &&
+                  std::is_trivially_copyable_v<dictionary_detail::VariantMap::ConstIterator>,
               "The map iterator is kept as one opaque pointer.");
 
-VariantMap::ConstIterator to_map_iterator(const void *p_element) {
-    VariantMap::ConstIterator it;
+dictionary_detail::VariantMap::ConstIterator to_map_iterator(const void *p_element) {
+    dictionary_detail::VariantMap::ConstIterator it;
     std::memcpy(static_cast<void *>(&it), &p_element, sizeof(p_element));
     return it;
 }
 
-const void *from_map_iterator(const VariantMap::ConstIterator &p_it) {
+const void *from_map_iterator(const dictionary_detail::VariantMap::ConstIterator &p_it) {
     const void *element = nullptr;
     std::memcpy(&element, static_cast<const void *>(&p_it), sizeof(element));
     return element;
@@ -107,14 +109,14 @@ const KeyValue<Variant, Variant> *Dictionary::ConstIterator::operator->() const 
 }
 
 Dictionary::ConstIterator &Dictionary::ConstIterator::operator++() {
-    VariantMap::ConstIterator it = dictionary_detail::to_map_iterator(element);
+    dictionary_detail::VariantMap::ConstIterator it = dictionary_detail::to_map_iterator(element);
     ++it;
     element = dictionary_detail::from_map_iterator(it);
     return *this;
 }
 
 Dictionary::ConstIterator Dictionary::begin() const {
-    const VariantMap &map = _p->variant_map;
+    const dictionary_detail::VariantMap &map = _p->variant_map;
     return ConstIterator(dictionary_detail::from_map_iterator(map.begin()));
 }
 
