@@ -2,6 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/error/error_macros.h"
+#include "core/os/os.h"
 #include "core/os/thread_safe.h"
 #include "core/variant/variant.h"
 
@@ -14,23 +15,6 @@ PrintHandlerList *print_handler_list = nullptr;
 thread_local bool print_string_is_printing = false;
 
 constexpr const char *print_string_nested_text = "While attempting to print an error, another error was printed:\n";
-
-// The OS output. Until the OS layer exists, standard output and standard error stand in for it.
-bool print_string_has_os() {
-    return true;
-}
-
-void print_string_os_print(const char *p_text, bool p_newline) {
-    std::fprintf(stdout, p_newline ? "%s\n" : "%s", p_text);
-}
-
-void print_string_os_printerr(const char *p_text) {
-    std::fprintf(stderr, "%s\n", p_text);
-}
-
-bool print_string_os_verbose() {
-    return false;
-}
 
 void print_string_call_handlers(const String &p_string, bool p_error, bool p_rich) {
     _global_lock();
@@ -74,7 +58,7 @@ void __print_line(const String &p_string) {
         return;
     }
     const CharString text = p_string.utf8();
-    if (!CoreGlobals::print_ready || !print_string_has_os()) {
+    if (!CoreGlobals::print_ready || !OS::get_singleton()) {
         std::fprintf(stdout, "%s\n", text.get_data());
         return;
     }
@@ -84,14 +68,14 @@ void __print_line(const String &p_string) {
         return;
     }
     print_string_is_printing = true;
-    print_string_os_print(text.get_data(), true);
+    OS::get_singleton()->print("%s\n", text.get_data());
     print_string_call_handlers(p_string, false, false);
     print_string_is_printing = false;
 }
 
 void print_raw(const String &p_string) {
     const CharString text = p_string.utf8();
-    if (!CoreGlobals::print_ready || !print_string_has_os()) {
+    if (!CoreGlobals::print_ready || !OS::get_singleton()) {
         std::fprintf(stdout, "%s\n", text.get_data());
         return;
     }
@@ -101,7 +85,7 @@ void print_raw(const String &p_string) {
         return;
     }
     print_string_is_printing = true;
-    print_string_os_print(text.get_data(), false);
+    OS::get_singleton()->print("%s", text.get_data());
     print_string_is_printing = false;
 }
 
@@ -110,7 +94,7 @@ void print_error(const String &p_string) {
         return;
     }
     const CharString text = p_string.utf8();
-    if (!CoreGlobals::print_ready || !print_string_has_os()) {
+    if (!CoreGlobals::print_ready || !OS::get_singleton()) {
         std::fprintf(stdout, "%s\n", text.get_data());
         return;
     }
@@ -120,13 +104,13 @@ void print_error(const String &p_string) {
         return;
     }
     print_string_is_printing = true;
-    print_string_os_printerr(text.get_data());
+    OS::get_singleton()->printerr("%s\n", text.get_data());
     print_string_call_handlers(p_string, true, false);
     print_string_is_printing = false;
 }
 
 bool is_print_verbose_enabled() {
-    return print_string_os_verbose();
+    return OS::get_singleton() && OS::get_singleton()->is_stdout_verbose();
 }
 
 String stringify_variants(const Span<Variant> &p_values) {

@@ -160,7 +160,6 @@ public:
     Vector<uint8_t> to_utf16_buffer() const;
     Vector<uint8_t> to_utf32_buffer() const;
     Vector<uint8_t> to_wchar_buffer() const;
-    Vector<uint8_t> to_multibyte_char_buffer(const String &p_encoding = String()) const;
 
     // Concatenation.
     String operator+(const String &p_str) const;

@@ -1,3 +1,4 @@
+#include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
 
@@ -13,9 +14,10 @@ struct PrintTestCall {
     bool rich;
 };
 
-// Marks the output ready and records every handler call.
+// An OS writing to the standard streams, the output marked ready, and a handler recording every call.
 class PrintStringTest : public testing::Test {
 protected:
+    OS os;
     std::vector<PrintTestCall> calls;
     PrintHandlerList handler;
     bool saved_ready = false;
@@ -103,6 +105,23 @@ TEST_F(PrintStringTest, PrintFromHandlerTakesTheNestedPath) {
     EXPECT_EQ(prints.take(), "outer\nWhile attempting to print an error, another error was printed:\ninner\n");
     EXPECT_EQ(nested_calls, 1);
     ASSERT_EQ(calls.size(), 1u);
+}
+
+TEST_F(PrintStringTest, OsSwitchesAndVerboseFlag) {
+    StringTestPrints prints;
+    os.set_stdout_enabled(false);
+    __print_line("not written");
+    os.set_stdout_enabled(true);
+    EXPECT_EQ(prints.take(), "");
+    // The handlers still see the line.
+    ASSERT_EQ(calls.size(), 1u);
+
+    EXPECT_FALSE(is_print_verbose_enabled());
+    os.set_stdout_verbose(true);
+    EXPECT_TRUE(is_print_verbose_enabled());
+    StringTestPrints verbose_prints;
+    print_verbose("v", 2);
+    EXPECT_EQ(verbose_prints.take(), "v 2\n");
 }
 
 TEST_F(PrintStringTest, NotReadyGoesToStandardOutputOnly) {

@@ -1,3 +1,4 @@
+#include "core/os/os.h"
 #include "core/string/string_name.h"
 
 #include "string_test_utils.h"
@@ -173,4 +174,28 @@ TEST(StringNameLifecycle, UseOutsideSetupReports) {
     EXPECT_TRUE(after.is_empty());
     ASSERT_EQ(reports.reports.size(), 3u);
     EXPECT_EQ(reports.reports[2].error, "Condition \"!configured\" is true.");
+}
+
+TEST(StringNameLifecycle, CleanupListsOrphansWhenVerbose) {
+    OS os;
+    os.set_stdout_verbose(true);
+    const bool saved_ready = CoreGlobals::print_ready;
+    CoreGlobals::print_ready = true;
+
+    StringName::setup();
+    const StringName orphan("orphan");
+    const StringName kept_static("kept", true);
+    StringTestPrints prints;
+    StringName::cleanup();
+    EXPECT_EQ(prints.take(),
+              "Orphan StringName: orphan (static: 0, total: 1)\nStringName: 1 unclaimed string names at exit.\n");
+
+    // Quiet when verbose output is off.
+    os.set_stdout_verbose(false);
+    StringName::setup();
+    const StringName quiet("quiet");
+    StringTestPrints quiet_prints;
+    StringName::cleanup();
+    EXPECT_EQ(quiet_prints.take(), "");
+    CoreGlobals::print_ready = saved_ready;
 }
