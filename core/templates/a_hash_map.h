@@ -243,7 +243,7 @@ public:
 
     AHashMap(const AHashMap &p_other) { _init_from(p_other); }
 
-    AHashMap(AHashMap &&p_other) { _take_over(p_other); }
+    AHashMap(AHashMap &&p_other) noexcept { _take_over(p_other); }
 
     AHashMap &operator=(const AHashMap &p_other) {
         if (this == &p_other) {
@@ -254,7 +254,7 @@ public:
         return *this;
     }
 
-    AHashMap &operator=(AHashMap &&p_other) {
+    AHashMap &operator=(AHashMap &&p_other) noexcept {
         if (this == &p_other) {
             return *this;
         }

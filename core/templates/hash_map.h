@@ -281,7 +281,7 @@ public:
 
     HashMap(const HashMap &p_other) { _copy_from(p_other); }
 
-    HashMap(HashMap &&p_other) { _take_over(p_other); }
+    HashMap(HashMap &&p_other) noexcept { _take_over(p_other); }
 
     HashMap &operator=(const HashMap &p_other) {
         if (this == &p_other) {
@@ -292,7 +292,7 @@ public:
         return *this;
     }
 
-    HashMap &operator=(HashMap &&p_other) {
+    HashMap &operator=(HashMap &&p_other) noexcept {
         if (this == &p_other) {
             return *this;
         }

@@ -234,7 +234,7 @@ public:
 
     HashSet(const HashSet &p_other) { _copy_from(p_other); }
 
-    HashSet(HashSet &&p_other) { _take_over(p_other); }
+    HashSet(HashSet &&p_other) noexcept { _take_over(p_other); }
 
     HashSet &operator=(const HashSet &p_other) {
         if (this == &p_other) {
@@ -245,7 +245,7 @@ public:
         return *this;
     }
 
-    HashSet &operator=(HashSet &&p_other) {
+    HashSet &operator=(HashSet &&p_other) noexcept {
         if (this == &p_other) {
             return *this;
         }

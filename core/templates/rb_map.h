@@ -123,7 +123,7 @@ public:
 
     RBMap() = default;
     RBMap(const RBMap &p_other) { _copy_from(p_other); }
-    RBMap(RBMap &&p_other) : _tree(p_other._tree) { p_other._tree.reset(); }
+    RBMap(RBMap &&p_other) noexcept : _tree(p_other._tree) { p_other._tree.reset(); }
 
     RBMap &operator=(const RBMap &p_other) {
         if (this != &p_other) {
@@ -133,7 +133,7 @@ public:
         return *this;
     }
 
-    RBMap &operator=(RBMap &&p_other) {
+    RBMap &operator=(RBMap &&p_other) noexcept {
         if (this != &p_other) {
             clear();
             _tree = p_other._tree;

@@ -103,7 +103,7 @@ public:
 
     RBSet() = default;
     RBSet(const RBSet &p_other) { _copy_from(p_other); }
-    RBSet(RBSet &&p_other) : _tree(p_other._tree) { p_other._tree.reset(); }
+    RBSet(RBSet &&p_other) noexcept : _tree(p_other._tree) { p_other._tree.reset(); }
 
     RBSet &operator=(const RBSet &p_other) {
         if (this != &p_other) {
@@ -113,7 +113,7 @@ public:
         return *this;
     }
 
-    RBSet &operator=(RBSet &&p_other) {
+    RBSet &operator=(RBSet &&p_other) noexcept {
         if (this != &p_other) {
             clear();
             _tree = p_other._tree;
