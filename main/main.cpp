@@ -1,9 +1,15 @@
 #include "main/main.h"
 
+#include "core/core_globals.h"
+#include "core/register_core_types.h"
+
 int Main::exit_code = 0;
 bool Main::setup_done = false;
 
 int Main::setup(int p_argc, char *p_argv[]) {
+    register_core_types();
+    // From here on, printed lines go through the OS object and the print handlers.
+    CoreGlobals::print_ready = true;
     setup_done = true;
     return 0;
 }
@@ -18,5 +24,11 @@ bool Main::iteration() {
 }
 
 void Main::cleanup() {
+    if (!setup_done) {
+        return;
+    }
+    CoreGlobals::print_ready = false;
+    // Reports leaked objects and orphan names.
+    unregister_core_types();
     setup_done = false;
 }

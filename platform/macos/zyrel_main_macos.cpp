@@ -1,6 +1,9 @@
+#include "core/os/os.h"
 #include "main/main.h"
 
 int main(int argc, char *argv[]) {
+    // The platform OS object lives for the whole process; everything printed goes through it.
+    OS os;
     if (Main::setup(argc, argv) != 0) {
         return 255;
     }
