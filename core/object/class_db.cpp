@@ -525,6 +525,12 @@ void ClassDB::add_virtual_compatibility_method(const StringName &p_class, const 
     hashes->push_back(p_method.get_compatibility_hash());
 }
 
+void ClassDB::add_extension_class_virtual_method(const StringName &p_class,
+                                                 const ZYExtensionClassVirtualMethodInfo *p_method_info) {
+    ERR_FAIL_COND_MSG(!classes.has(p_class),
+                      class_db_detail::quoted_class_message("Request for nonexistent class '", p_class, "'."));
+}
+
 Vector<uint32_t> ClassDB::get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
     Locker::Lock lock(Locker::STATE_READ);
     for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {

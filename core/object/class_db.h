@@ -12,6 +12,7 @@
 #include <shared_mutex>
 
 class ObjectZYExtension;
+struct ZYExtensionClassVirtualMethodInfo;
 
 #define DEFVAL(m_defval) (m_defval)
 
@@ -244,6 +245,9 @@ public:
                                                  bool p_virtual = true,
                                                  const Vector<String> &p_arg_names = Vector<String>(),
                                                  bool p_object_core = false);
+    // The extension keeps the description of its virtual methods itself.
+    static void add_extension_class_virtual_method(const StringName &p_class,
+                                                   const ZYExtensionClassVirtualMethodInfo *p_method_info);
     static Vector<uint32_t> get_virtual_method_compatibility_hashes(const StringName &p_class,
                                                                     const StringName &p_name);
 

@@ -264,6 +264,10 @@ private:
 
     ScriptInstance *script_instance = nullptr;
 
+    HashMap<StringName, Variant> metadata;
+    // "metadata/" + name for each entry, pointing at its value in `metadata`.
+    HashMap<StringName, Variant *> metadata_paths;
+
     const ZYType *zytype_cache = nullptr;
 
     BinaryMutex bindings_mutex;

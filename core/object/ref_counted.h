@@ -148,6 +148,16 @@ public:
     ~Ref() { unref(); }
 };
 
+// A reference parameter or result is an object limited to the referenced
+// class, which the hint names.
+template <typename T>
+struct GetTypeInfo<Ref<T>> {
+    static constexpr Variant::Type VARIANT_TYPE = Variant::OBJECT;
+    static PropertyInfo get_class_info() {
+        return PropertyInfo(Variant::OBJECT, String(), PROPERTY_HINT_RESOURCE_TYPE, String(T::get_class_static()));
+    }
+};
+
 // Remembers an object by its id without keeping it alive.
 class WeakRef : public RefCounted {
     ZYCLASS(WeakRef, RefCounted);

@@ -77,6 +77,7 @@ public:
     String describe(const String &p_prefix) { return p_prefix + "!"; }
     void touch() { last_a = -1; }
     static int64_t twice(int64_t p_value) { return p_value * 2; }
+    Ref<TestRefCounted> echo_ref(const Ref<TestRefCounted> &p_ref) { return p_ref; }
     Variant gather(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
         r_error.error = Callable::CallError::CALL_OK;
         return int64_t(p_argcount);
@@ -89,6 +90,7 @@ protected:
         ClassDB::bind_method("describe", &TestMethods::describe);
         ClassDB::bind_method("touch", &TestMethods::touch);
         ClassDB::bind_static_method("TestMethods", "twice", &TestMethods::twice);
+        ClassDB::bind_method("echo_ref", &TestMethods::echo_ref);
         MethodInfo info("gather");
         info.arguments.push_back(PropertyInfo(Variant::INT, "first"));
         info.arguments.push_back(PropertyInfo(Variant::STRING, "second"));

@@ -129,6 +129,34 @@ TEST_F(MethodBindTest, VarargDescribesUndeclaredArguments) {
     EXPECT_TRUE(info.flags & METHOD_FLAG_VARARG);
 }
 
+TEST_F(MethodBindTest, ReferencesAreObjectsLimitedToTheReferencedClass) {
+    MethodBind *echo = ClassDB::get_method("TestMethods", "echo_ref");
+    ASSERT_NE(echo, nullptr);
+    for (const PropertyInfo &info : {echo->get_argument_info(0), echo->get_return_info()}) {
+        EXPECT_EQ(info.type, Variant::OBJECT);
+        EXPECT_EQ(info.hint, PROPERTY_HINT_RESOURCE_TYPE);
+        EXPECT_EQ(info.hint_string, "TestRefCounted");
+        EXPECT_EQ(info.class_name, StringName("TestRefCounted"));
+    }
+
+    Ref<TestRefCounted> target;
+    target.instantiate();
+    Callable::CallError error;
+    {
+        const Variant result = call("echo_ref", {target}, error);
+        EXPECT_EQ(result.get_validated_object(), target.ptr());
+        EXPECT_EQ(target->get_reference_count(), 2) << "the result holds its own reference";
+    }
+    EXPECT_EQ(target->get_reference_count(), 1);
+
+    Object *other_class = memnew(Object);
+    const Variant result = call("echo_ref", {other_class}, error);
+    EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+    EXPECT_EQ(result.get_type(), Variant::OBJECT);
+    EXPECT_EQ(result.get_validated_object(), nullptr) << "an object of another class arrives as a null reference";
+    memdelete(other_class);
+}
+
 TEST_F(MethodBindTest, ArgumentInfoOutOfRangeReportsAndFallsBack) {
     MethodBind *sum = ClassDB::get_method("TestMethods", "sum");
     for (int index : {-1, 2}) {
@@ -233,8 +261,17 @@ TEST_F(MethodBindTest, VirtualCompatibilityHashesAreRecorded) {
 
     ErrorCapture capture;
     ClassDB::add_virtual_method("NoSuchClass", signature);
-    ASSERT_EQ(capture.reports.size(), 1u);
-    EXPECT_EQ(capture.reports[0].message, "Request for nonexistent class 'NoSuchClass'.");
+    ClassDB::add_virtual_compatibility_method("NoSuchClass", signature);
+    ClassDB::add_extension_class_virtual_method("NoSuchClass", nullptr);
+    ClassDB::add_extension_class_virtual_method("TestBase", nullptr); // Known class: nothing to record.
+    const char *const functions[] = {"add_virtual_method", "add_virtual_compatibility_method",
+                                     "add_extension_class_virtual_method"};
+    ASSERT_EQ(capture.reports.size(), 3u);
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_EQ(capture.reports[i].function, functions[i]);
+        EXPECT_EQ(capture.reports[i].error, "Condition \"!classes.has(p_class)\" is true.");
+        EXPECT_EQ(capture.reports[i].message, "Request for nonexistent class 'NoSuchClass'.");
+    }
 }
 
 } // namespace

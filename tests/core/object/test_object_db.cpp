@@ -1,9 +1,14 @@
 #include "core/error/error_capture.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/os/os.h"
+#include "core/string/print_string.h"
 #include "object_test_classes.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +148,67 @@ TEST(ObjectDBTest, CleanupReportsLeakedObjects) {
     }
     EXPECT_EQ(ObjectDB::get_object_count(), 0);
     memdelete(leaked); // The table is gone; destroying the leaked object must stay safe.
+}
+
+} // namespace
+
+namespace {
+
+// Records the lines printed while it lives.
+class PrintedLines {
+    PrintHandlerList handler;
+
+    static void record(void *p_userdata, const String &p_string, bool p_error, bool p_rich) {
+        static_cast<PrintedLines *>(p_userdata)->lines.push_back(p_string.utf8().get_data());
+    }
+
+public:
+    std::vector<std::string> lines;
+
+    PrintedLines() {
+        handler.printfunc = &PrintedLines::record;
+        handler.userdata = this;
+        add_print_handler(&handler);
+    }
+    ~PrintedLines() { remove_print_handler(&handler); }
+    PrintedLines(const PrintedLines &) = delete;
+    PrintedLines &operator=(const PrintedLines &) = delete;
+};
+
+TEST(ObjectDBTest, VerboseCleanupListsEveryLeakedInstance) {
+    ASSERT_EQ(ObjectDB::get_object_count(), 0);
+    ObjectDB::cleanup(); // A fresh table hands out slots 0 and 1 in order.
+    register_test_classes();
+    OS os;
+    os.set_stdout_verbose(true);
+
+    Object *plain = memnew(Object);
+    TestRefCounted *counted = memnew(TestRefCounted);
+    const uint64_t plain_id = plain->get_instance_id();
+    const uint64_t counted_id = counted->get_instance_id();
+    ASSERT_EQ(plain->get_instance_id().get_slot(), 0u);
+    ASSERT_EQ(counted->get_instance_id().get_slot(), 1u);
+
+    std::vector<std::string> printed;
+    {
+        ErrorCapture errors;
+        PrintedLines lines;
+        ObjectDB::cleanup();
+        printed = lines.lines;
+        ASSERT_EQ(errors.reports.size(), 1u);
+        EXPECT_EQ(errors.reports[0].error, "ObjectDB instances leaked at exit (run with --verbose for details).");
+    }
+    const std::vector<std::string> expected = {
+        "Leaked instance: Object:" + std::to_string(plain_id),
+        "Leaked instance: TestRefCounted:" + std::to_string(counted_id) + " - Reference count: 1",
+        "Hint: Leaked instances typically happen when nodes are removed from the scene tree (with `remove_child()`) "
+        "but not freed (with `free()` or `queue_free()`).",
+    };
+    EXPECT_EQ(printed, expected);
+    EXPECT_GT(counted_id, uint64_t(INT64_MAX)) << "the reference bit makes it large when unsigned";
+
+    memdelete(plain);
+    memdelete(counted);
 }
 
 } // namespace

@@ -169,6 +169,16 @@ TEST_F(RefCountedTest, WeakRefNeverKeepsItsTargetAlive) {
 
     weak->set_obj(nullptr);
     EXPECT_EQ(weak->get_ref(), Variant());
+
+    // A target whose count reached 0 is dying: an object-typed empty value.
+    TestRefCounted *dying = memnew(TestRefCounted);
+    weak->set_obj(dying);
+    ASSERT_TRUE(dying->unreference());
+    const Variant none = weak->get_ref();
+    EXPECT_EQ(none.get_type(), Variant::OBJECT);
+    EXPECT_EQ(none.get_validated_object(), nullptr);
+    EXPECT_EQ(dying->get_reference_count(), 0);
+    memdelete(dying);
 }
 
 TEST_F(RefCountedTest, ScriptVisibleMethods) {
