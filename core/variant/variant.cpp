@@ -343,21 +343,6 @@ Variant::Variant(const StringName &p_string) : type(STRING_NAME) {
 Variant::Variant(const NodePath &p_node_path) : type(NODE_PATH) {
     new (_data._mem) NodePath(p_node_path);
 }
-Variant::Variant(const Rect2 &p_rect2) : type(RECT2) {
-    new (_data._mem) Rect2(p_rect2);
-}
-Variant::Variant(const Rect2i &p_rect2i) : type(RECT2I) {
-    new (_data._mem) Rect2i(p_rect2i);
-}
-Variant::Variant(const Plane &p_plane) : type(PLANE) {
-    new (_data._mem) Plane(p_plane);
-}
-Variant::Variant(const Quaternion &p_quaternion) : type(QUATERNION) {
-    new (_data._mem) Quaternion(p_quaternion);
-}
-Variant::Variant(const Color &p_color) : type(COLOR) {
-    new (_data._mem) Color(p_color);
-}
 Variant::Variant(const Transform2D &p_transform) : type(TRANSFORM2D) {
     _data._transform2d = variant_core::pool_new(Pools::_bucket_small, p_transform);
 }
@@ -372,9 +357,6 @@ Variant::Variant(const Transform3D &p_transform) : type(TRANSFORM3D) {
 }
 Variant::Variant(const Projection &p_projection) : type(PROJECTION) {
     _data._projection = variant_core::pool_new(Pools::_bucket_large, p_projection);
-}
-Variant::Variant(const ::RID &p_rid) : type(RID) {
-    new (_data._mem)::RID(p_rid);
 }
 Variant::Variant(const Object *p_object) {
     _become_object(p_object);

@@ -31,7 +31,9 @@
 #include "core/variant/dictionary.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <type_traits>
 
 class Object;
 
@@ -174,6 +176,8 @@ public:
         false, false, true,  true,  true, true,  false, true,  true,  false, true,  true,  true,  true,
         true,  true,  true,  true,  true, true,  true,  true,  true,  true,  true,  false,
     };
+    // The same flags under the name the release step uses.
+    static constexpr const bool (&release_needed)[VARIANT_MAX + 1] = type_needs_release;
 
     struct ObjData {
         ObjectID id;
@@ -226,11 +230,19 @@ public:
         static PagedAllocator<BucketLarge, true> _bucket_large;
     };
 
-    typedef void (*ValidatedConstructor)(Variant *r_base, const Variant **p_args);
-    typedef void (*PTRConstructor)(void *r_base, const void **p_args);
-    typedef void (*ValidatedOperatorEvaluator)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
-    typedef void (*PTROperatorEvaluator)(const void *p_left, const void *p_right, void *r_ret);
-    typedef void (*OperatorEvaluator)(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid);
+    typedef void (*ValidatedConstructFn)(Variant *r_base, const Variant **p_args);
+    typedef void (*PtrConstructFn)(void *r_base, const void **p_args);
+
+    // The three forms of an operator evaluator: checked, validated (both
+    // operand types known, result already of the result type) and pointer
+    // (bare values).
+    typedef void (*OperatorEvaluatorFunction)(const Variant &p_left, const Variant &p_right, Variant *r_ret,
+                                              bool &r_valid);
+    typedef void (*ValidatedOperatorEvaluatorFunction)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
+    typedef void (*PtrOperatorEvaluatorFunction)(const void *p_left, const void *p_right, void *r_ret);
+    typedef OperatorEvaluatorFunction EvaluateFn;
+    typedef ValidatedOperatorEvaluatorFunction ValidatedEvaluateFn;
+    typedef PtrOperatorEvaluatorFunction PtrEvaluateFn;
 
 private:
     friend struct _VariantCall;
@@ -263,6 +275,17 @@ private:
     template <typename T>
     const T *_inline_ptr() const {
         return reinterpret_cast<const T *>(&_data._mem[0]);
+    }
+
+    // Writes a plain inline value together with the zero bytes after it, in
+    // whole words: separate narrow stores of the value and of the padding
+    // stall the store buffer when the payload is read back.
+    template <typename T>
+    _FORCE_INLINE_ void _store_inline(const T &p_value) {
+        static_assert(sizeof(T) <= sizeof(_data._mem) && std::is_trivially_copyable_v<T>, "Not a plain inline value.");
+        alignas(8) uint8_t bytes[sizeof(_data._mem)] = {};
+        std::memcpy(bytes, &p_value, sizeof(T));
+        std::memcpy(_data._mem, bytes, sizeof(bytes));
     }
 
     void _become_object(const Object *p_object);
@@ -379,23 +402,23 @@ public:
     Variant(const char *p_string);
     Variant(const StringName &p_string);
     Variant(const NodePath &p_node_path);
-    Variant(const Vector2 &p_vector2) : type(VECTOR2) { new (_data._mem) Vector2(p_vector2); }
-    Variant(const Vector2i &p_vector2i) : type(VECTOR2I) { new (_data._mem) Vector2i(p_vector2i); }
-    Variant(const Rect2 &p_rect2);
-    Variant(const Rect2i &p_rect2i);
-    Variant(const Vector3 &p_vector3) : type(VECTOR3) { new (_data._mem) Vector3(p_vector3); }
-    Variant(const Vector3i &p_vector3i) : type(VECTOR3I) { new (_data._mem) Vector3i(p_vector3i); }
-    Variant(const Vector4 &p_vector4) : type(VECTOR4) { new (_data._mem) Vector4(p_vector4); }
-    Variant(const Vector4i &p_vector4i) : type(VECTOR4I) { new (_data._mem) Vector4i(p_vector4i); }
-    Variant(const Plane &p_plane);
-    Variant(const Quaternion &p_quaternion);
-    Variant(const Color &p_color);
+    Variant(const Vector2 &p_vector2) : type(VECTOR2) { _store_inline(p_vector2); }
+    Variant(const Vector2i &p_vector2i) : type(VECTOR2I) { _store_inline(p_vector2i); }
+    Variant(const Rect2 &p_rect2) : type(RECT2) { _store_inline(p_rect2); }
+    Variant(const Rect2i &p_rect2i) : type(RECT2I) { _store_inline(p_rect2i); }
+    Variant(const Vector3 &p_vector3) : type(VECTOR3) { _store_inline(p_vector3); }
+    Variant(const Vector3i &p_vector3i) : type(VECTOR3I) { _store_inline(p_vector3i); }
+    Variant(const Vector4 &p_vector4) : type(VECTOR4) { _store_inline(p_vector4); }
+    Variant(const Vector4i &p_vector4i) : type(VECTOR4I) { _store_inline(p_vector4i); }
+    Variant(const Plane &p_plane) : type(PLANE) { _store_inline(p_plane); }
+    Variant(const Quaternion &p_quaternion) : type(QUATERNION) { _store_inline(p_quaternion); }
+    Variant(const Color &p_color) : type(COLOR) { _store_inline(p_color); }
     Variant(const Transform2D &p_transform);
     Variant(const ::AABB &p_aabb);
     Variant(const Basis &p_basis);
     Variant(const Transform3D &p_transform);
     Variant(const Projection &p_projection);
-    Variant(const ::RID &p_rid);
+    Variant(const ::RID &p_rid) : type(RID) { _store_inline(p_rid); }
     Variant(const Object *p_object);
     Variant(const Callable &p_callable);
     Variant(const Signal &p_signal);
@@ -479,9 +502,8 @@ public:
     }
     static String get_operator_name(Operator p_op);
     static Variant::Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);
-    static ValidatedOperatorEvaluator get_validated_operator_evaluator(Operator p_operator, Type p_type_a,
-                                                                       Type p_type_b);
-    static PTROperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+    static ValidatedEvaluateFn get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+    static PtrEvaluateFn get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
 
     static void register_types();
     static void unregister_types();

@@ -7,18 +7,6 @@
 
 namespace variant_compare {
 
-// The 64-bit to 32-bit integer hash.
-uint32_t hash_int64(uint64_t p_value) {
-    uint64_t v = p_value;
-    v = (v << 18) - v - 1;
-    v = v ^ (v >> 31);
-    v = v * 21;
-    v = v ^ (v >> 11);
-    v = v * 65;
-    v = v ^ (v >> 22);
-    return uint32_t(v);
-}
-
 template <typename T>
 bool packed_is_same(const Vector<T> &p_a, const Vector<T> &p_b) {
     if (p_a.size() != p_b.size()) {
@@ -256,11 +244,11 @@ uint32_t Variant::recursive_hash(int p_recursion_count) const {
         case BOOL:
             return _data._bool ? 1 : 0;
         case INT:
-            return variant_compare::hash_int64(uint64_t(_data._int));
+            return hash_wang_64_to_32(uint64_t(_data._int));
         case RID:
-            return variant_compare::hash_int64(_inline_ptr<::RID>()->get_id());
+            return hash_wang_64_to_32(_inline_ptr<::RID>()->get_id());
         case OBJECT:
-            return variant_compare::hash_int64(uint64_t(uintptr_t(_get_obj().obj)));
+            return hash_wang_64_to_32(uint64_t(uintptr_t(_get_obj().obj)));
         case FLOAT:
             return hash_murmur3_one_double(_data._float, HASH_MURMUR3_DEFAULT_SEED);
         case STRING:

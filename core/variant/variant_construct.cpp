@@ -8,8 +8,8 @@ namespace variant_construct {
 
 struct ConstructorRecord {
     void (*construct)(Variant &r_base, const Variant **p_args, Callable::CallError &r_error) = nullptr;
-    Variant::ValidatedConstructor validated_construct = nullptr;
-    Variant::PTRConstructor ptr_construct = nullptr;
+    Variant::ValidatedConstructFn validated_construct = nullptr;
+    Variant::PtrConstructFn ptr_construct = nullptr;
     Variant::Type (*get_argument_type)(int p_arg) = nullptr;
     int argument_count = 0;
 };

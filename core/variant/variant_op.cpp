@@ -7,16 +7,14 @@
 
 namespace variant_op {
 
-struct Cell {
-    Variant::Type return_type = Variant::NIL;
-    Variant::OperatorEvaluator evaluate = nullptr;
-    Variant::ValidatedOperatorEvaluator validated = nullptr;
-    Variant::PTROperatorEvaluator ptr = nullptr;
-};
-
-// One flat table, operator-major; an empty cell means the operator is not
-// defined for the two operand types.
-Cell cells[Variant::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX];
+// Four flat tables, operator-major; a registered cell fills all four, an
+// empty one means the operator is not defined for the two operand types.
+Variant::Type operator_return_types[Variant::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX];
+Variant::OperatorEvaluatorFunction operator_evaluators[Variant::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX];
+Variant::ValidatedOperatorEvaluatorFunction validated_operator_evaluators[Variant::OP_MAX][Variant::VARIANT_MAX]
+                                                                         [Variant::VARIANT_MAX];
+Variant::PtrOperatorEvaluatorFunction ptr_operator_evaluators[Variant::OP_MAX][Variant::VARIANT_MAX]
+                                                             [Variant::VARIANT_MAX];
 
 const char *const operator_names[Variant::OP_MAX] = {
     "==", "!=", "<",  "<=", ">", ">=", "+", "-",   "*",  "/",   "unary-", "unary+", "%",
@@ -25,12 +23,13 @@ const char *const operator_names[Variant::OP_MAX] = {
 
 // Reads a bare operand of the pointer form; a bool is any nonzero byte.
 template <typename T>
-T ptr_read(const void *p_ptr) {
+const T &ptr_read(const void *p_ptr) {
     return *static_cast<const T *>(p_ptr);
 }
 template <>
-bool ptr_read<bool>(const void *p_ptr) {
-    return *static_cast<const uint8_t *>(p_ptr) != 0;
+const bool &ptr_read<bool>(const void *p_ptr) {
+    static const bool values[2] = {false, true};
+    return values[*static_cast<const uint8_t *>(p_ptr) != 0];
 }
 
 void ptr_write_bool(void *r_ret, bool p_value) {
@@ -68,7 +67,7 @@ bool equal(const Vector<T> &p_a, const Vector<T> &p_b) {
     }
 }
 
-// Handle order of interned names: the records' addresses.
+// Interned names order by their records' addresses, not by their text.
 bool less(const StringName &p_a, const StringName &p_b) {
     return p_a.data_unique_pointer() < p_b.data_unique_pointer();
 }
@@ -76,81 +75,107 @@ template <typename A, typename B>
 bool less(const A &p_a, const B &p_b) {
     return p_a < p_b;
 }
+bool less_equal(const StringName &p_a, const StringName &p_b) {
+    return !less(p_b, p_a);
+}
+template <typename A, typename B>
+bool less_equal(const A &p_a, const B &p_b) {
+    return p_a <= p_b;
+}
+bool greater_equal(const StringName &p_a, const StringName &p_b) {
+    return !less(p_a, p_b);
+}
+template <typename A, typename B>
+bool greater_equal(const A &p_a, const B &p_b) {
+    return p_a >= p_b;
+}
 
-enum class Compare {
-    EQUAL,
-    NOT_EQUAL,
-    LESS,
-    LESS_EQUAL,
-    GREATER,
-    GREATER_EQUAL,
+// The checked form of every evaluator that cannot fail: retype the result
+// (releasing what it held), then run the validated form.
+template <typename E>
+struct CommonEvaluate {
+    static void evaluate(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid) {
+        VariantInternal::retype(r_ret, E::get_result_type());
+        E::validated_evaluate(&p_left, &p_right, r_ret);
+        r_valid = true;
+    }
 };
 
-template <Compare C, typename A, typename B>
-bool compare(const A &p_a, const B &p_b) {
-    if constexpr (C == Compare::EQUAL) {
-        return equal(p_a, p_b);
-    } else if constexpr (C == Compare::NOT_EQUAL) {
-        return !equal(p_a, p_b);
-    } else if constexpr (C == Compare::LESS) {
-        return less(p_a, p_b);
-    } else if constexpr (C == Compare::GREATER) {
-        return less(p_b, p_a);
-    } else if constexpr (std::is_same_v<A, StringName>) {
-        return C == Compare::LESS_EQUAL ? !less(p_b, p_a) : !less(p_a, p_b);
-    } else if constexpr (C == Compare::LESS_EQUAL) {
-        return p_a <= p_b;
-    } else {
-        return p_a >= p_b;
-    }
-}
-
-// Retypes the result to bool (releasing what it held), then runs the
-// validated form.
-template <typename E>
-void common_evaluate(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid) {
-    VariantInternal::retype(r_ret, Variant::BOOL);
-    E::validated_evaluate(&p_left, &p_right, r_ret);
-    r_valid = true;
-}
-
-template <Compare C, typename A, typename B>
-struct OperatorEvaluatorCompare {
+// A comparison family over two operand value types; COMPARE gives the truth.
+template <typename A, typename B, bool (*COMPARE)(const A &, const B &)>
+struct OperatorEvaluatorBoolOf {
+    static constexpr Variant::Type get_result_type() { return Variant::BOOL; }
     static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
         *VariantInternal::get<bool>(r_ret) =
-            compare<C>(*VariantInternal::get<A>(p_left), *VariantInternal::get<B>(p_right));
+            COMPARE(*VariantInternal::get<A>(p_left), *VariantInternal::get<B>(p_right));
     }
     static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
-        if constexpr (std::is_same_v<A, bool>) {
-            ptr_write_bool(r_ret, compare<C>(ptr_read<bool>(p_left), ptr_read<bool>(p_right)));
-        } else {
-            ptr_write_bool(r_ret, compare<C>(*static_cast<const A *>(p_left), *static_cast<const B *>(p_right)));
-        }
+        ptr_write_bool(r_ret, COMPARE(ptr_read<A>(p_left), ptr_read<B>(p_right)));
     }
 };
+
+template <typename A, typename B>
+bool equal_of(const A &p_a, const B &p_b) {
+    return equal(p_a, p_b);
+}
+template <typename A, typename B>
+bool not_equal_of(const A &p_a, const B &p_b) {
+    return !equal(p_a, p_b);
+}
+template <typename A, typename B>
+bool less_of(const A &p_a, const B &p_b) {
+    return less(p_a, p_b);
+}
+template <typename A, typename B>
+bool less_equal_of(const A &p_a, const B &p_b) {
+    return less_equal(p_a, p_b);
+}
+template <typename A, typename B>
+bool greater_of(const A &p_a, const B &p_b) {
+    return less(p_b, p_a);
+}
+template <typename A, typename B>
+bool greater_equal_of(const A &p_a, const B &p_b) {
+    return greater_equal(p_a, p_b);
+}
+
+template <typename A, typename B>
+struct OperatorEvaluatorEqual : OperatorEvaluatorBoolOf<A, B, equal_of<A, B>> {};
+template <typename A, typename B>
+struct OperatorEvaluatorNotEqual : OperatorEvaluatorBoolOf<A, B, not_equal_of<A, B>> {};
+template <typename A, typename B>
+struct OperatorEvaluatorLess : OperatorEvaluatorBoolOf<A, B, less_of<A, B>> {};
+template <typename A, typename B>
+struct OperatorEvaluatorLessEqual : OperatorEvaluatorBoolOf<A, B, less_equal_of<A, B>> {};
+template <typename A, typename B>
+struct OperatorEvaluatorGreater : OperatorEvaluatorBoolOf<A, B, greater_of<A, B>> {};
+template <typename A, typename B>
+struct OperatorEvaluatorGreaterEqual : OperatorEvaluatorBoolOf<A, B, greater_equal_of<A, B>> {};
 
 template <bool VALUE>
 struct OperatorEvaluatorConstant {
+    static constexpr Variant::Type get_result_type() { return Variant::BOOL; }
     static void validated_evaluate(const Variant *, const Variant *, Variant *r_ret) {
         *VariantInternal::get<bool>(r_ret) = VALUE;
     }
     static void ptr_evaluate(const void *, const void *, void *r_ret) { ptr_write_bool(r_ret, VALUE); }
 };
 
-using OperatorEvaluatorAlwaysTrue = OperatorEvaluatorConstant<true>;
-using OperatorEvaluatorAlwaysFalse = OperatorEvaluatorConstant<false>;
+struct OperatorEvaluatorAlwaysTrue : OperatorEvaluatorConstant<true> {};
+struct OperatorEvaluatorAlwaysFalse : OperatorEvaluatorConstant<false> {};
 
 // Objects compare by the live object each value resolves to; a freed object
-// is null.
+// is null. The pointer form compares the slots' pointers as they are.
 Object *resolve(const Variant *p_value) {
-    return p_value->get_type() == Variant::OBJECT ? p_value->get_validated_object() : nullptr;
+    return p_value->get_validated_object();
 }
 Object *ptr_object(const void *p_slot) {
     return p_slot ? *static_cast<Object *const *>(p_slot) : nullptr;
 }
 
 template <bool EQUAL>
-struct OperatorEvaluatorObject {
+struct OperatorEvaluatorObjectIdentity {
+    static constexpr Variant::Type get_result_type() { return Variant::BOOL; }
     static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
         *VariantInternal::get<bool>(r_ret) = (resolve(p_left) == resolve(p_right)) == EQUAL;
     }
@@ -161,7 +186,8 @@ struct OperatorEvaluatorObject {
 
 // Object against Nil: equal when the object side resolves to null.
 template <bool EQUAL, bool OBJECT_LEFT>
-struct OperatorEvaluatorObjectNil {
+struct OperatorEvaluatorObjectNilIdentity {
+    static constexpr Variant::Type get_result_type() { return Variant::BOOL; }
     static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
         *VariantInternal::get<bool>(r_ret) = (resolve(OBJECT_LEFT ? p_left : p_right) == nullptr) == EQUAL;
     }
@@ -170,64 +196,61 @@ struct OperatorEvaluatorObjectNil {
     }
 };
 
+struct OperatorEvaluatorEqualObject : OperatorEvaluatorObjectIdentity<true> {};
+struct OperatorEvaluatorNotEqualObject : OperatorEvaluatorObjectIdentity<false> {};
+struct OperatorEvaluatorEqualObjectNil : OperatorEvaluatorObjectNilIdentity<true, true> {};
+struct OperatorEvaluatorNotEqualObjectNil : OperatorEvaluatorObjectNilIdentity<false, true> {};
+struct OperatorEvaluatorEqualNilObject : OperatorEvaluatorObjectNilIdentity<true, false> {};
+struct OperatorEvaluatorNotEqualNilObject : OperatorEvaluatorObjectNilIdentity<false, false> {};
+
 template <typename E>
-void register_op(Variant::Operator p_op, Variant::Type p_a, Variant::Type p_b) {
-    Cell &cell = cells[p_op][p_a][p_b];
-    cell.return_type = Variant::BOOL;
-    cell.evaluate = common_evaluate<E>;
-    cell.validated = E::validated_evaluate;
-    cell.ptr = E::ptr_evaluate;
+void register_operator(Variant::Operator p_op, Variant::Type p_a, Variant::Type p_b) {
+    operator_return_types[p_op][p_a][p_b] = E::get_result_type();
+    operator_evaluators[p_op][p_a][p_b] = CommonEvaluate<E>::evaluate;
+    validated_operator_evaluators[p_op][p_a][p_b] = E::validated_evaluate;
+    ptr_operator_evaluators[p_op][p_a][p_b] = E::ptr_evaluate;
 }
 
 template <typename A, typename B>
 void register_equality() {
     constexpr Variant::Type a = VariantTypeOf<A>::value;
     constexpr Variant::Type b = VariantTypeOf<B>::value;
-    register_op<OperatorEvaluatorCompare<Compare::EQUAL, A, B>>(Variant::OP_EQUAL, a, b);
-    register_op<OperatorEvaluatorCompare<Compare::NOT_EQUAL, A, B>>(Variant::OP_NOT_EQUAL, a, b);
-}
-
-template <typename T>
-void register_ordering(bool p_with_or_equal = true) {
-    constexpr Variant::Type t = VariantTypeOf<T>::value;
-    register_op<OperatorEvaluatorCompare<Compare::LESS, T, T>>(Variant::OP_LESS, t, t);
-    register_op<OperatorEvaluatorCompare<Compare::GREATER, T, T>>(Variant::OP_GREATER, t, t);
-    if (p_with_or_equal) {
-        register_op<OperatorEvaluatorCompare<Compare::LESS_EQUAL, T, T>>(Variant::OP_LESS_EQUAL, t, t);
-        register_op<OperatorEvaluatorCompare<Compare::GREATER_EQUAL, T, T>>(Variant::OP_GREATER_EQUAL, t, t);
-    }
+    register_operator<OperatorEvaluatorEqual<A, B>>(Variant::OP_EQUAL, a, b);
+    register_operator<OperatorEvaluatorNotEqual<A, B>>(Variant::OP_NOT_EQUAL, a, b);
 }
 
 template <typename A, typename B>
-void register_mixed_ordering() {
+void register_ordering(bool p_with_or_equal = true) {
     constexpr Variant::Type a = VariantTypeOf<A>::value;
     constexpr Variant::Type b = VariantTypeOf<B>::value;
-    register_op<OperatorEvaluatorCompare<Compare::LESS, A, B>>(Variant::OP_LESS, a, b);
-    register_op<OperatorEvaluatorCompare<Compare::GREATER, A, B>>(Variant::OP_GREATER, a, b);
-    register_op<OperatorEvaluatorCompare<Compare::LESS_EQUAL, A, B>>(Variant::OP_LESS_EQUAL, a, b);
-    register_op<OperatorEvaluatorCompare<Compare::GREATER_EQUAL, A, B>>(Variant::OP_GREATER_EQUAL, a, b);
+    register_operator<OperatorEvaluatorLess<A, B>>(Variant::OP_LESS, a, b);
+    register_operator<OperatorEvaluatorGreater<A, B>>(Variant::OP_GREATER, a, b);
+    if (p_with_or_equal) {
+        register_operator<OperatorEvaluatorLessEqual<A, B>>(Variant::OP_LESS_EQUAL, a, b);
+        register_operator<OperatorEvaluatorGreaterEqual<A, B>>(Variant::OP_GREATER_EQUAL, a, b);
+    }
 }
 
 void register_equality_cells() {
-    register_op<OperatorEvaluatorAlwaysTrue>(Variant::OP_EQUAL, Variant::NIL, Variant::NIL);
-    register_op<OperatorEvaluatorAlwaysFalse>(Variant::OP_NOT_EQUAL, Variant::NIL, Variant::NIL);
+    register_operator<OperatorEvaluatorAlwaysTrue>(Variant::OP_EQUAL, Variant::NIL, Variant::NIL);
+    register_operator<OperatorEvaluatorAlwaysFalse>(Variant::OP_NOT_EQUAL, Variant::NIL, Variant::NIL);
     for (int i = Variant::BOOL; i < Variant::VARIANT_MAX; i++) {
         if (i == Variant::OBJECT) {
             continue;
         }
         const Variant::Type t = Variant::Type(i);
-        register_op<OperatorEvaluatorAlwaysFalse>(Variant::OP_EQUAL, t, Variant::NIL);
-        register_op<OperatorEvaluatorAlwaysFalse>(Variant::OP_EQUAL, Variant::NIL, t);
-        register_op<OperatorEvaluatorAlwaysTrue>(Variant::OP_NOT_EQUAL, t, Variant::NIL);
-        register_op<OperatorEvaluatorAlwaysTrue>(Variant::OP_NOT_EQUAL, Variant::NIL, t);
+        register_operator<OperatorEvaluatorAlwaysFalse>(Variant::OP_EQUAL, t, Variant::NIL);
+        register_operator<OperatorEvaluatorAlwaysFalse>(Variant::OP_EQUAL, Variant::NIL, t);
+        register_operator<OperatorEvaluatorAlwaysTrue>(Variant::OP_NOT_EQUAL, t, Variant::NIL);
+        register_operator<OperatorEvaluatorAlwaysTrue>(Variant::OP_NOT_EQUAL, Variant::NIL, t);
     }
 
-    register_op<OperatorEvaluatorObjectNil<true, false>>(Variant::OP_EQUAL, Variant::NIL, Variant::OBJECT);
-    register_op<OperatorEvaluatorObjectNil<false, false>>(Variant::OP_NOT_EQUAL, Variant::NIL, Variant::OBJECT);
-    register_op<OperatorEvaluatorObjectNil<true, true>>(Variant::OP_EQUAL, Variant::OBJECT, Variant::NIL);
-    register_op<OperatorEvaluatorObjectNil<false, true>>(Variant::OP_NOT_EQUAL, Variant::OBJECT, Variant::NIL);
-    register_op<OperatorEvaluatorObject<true>>(Variant::OP_EQUAL, Variant::OBJECT, Variant::OBJECT);
-    register_op<OperatorEvaluatorObject<false>>(Variant::OP_NOT_EQUAL, Variant::OBJECT, Variant::OBJECT);
+    register_operator<OperatorEvaluatorEqualNilObject>(Variant::OP_EQUAL, Variant::NIL, Variant::OBJECT);
+    register_operator<OperatorEvaluatorNotEqualNilObject>(Variant::OP_NOT_EQUAL, Variant::NIL, Variant::OBJECT);
+    register_operator<OperatorEvaluatorEqualObjectNil>(Variant::OP_EQUAL, Variant::OBJECT, Variant::NIL);
+    register_operator<OperatorEvaluatorNotEqualObjectNil>(Variant::OP_NOT_EQUAL, Variant::OBJECT, Variant::NIL);
+    register_operator<OperatorEvaluatorEqualObject>(Variant::OP_EQUAL, Variant::OBJECT, Variant::OBJECT);
+    register_operator<OperatorEvaluatorNotEqualObject>(Variant::OP_NOT_EQUAL, Variant::OBJECT, Variant::OBJECT);
 
     register_equality<bool, bool>();
     register_equality<int64_t, int64_t>();
@@ -273,27 +296,33 @@ void register_equality_cells() {
 }
 
 void register_ordering_cells() {
-    register_ordering<bool>(false);
-    register_ordering<int64_t>();
-    register_mixed_ordering<int64_t, double>();
-    register_mixed_ordering<double, int64_t>();
-    register_ordering<double>();
-    register_ordering<String>();
-    register_ordering<StringName>();
-    register_ordering<Vector2>();
-    register_ordering<Vector2i>();
-    register_ordering<Vector3>();
-    register_ordering<Vector3i>();
-    register_ordering<Vector4>();
-    register_ordering<Vector4i>();
-    register_ordering<::RID>();
-    register_ordering<Array>();
+    // false before true, but no <= or >= for bool.
+    register_ordering<bool, bool>(false);
+    register_ordering<int64_t, int64_t>();
+    register_ordering<int64_t, double>();
+    register_ordering<double, int64_t>();
+    register_ordering<double, double>();
+    register_ordering<String, String>();
+    register_ordering<StringName, StringName>();
+    register_ordering<Vector2, Vector2>();
+    register_ordering<Vector2i, Vector2i>();
+    register_ordering<Vector3, Vector3>();
+    register_ordering<Vector3i, Vector3i>();
+    register_ordering<Vector4, Vector4>();
+    register_ordering<Vector4i, Vector4i>();
+    register_ordering<::RID, ::RID>();
+    register_ordering<Array, Array>();
 }
 
 } // namespace variant_op
 
 void Variant::_register_variant_operators() {
-    std::memset(static_cast<void *>(variant_op::cells), 0, sizeof(variant_op::cells));
+    std::memset(static_cast<void *>(variant_op::operator_return_types), 0, sizeof(variant_op::operator_return_types));
+    std::memset(static_cast<void *>(variant_op::operator_evaluators), 0, sizeof(variant_op::operator_evaluators));
+    std::memset(static_cast<void *>(variant_op::validated_operator_evaluators), 0,
+                sizeof(variant_op::validated_operator_evaluators));
+    std::memset(static_cast<void *>(variant_op::ptr_operator_evaluators), 0,
+                sizeof(variant_op::ptr_operator_evaluators));
     variant_op::register_equality_cells();
     variant_op::register_ordering_cells();
 }
@@ -307,7 +336,7 @@ void Variant::evaluate(const Operator &p_op, const Variant &p_a, const Variant &
     ERR_FAIL_INDEX(type_a, Variant::VARIANT_MAX);
     ERR_FAIL_INDEX(type_b, Variant::VARIANT_MAX);
 
-    const OperatorEvaluator evaluator = variant_op::cells[p_op][type_a][type_b].evaluate;
+    const EvaluateFn evaluator = variant_op::operator_evaluators[p_op][type_a][type_b];
     if (evaluator == nullptr) {
         r_valid = false;
         r_ret = Variant();
@@ -320,22 +349,22 @@ Variant::Type Variant::get_operator_return_type(Operator p_operator, Type p_type
     ERR_FAIL_INDEX_V(p_operator, Variant::OP_MAX, Variant::NIL);
     ERR_FAIL_INDEX_V(p_type_a, Variant::VARIANT_MAX, Variant::NIL);
     ERR_FAIL_INDEX_V(p_type_b, Variant::VARIANT_MAX, Variant::NIL);
-    return variant_op::cells[p_operator][p_type_a][p_type_b].return_type;
+    return variant_op::operator_return_types[p_operator][p_type_a][p_type_b];
 }
 
-Variant::ValidatedOperatorEvaluator Variant::get_validated_operator_evaluator(Operator p_operator, Type p_type_a,
-                                                                              Type p_type_b) {
+Variant::ValidatedEvaluateFn Variant::get_validated_operator_evaluator(Operator p_operator, Type p_type_a,
+                                                                       Type p_type_b) {
     ERR_FAIL_INDEX_V(p_operator, Variant::OP_MAX, nullptr);
     ERR_FAIL_INDEX_V(p_type_a, Variant::VARIANT_MAX, nullptr);
     ERR_FAIL_INDEX_V(p_type_b, Variant::VARIANT_MAX, nullptr);
-    return variant_op::cells[p_operator][p_type_a][p_type_b].validated;
+    return variant_op::validated_operator_evaluators[p_operator][p_type_a][p_type_b];
 }
 
-Variant::PTROperatorEvaluator Variant::get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b) {
+Variant::PtrEvaluateFn Variant::get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b) {
     ERR_FAIL_INDEX_V(p_operator, Variant::OP_MAX, nullptr);
     ERR_FAIL_INDEX_V(p_type_a, Variant::VARIANT_MAX, nullptr);
     ERR_FAIL_INDEX_V(p_type_b, Variant::VARIANT_MAX, nullptr);
-    return variant_op::cells[p_operator][p_type_a][p_type_b].ptr;
+    return variant_op::ptr_operator_evaluators[p_operator][p_type_a][p_type_b];
 }
 
 String Variant::get_operator_name(Operator p_op) {

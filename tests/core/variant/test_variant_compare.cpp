@@ -138,7 +138,7 @@ TEST(VariantOperators, RangeErrorsAndNames) {
     EXPECT_NE(Variant::get_validated_operator_evaluator(Variant::OP_LESS, Variant::INT, Variant::FLOAT), nullptr);
 
     // The pointer form reads bare values.
-    const Variant::PTROperatorEvaluator less =
+    const Variant::PtrEvaluateFn less =
         Variant::get_ptr_operator_evaluator(Variant::OP_LESS, Variant::INT, Variant::FLOAT);
     const int64_t left = 1;
     const double right = 1.5;
