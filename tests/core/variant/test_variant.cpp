@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <new>
 
 using variant_test::text;
 
@@ -179,11 +181,93 @@ TEST(VariantPackedArrays, CopiesShareOneHolder) {
     EXPECT_EQ(VariantInternal::get_packed_array_holder(&a)->refcount.get(), 2u);
 }
 
+// A holder that is being released elsewhere (count already 0) cannot be
+// shared: a copy gets a new empty holder, an assignment keeps what it had.
+TEST(VariantPackedArrays, HolderThatCannotBeReferencedIsNotShared) {
+    PackedInt32Array ints;
+    ints.push_back(7);
+    const Variant source(ints);
+    Variant::PackedArrayRefBase *holder =
+        const_cast<Variant::PackedArrayRefBase *>(VariantInternal::get_packed_array_holder(&source));
+    holder->refcount.init(0);
+
+    const Variant copy(source);
+    EXPECT_NE(VariantInternal::get_packed_array_holder(&copy), holder);
+    EXPECT_EQ(copy.get_type(), Variant::PACKED_INT32_ARRAY);
+    EXPECT_TRUE(PackedInt32Array(copy).is_empty());
+    EXPECT_EQ(VariantInternal::get_packed_array_holder(&copy)->refcount.get(), 1u);
+
+    PackedInt32Array old;
+    old.push_back(1);
+    Variant target(old);
+    target = source;
+    EXPECT_EQ(PackedInt32Array(target)[0], 1);
+
+    holder->refcount.init(1); // Let the source release it normally.
+}
+
+// Every constructor zeroes the payload before storing, so the bytes after a
+// plain value are always zero, whatever the storage held before.
+TEST(VariantPayload, BytesAfterAPlainValueAreZero) {
+    const Variant samples[] = {
+        Variant(true),
+        Variant(-1),
+        Variant(2.5),
+        Variant(Vector2(1, 2)),
+        Variant(Vector2i(1, 2)),
+        Variant(Vector3(1, 2, 3)),
+        Variant(Vector3i(1, 2, 3)),
+        Variant(::RID::from_uint64(9)),
+        Variant(Rect2(1, 2, 3, 4)),
+    };
+    for (const Variant &sample : samples) {
+        alignas(Variant) uint8_t storage[sizeof(Variant)];
+        std::memset(storage, 0xAB, sizeof(storage));
+        Variant *value = new (storage) Variant(sample); // Copies keep the zeros.
+        // The payload is the 16 bytes after the 32-bit tag and its padding.
+        const uint8_t *payload = storage + 8;
+        size_t used = 16;
+        switch (value->get_type()) {
+            case Variant::BOOL:
+                used = 1;
+                break;
+            case Variant::INT:
+            case Variant::FLOAT:
+            case Variant::VECTOR2:
+            case Variant::VECTOR2I:
+            case Variant::RID:
+                used = 8;
+                break;
+            case Variant::VECTOR3:
+            case Variant::VECTOR3I:
+                used = 12;
+                break;
+            default:
+                break;
+        }
+        for (size_t i = used; i < 16; i++) {
+            EXPECT_EQ(payload[i], 0) << Variant::get_type_name(value->get_type()).utf8().get_data() << " byte " << i;
+        }
+        value->~Variant();
+    }
+    // Built from the native value over dirty storage.
+    alignas(Variant) uint8_t storage[sizeof(Variant)];
+    std::memset(storage, 0xAB, sizeof(storage));
+    Variant *v3 = new (storage) Variant(Vector3(1, 2, 3));
+    EXPECT_EQ(storage[8 + 12], 0);
+    EXPECT_EQ(storage[8 + 15], 0);
+    v3->~Variant();
+    Variant *b = new (storage) Variant(true);
+    EXPECT_EQ(storage[8 + 1], 0);
+    EXPECT_EQ(storage[8 + 15], 0);
+    b->~Variant();
+}
+
 TEST(VariantPools, SameTypeAssignmentReusesTheBlockAndFreedBlocksComeBackFirst) {
     Transform3D moved;
     moved.origin = Vector3(1, 2, 3);
-    const Variant source{ moved };
-    Variant a{ Transform3D() };
+    const Variant source{moved};
+    Variant a{Transform3D()};
     const Transform3D *block = VariantInternal::get<Transform3D>(&a);
     a = source;
     EXPECT_EQ(VariantInternal::get<Transform3D>(&a), block);
@@ -194,10 +278,10 @@ TEST(VariantPools, SameTypeAssignmentReusesTheBlockAndFreedBlocksComeBackFirst) 
     n = source;
     EXPECT_NE(VariantInternal::get<Transform3D>(&n), VariantInternal::get<Transform3D>(&source));
 
-    Variant basis{ Basis() };
+    Variant basis{Basis()};
     const void *basis_block = VariantInternal::get<Basis>(&basis);
     basis.clear();
-    const Variant next{ Transform3D() };
+    const Variant next{Transform3D()};
     EXPECT_EQ(static_cast<const void *>(VariantInternal::get<Transform3D>(&next)), basis_block);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using variant_test::text;
 
@@ -145,6 +146,70 @@ TEST(VariantOperators, RangeErrorsAndNames) {
     uint8_t out = 0;
     less(&left, &right, &out);
     EXPECT_EQ(out, 1);
+}
+
+// The registry holds exactly the equality and ordering vocabulary: every
+// registered cell is complete with a bool result, every other cell is empty.
+TEST(VariantOperators, RegisteredCellsAreCompleteAndCounted) {
+    const struct {
+        Variant::Operator op;
+        int cells;
+    } expected[] = {
+        {Variant::OP_EQUAL, 119},     {Variant::OP_NOT_EQUAL, 119}, {Variant::OP_LESS, 15},
+        {Variant::OP_LESS_EQUAL, 14}, {Variant::OP_GREATER, 15},    {Variant::OP_GREATER_EQUAL, 14},
+    };
+    for (const auto &e : expected) {
+        int cells = 0;
+        for (int a = 0; a < Variant::VARIANT_MAX; a++) {
+            for (int b = 0; b < Variant::VARIANT_MAX; b++) {
+                const Variant::Type return_type =
+                    Variant::get_operator_return_type(e.op, Variant::Type(a), Variant::Type(b));
+                const bool validated =
+                    Variant::get_validated_operator_evaluator(e.op, Variant::Type(a), Variant::Type(b)) != nullptr;
+                const bool ptr =
+                    Variant::get_ptr_operator_evaluator(e.op, Variant::Type(a), Variant::Type(b)) != nullptr;
+                if (return_type == Variant::NIL) {
+                    EXPECT_FALSE(validated || ptr) << a << " " << b;
+                    continue;
+                }
+                EXPECT_EQ(return_type, Variant::BOOL);
+                EXPECT_TRUE(validated && ptr) << a << " " << b;
+                cells++;
+            }
+        }
+        EXPECT_EQ(cells, e.cells) << text(Variant::get_operator_name(e.op));
+    }
+}
+
+TEST(VariantOperators, IndexErrorsNameTheFailingArgument) {
+    const Variant::Type bad_type = Variant::Type(39);
+    const struct {
+        const char *what;
+        std::function<void()> call;
+        const char *error;
+    } cases[] = {
+        {"evaluate op",
+         [] {
+             Variant r;
+             bool v = true;
+             Variant::evaluate(Variant::Operator(-1), Variant(), Variant(), r, v);
+         },
+         "Index p_op = -1 is out of bounds (Variant::OP_MAX = 25)."},
+        {"return type left", [&] { Variant::get_operator_return_type(Variant::OP_EQUAL, bad_type, Variant::NIL); },
+         "Index p_type_a = 39 is out of bounds (Variant::VARIANT_MAX = 39)."},
+        {"validated right",
+         [&] { Variant::get_validated_operator_evaluator(Variant::OP_EQUAL, Variant::NIL, bad_type); },
+         "Index p_type_b = 39 is out of bounds (Variant::VARIANT_MAX = 39)."},
+        {"ptr operator", [] { Variant::get_ptr_operator_evaluator(Variant::OP_MAX, Variant::NIL, Variant::NIL); },
+         "Index p_operator = 25 is out of bounds (Variant::OP_MAX = 25)."},
+        {"name", [] { Variant::get_operator_name(Variant::OP_MAX); },
+         "Index p_op = 25 is out of bounds (OP_MAX = 25)."},
+    };
+    for (const auto &c : cases) {
+        ErrorCapture capture;
+        c.call();
+        EXPECT_EQ(capture.single_error(), c.error) << c.what;
+    }
 }
 
 TEST(VariantHash, PinnedValues) {
