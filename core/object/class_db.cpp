@@ -181,8 +181,8 @@ void ClassDB::get_class_list(LocalVector<StringName> &r_classes) {
     for (const KeyValue<StringName, ClassInfo> &E : classes) {
         r_classes.push_back(E.key);
     }
-    std::sort(r_classes.ptr() + first, r_classes.ptr() + r_classes.size(),
-              [](const StringName &p_a, const StringName &p_b) { return String(p_a) < String(p_b); });
+    // Names order by their text, code point by code point.
+    std::sort(r_classes.ptr() + first, r_classes.ptr() + r_classes.size());
 }
 
 void ClassDB::get_inheriters_from_class(const StringName &p_class, LocalVector<StringName> &r_classes) {
