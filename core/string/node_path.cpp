@@ -6,6 +6,17 @@
 
 namespace {
 
+// A name or subname taken from the text as it is: a path may hold any code units, valid Unicode or not.
+StringName node_path_piece(const char32_t *p_text, int p_from, int p_to) {
+    const int count = p_to - p_from;
+    String piece;
+    piece.resize(count + 1);
+    char32_t *dst = piece.ptrw();
+    std::memcpy(dst, p_text + p_from, size_t(count) * sizeof(char32_t));
+    dst[count] = 0;
+    return StringName(piece);
+}
+
 StringName node_path_join(const Vector<StringName> &p_names, char32_t p_separator) {
     const int count = p_names.size();
     if (count == 0) {
@@ -25,7 +36,7 @@ void node_path_split_names(const char32_t *p_text, int p_from, int p_to, Vector<
     for (int i = p_from; i <= p_to; i++) {
         if (i == p_to || p_text[i] == '/') {
             if (i > start) {
-                r_names.push_back(StringName(String::utf32(Span<char32_t>(p_text + start, i - start))));
+                r_names.push_back(node_path_piece(p_text, start, i));
             }
             start = i + 1;
         }
@@ -100,7 +111,7 @@ NodePath::NodePath(const String &p_path) {
                 continue;
             }
             if (j > start) {
-                subpath.push_back(StringName(String::utf32(Span<char32_t>(text + start, j - start))));
+                subpath.push_back(node_path_piece(text, start, j));
             } else if (j < len) {
                 // Only a trailing colon may leave an empty piece.
                 ERR_FAIL_MSG(vformat("Invalid NodePath '%s'.", p_path));

@@ -48,6 +48,18 @@ String ustring_format_insert(const String &p_text, int p_pos, const String &p_si
     return out;
 }
 
+// Copies code units as they are: a template may hold any 32-bit value, and formatting must not reinterpret it.
+void ustring_format_append_units(String &r_out, const char32_t *p_units, int p_count) {
+    if (p_count <= 0) {
+        return;
+    }
+    const int len = r_out.length();
+    r_out.resize(len + p_count + 1);
+    char32_t *dst = r_out.ptrw();
+    std::memcpy(dst + len, p_units, size_t(p_count) * sizeof(char32_t));
+    dst[len + p_count] = 0;
+}
+
 bool ustring_format_is_number(const Variant &p_value) {
     return p_value.get_type() == Variant::INT || p_value.get_type() == Variant::FLOAT;
 }
@@ -115,7 +127,7 @@ String String::sprintf(const Span<Variant> &p_values, bool *r_error) const {
         const char32_t c = *self;
         if (!in_format) {
             if (c == '%') {
-                formatted.append_utf32(Span<char32_t>(literal_start, self - literal_start));
+                ustring_format_append_units(formatted, literal_start, int(self - literal_start));
                 in_format = true;
                 min_chars = 0;
                 min_decimals = 6;
@@ -323,7 +335,7 @@ String String::sprintf(const Span<Variant> &p_values, bool *r_error) const {
     if (value_index != p_values.size()) {
         return "not all arguments converted during string formatting";
     }
-    formatted.append_utf32(Span<char32_t>(literal_start, self - literal_start));
+    ustring_format_append_units(formatted, literal_start, int(self - literal_start));
     if (r_error) {
         *r_error = false;
     }

@@ -70,6 +70,18 @@ inline std::vector<char32_t> string_test_units(const String &p_string) {
     return std::vector<char32_t>(p_string.get_data(), p_string.get_data() + p_string.length());
 }
 
+// A string holding exactly these code units, valid Unicode or not, built without any decoder.
+inline String string_test_from_units(const std::vector<char32_t> &p_units) {
+    String s;
+    s.resize(int(p_units.size()) + 1);
+    char32_t *dst = s.ptrw();
+    for (size_t i = 0; i < p_units.size(); i++) {
+        dst[i] = p_units[i];
+    }
+    dst[p_units.size()] = 0;
+    return s;
+}
+
 // The critical form of the malformed-text line, as printed.
 inline std::string string_test_critical(const std::string &p_message) {
     return "Unicode parsing error, some characters were replaced with \xef\xbf\xbd (U+FFFD): " + p_message + "\n";

@@ -61,6 +61,19 @@ TEST_F(NodePathTest, ParseAndPrint) {
     }
 }
 
+TEST_F(NodePathTest, NamesKeepTheirCodeUnits) {
+    // A path is split, not decoded: a lone surrogate stays in its name without a report.
+    const String text = string_test_from_units({'a', 0xdc00, '/', 'b', ':', 0xd800});
+    StringTestPrints prints;
+    const NodePath path(text);
+    EXPECT_EQ(prints.take(), "");
+    ASSERT_EQ(path.get_name_count(), 2);
+    ASSERT_EQ(path.get_subname_count(), 1);
+    EXPECT_EQ(string_test_units(path.get_name(0)), (std::vector<char32_t>{'a', 0xdc00}));
+    EXPECT_EQ(string_test_units(path.get_subname(0)), (std::vector<char32_t>{0xd800}));
+    EXPECT_TRUE(String(path) == text);
+}
+
 TEST_F(NodePathTest, InvalidTextReportsAndIsEmpty) {
     for (const char *text : {"a::b", ":a::b", "::"}) {
         SCOPED_TRACE(text);

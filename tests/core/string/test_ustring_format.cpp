@@ -115,6 +115,18 @@ TEST_F(StringFormatTest, FailuresReturnTheirMessage) {
               "not enough arguments for format string");
 }
 
+TEST_F(StringFormatTest, TemplateUnitsAreCopiedAsTheyAre) {
+    // Formatting is no decoder: lone surrogates and values above U+10FFFF pass through without a report.
+    const String format = string_test_from_units({0xd800, '%', 'd', 0x110000, '%', 's'});
+    const Variant values[] = {7, string_test_from_units({0xdc00})};
+    StringTestPrints prints;
+    bool error = true;
+    const String result = format.sprintf(Span<Variant>(values, 2), &error);
+    EXPECT_EQ(prints.take(), "");
+    EXPECT_FALSE(error);
+    EXPECT_EQ(string_test_units(result), (std::vector<char32_t>{0xd800, '7', 0x110000, 0xdc00}));
+}
+
 TEST_F(StringFormatTest, ZeroFlagAfterMinusWarns) {
     StringTestReports reports;
     bool error = true;
