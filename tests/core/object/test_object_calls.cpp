@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class ObjectCallsTest : public testing::Test {
@@ -24,17 +26,20 @@ Variant call_with(Object *p_object, const StringName &p_method, std::vector<Vari
 }
 
 TEST_F(ObjectCallsTest, ToStringShowsClassAndSignedId) {
+    // Ids are at least 2^24 (validators are never 0), so the digits come from
+    // the id itself; the standard library writes the reference text.
     Object *plain = memnew(Object);
-    const String expected = "<Object#" + itos(int64_t(plain->get_instance_id())) + ">";
-    EXPECT_EQ(plain->to_string(), expected);
-    EXPECT_GT(int64_t(plain->get_instance_id()), 0);
+    const int64_t plain_id = int64_t(plain->get_instance_id());
+    EXPECT_GT(plain_id, 0);
+    EXPECT_EQ(std::string(plain->to_string().utf8().get_data()), "<Object#" + std::to_string(plain_id) + ">");
     memdelete(plain);
 
     Ref<TestRefCounted> counted;
     counted.instantiate();
-    const int64_t id = int64_t(counted->get_instance_id());
-    EXPECT_LT(id, 0);
-    EXPECT_EQ(counted->to_string(), "<TestRefCounted#" + itos(id) + ">");
+    const int64_t counted_id = int64_t(counted->get_instance_id());
+    EXPECT_LT(counted_id, 0);
+    EXPECT_EQ(std::string(counted->to_string().utf8().get_data()),
+              "<TestRefCounted#-" + std::to_string(-counted_id) + ">");
 }
 
 TEST_F(ObjectCallsTest, FreeDeletesUnlessCancelled) {
