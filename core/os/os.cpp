@@ -72,6 +72,10 @@ void OS::print_error(const char *p_function, const char *p_file, int p_line, con
     _logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 }
 
+Vector<uint8_t> OS::string_to_multibyte(const String &p_encoding, const String &p_string) const {
+    return Vector<uint8_t>();
+}
+
 uint64_t OS::get_ticks_usec() const {
     return os_impl::monotonic_usec() - _ticks_start_usec;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class ScriptBacktrace;
+class String;
 template <typename T>
 class Ref;
 
@@ -51,6 +52,10 @@ public:
     void set_stdout_enabled(bool p_enabled) { _stdout_enabled = p_enabled; }
     bool is_stderr_enabled() const { return _stderr_enabled; }
     void set_stderr_enabled(bool p_enabled) { _stderr_enabled = p_enabled; }
+
+    // Text in a named multibyte encoding (an empty name means the locale's); empty when it cannot be converted.
+    // The base class converts nothing.
+    virtual Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const;
 
     // Monotonic microseconds since this object was created (CLOCK_MONOTONIC).
     virtual uint64_t get_ticks_usec() const;

@@ -1,6 +1,7 @@
 #include "core/string/ustring.h"
 
 #include "core/error/error_macros.h"
+#include "core/os/os.h"
 #include "core/string/grisu2.h"
 #include "core/string/print_string.h"
 #include "core/string/vformat.h"
@@ -572,6 +573,11 @@ Vector<uint8_t> String::to_utf32_buffer() const {
 
 Vector<uint8_t> String::to_wchar_buffer() const {
     return to_utf32_buffer();
+}
+
+Vector<uint8_t> String::to_multibyte_char_buffer(const String &p_encoding) const {
+    const OS *os = OS::get_singleton();
+    return os ? os->string_to_multibyte(p_encoding, *this) : Vector<uint8_t>();
 }
 
 // --- Concatenation ---------------------------------------------------------------------------------------

@@ -160,6 +160,8 @@ public:
     Vector<uint8_t> to_utf16_buffer() const;
     Vector<uint8_t> to_utf32_buffer() const;
     Vector<uint8_t> to_wchar_buffer() const;
+    // Converted by the OS, which may know no multibyte encodings at all.
+    Vector<uint8_t> to_multibyte_char_buffer(const String &p_encoding) const;
 
     // Concatenation.
     String operator+(const String &p_str) const;

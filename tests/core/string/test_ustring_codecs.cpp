@@ -1,3 +1,4 @@
+#include "core/os/os.h"
 #include "core/string/ustring.h"
 
 #include "string_test_utils.h"
@@ -14,6 +15,22 @@ struct Utf8Case {
     std::vector<char32_t> expected;
     Error result;
     std::string printed;
+};
+
+// Answers every multibyte conversion with fixed bytes and remembers what it was asked.
+class StringTestMultibyteOS : public OS {
+public:
+    mutable std::string encoding;
+    mutable std::vector<char32_t> text;
+
+    Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const override {
+        encoding = string_test_utf8(p_encoding);
+        text = string_test_units(p_string);
+        Vector<uint8_t> bytes;
+        bytes.push_back(0x93);
+        bytes.push_back('x');
+        return bytes;
+    }
 };
 
 } // namespace
@@ -313,6 +330,24 @@ TEST(StringEncode, Utf16) {
     EXPECT_EQ(buffer[0], 0xfd);
     EXPECT_EQ(buffer[1], 0xff);
     EXPECT_TRUE(String().utf16().is_empty());
+}
+
+TEST(StringEncode, MultibyteIsTheOsConversion) {
+    {
+        const OS base;
+        EXPECT_EQ(String("abc").to_multibyte_char_buffer("CP1252").size(), 0);
+    }
+    const StringTestMultibyteOS os;
+    const String text = String::utf8("\xe2\x80\x9cx");
+    const Vector<uint8_t> bytes = text.to_multibyte_char_buffer("CP1252");
+    ASSERT_EQ(bytes.size(), 2);
+    EXPECT_EQ(bytes[0], 0x93);
+    EXPECT_EQ(bytes[1], 'x');
+    EXPECT_EQ(os.encoding, "CP1252");
+    EXPECT_EQ(os.text, (std::vector<char32_t>{0x201c, 'x'}));
+    // Unlike the other buffers, the empty string is handed over too.
+    EXPECT_EQ(String().to_multibyte_char_buffer("").size(), 2);
+    EXPECT_EQ(os.encoding, "");
 }
 
 TEST(StringOperators, ConcatenationSharesAndCopies) {
