@@ -44,14 +44,23 @@ void format_test_expect(const FormatCase *p_cases, size_t p_count, bool p_expect
 
 TEST_F(StringFormatTest, IntegerConversions) {
     const FormatCase cases[] = {
-        {"%d", {42}, "42"},        {"%5d", {-42}, "  -42"},
-        {"%05d", {-42}, "-0042"},  {"%-5d|", {42}, "42   |"},
-        {"%+d", {0}, "+0"},        {"%+5d", {7}, "   +7"},
-        {"%x", {255}, "ff"},       {"%X", {255}, "FF"},
-        {"%o", {8}, "10"},         {"%x", {-1}, "-1"},
-        {"%ux", {-1}, "ffffffff"}, {"%ud", {-1}, "18446744073709551615"},
-        {"%d", {3.9}, "3"},        {"%d", {std::numeric_limits<int64_t>::min()}, "-9223372036854775808"},
-        {"%*d", {4, 7}, "   7"},   {"a%%b%dc", {1}, "a%b1c"},
+        {"%d", {42}, "42"},
+        {"%5d", {-42}, "  -42"},
+        {"%05d", {-42}, "-0042"},
+        {"%-5d|", {42}, "42   |"},
+        {"%+d", {0}, "+0"},
+        {"%+5d", {7}, "   +7"},
+        {"%x", {255}, "ff"},
+        {"%X", {255}, "FF"},
+        {"%o", {8}, "10"},
+        {"%x", {-1}, "-1"},
+        {"%ux", {-1}, "ffffffff"},
+        {"%ud", {-1}, "18446744073709551615"},
+        {"%d", {3.9}, "3"},
+        {"%d", {std::numeric_limits<int64_t>::min()}, "-9223372036854775808"},
+        {"%*d", {4, 7}, "   7"},
+        {"a%%b%dc", {1}, "a%b1c"},
+        {"%*d", {Vector2(3, 4), 7}, "7"},
     };
     format_test_expect(cases, std::size(cases), false);
 }
@@ -66,6 +75,9 @@ TEST_F(StringFormatTest, RealAndVectorConversions) {
         {"%f", {-0.0}, "-0.000000"},
         {"%.*f", {1, 2.26}, "2.3"},
         {"%f", {std::numeric_limits<double>::infinity()}, "inf"},
+        // A non-finite value pads with spaces, yet the zero flag still puts its sign first.
+        {"%08.1f", {-std::numeric_limits<double>::infinity()}, "-    inf"},
+        {"%+f", {0}, "+0.000000"},
         {"%v", {Vector2(1.5, -2)}, "(1.500000, -2.000000)"},
         {"%v", {Vector2i(1, 2)}, "(1.000000, 2.000000)"},
         {"%.1v", {Vector3(1, -2, 0.5)}, "(1.0, -2.0, 0.5)"},
