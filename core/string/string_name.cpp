@@ -177,7 +177,8 @@ StringName &StringName::operator=(const StringName &p_name) {
         return *this;
     }
     unref();
-    if (p_name._data && p_name._data->refcount.ref()) {
+    // Outside setup and cleanup the other's entry may already be freed; unref() has reported it.
+    if (configured && p_name._data && p_name._data->refcount.ref()) {
         _data = p_name._data;
     }
     return *this;

@@ -174,6 +174,17 @@ TEST(StringNameLifecycle, UseOutsideSetupReports) {
     EXPECT_TRUE(after.is_empty());
     ASSERT_EQ(reports.reports.size(), 3u);
     EXPECT_EQ(reports.reports[2].error, "Condition \"!configured\" is true.");
+
+    // Copying or assigning a name whose entry cleanup freed reports and never reads the entry.
+    const StringName copied(held);
+    EXPECT_TRUE(copied.is_empty());
+    StringName assigned;
+    assigned = held;
+    EXPECT_TRUE(assigned.is_empty());
+    ASSERT_EQ(reports.reports.size(), 5u);
+    EXPECT_EQ(reports.reports[3].function, "StringName");
+    EXPECT_EQ(reports.reports[4].function, "unref");
+    EXPECT_EQ(reports.reports[4].error, "Condition \"!configured\" is true.");
 }
 
 TEST(StringNameLifecycle, CleanupListsOrphansWhenVerbose) {
