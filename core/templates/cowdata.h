@@ -247,7 +247,10 @@ private:
         }
         T *prev_ptr = _ptr;
         _ptr = nullptr;
-        if (_refcount_of(prev_ptr)->decrement() > 0) {
+        // A sole holder needs no locked decrement: a new reference can only be
+        // taken through a holder, and this is the only one.
+        SafeNumeric<USize> *refcount = _refcount_of(prev_ptr);
+        if (refcount->get() != 1 && refcount->decrement() > 0) {
             return; // Still used elsewhere.
         }
         _destroy(prev_ptr, *_size_of(prev_ptr));
@@ -294,14 +297,12 @@ public:
 
     _FORCE_INLINE_ void set(Size p_index, const T &p_elem) {
         ERR_FAIL_INDEX(p_index, size());
-        CRASH_COND(_copy_on_write());
-        _ptr[p_index] = p_elem;
+        ptrw()[p_index] = p_elem;
     }
 
     _FORCE_INLINE_ T &get_m(Size p_index) {
         CRASH_BAD_INDEX(p_index, size());
-        CRASH_COND(_copy_on_write());
-        return _ptr[p_index];
+        return ptrw()[p_index];
     }
 
     _FORCE_INLINE_ const T &get(Size p_index) const {
@@ -325,7 +326,9 @@ public:
             return OK;
         }
         const USize capacity = this->capacity();
-        const USize new_capacity = _fitting_capacity(capacity, target);
+        // Growing never gives back reserved room; only a shrink may cut the buffer.
+        const USize new_capacity = target > current ? (target > capacity ? _grown_capacity(capacity, target) : capacity)
+                                                    : _fitting_capacity(capacity, target);
 
         if (!_ptr || _is_shared()) {
             const Error err = _unshare(new_capacity, MIN(current, target));
@@ -384,8 +387,8 @@ public:
 
     // Inserts before p_pos (p_pos equal to the size appends).
     Error insert(Size p_pos, T p_val) {
+        ERR_FAIL_INDEX_V(p_pos, size() + 1, ERR_INVALID_PARAMETER);
         const Size current = size();
-        ERR_FAIL_INDEX_V(p_pos, current + 1, ERR_INVALID_PARAMETER);
 
         if (!_ptr || _is_shared()) {
             // Copy straight into a block of exact capacity with a gap at p_pos.
@@ -409,12 +412,21 @@ public:
         return OK;
     }
 
-    _FORCE_INLINE_ Error push_back(T p_val) { return insert(size(), std::move(p_val)); }
+    // Appends. The common case, an unshared buffer with room left, stays inline.
+    _FORCE_INLINE_ Error push_back(T p_val) {
+        if (likely(_ptr && *_get_size() < *_get_capacity() && _get_refcount()->get() == 1)) {
+            USize *size = _get_size();
+            new (_ptr + *size) T(std::move(p_val));
+            ++*size;
+            return OK;
+        }
+        return insert(size(), std::move(p_val));
+    }
 
     // Removes one element; later elements move down.
     void remove_at(Size p_index) {
+        ERR_FAIL_INDEX(p_index, size());
         const Size current = size();
-        ERR_FAIL_INDEX(p_index, current);
         const USize target = USize(current) - 1;
         if (target == 0) {
             _unref();

@@ -67,7 +67,7 @@ class PagedAllocator {
     }
 
     void _reset(bool p_allow_unfreed) {
-        if (!p_allow_unfreed || !std::is_trivially_destructible_v<T>) {
+        if (!p_allow_unfreed) {
             ERR_FAIL_COND(allocs_available < pages_allocated * page_size);
         }
         if (pages_allocated) {
@@ -107,8 +107,8 @@ public:
         _unlock();
     }
 
-    // Frees every block; refused while items are out unless p_allow_unfreed
-    // (which is honoured only for items without a destructor).
+    // Frees every block; refused while items are out unless p_allow_unfreed,
+    // in which case items still out are dropped without being destroyed.
     void reset(bool p_allow_unfreed = false) {
         ScopedLock lock(*this);
         _reset(p_allow_unfreed);

@@ -16,8 +16,7 @@ template <typename T>
 class VectorWriteProxy {
 public:
     _FORCE_INLINE_ T &operator[](typename CowData<T>::Size p_index) {
-        CRASH_BAD_INDEX(p_index, ((Vector<T> *)(this))->_cowdata.size());
-        return ((Vector<T> *)(this))->_cowdata.ptrw()[p_index];
+        return ((Vector<T> *)(this))->_cowdata.get_m(p_index);
     }
 };
 

@@ -64,6 +64,12 @@ TEST(PagedAllocator, ConstructsWithArgumentsAndConfiguresOnce) {
     EXPECT_EQ(pool.get_pages_allocated(), 0u);
     pool.configure(8);
     EXPECT_EQ(capture.reports.size(), 1u);
+
+    // Allowed: the blocks go even with an item out.
+    pool.alloc(3, 4);
+    pool.reset(true);
+    EXPECT_EQ(pool.get_pages_allocated(), 0u);
+    EXPECT_EQ(capture.reports.size(), 1u);
 }
 
 TEST(PagedAllocator, LeakAtDestructionIsReportedAndBlocksKept) {

@@ -86,16 +86,22 @@ TEST(Vector, EveryWriteOnASharedBufferLeavesTheOtherCopyIntact) {
         {"sort", [](Vector<Counted> &v) { v.write[0] = 5, v.sort(); }, {2, 3, 5}},
         {"clear", [](Vector<Counted> &v) { v.clear(); }, {}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        {
-            Vector<Counted> original{1, 2, 3};
-            Vector<Counted> copy = original;
-            c.write(copy);
-            EXPECT_EQ(values_of(original), (std::vector<int>{1, 2, 3}));
-            EXPECT_EQ(values_of(copy), c.expected);
+    // A full buffer and one with room left take different paths.
+    for (const bool room_left : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (room_left ? ", room left" : ", full"));
+            {
+                Vector<Counted> original{1, 2, 3};
+                if (room_left) {
+                    original.reserve(8);
+                }
+                Vector<Counted> copy = original;
+                c.write(copy);
+                EXPECT_EQ(values_of(original), (std::vector<int>{1, 2, 3}));
+                EXPECT_EQ(values_of(copy), c.expected);
+            }
+            EXPECT_EQ(Counted::live, 0);
         }
-        EXPECT_EQ(Counted::live, 0);
     }
 }
 
@@ -119,6 +125,15 @@ TEST(Vector, GrowthAndShrinkCapacities) {
     big.resize(0);
     EXPECT_EQ(big.ptr(), nullptr);
     EXPECT_TRUE(big.is_empty());
+
+    // Growing into reserved room keeps the room, shared or not.
+    for (const bool shared : {false, true}) {
+        Vector<int> reserved;
+        reserved.reserve(1000);
+        const Vector<int> other = shared ? reserved : Vector<int>();
+        reserved.resize(10);
+        EXPECT_EQ(reserved.capacity(), 1000u) << shared;
+    }
 
     Vector<int> r;
     EXPECT_EQ(r.reserve(10), OK);
@@ -173,8 +188,8 @@ TEST(Vector, IndexErrorsOfSetAndRemove) {
     EXPECT_EQ(v.insert(4, 0), ERR_INVALID_PARAMETER);
     ASSERT_EQ(capture.reports.size(), 3u);
     EXPECT_EQ(capture.reports[0].error, "Index p_index = 5 is out of bounds (size() = 3).");
-    EXPECT_EQ(capture.reports[1].error, "Index p_index = 3 is out of bounds (current = 3).");
-    EXPECT_EQ(capture.reports[2].error, "Index p_pos = 4 is out of bounds (current + 1 = 4).");
+    EXPECT_EQ(capture.reports[1].error, "Index p_index = 3 is out of bounds (size() = 3).");
+    EXPECT_EQ(capture.reports[2].error, "Index p_pos = 4 is out of bounds (size() + 1 = 4).");
     EXPECT_EQ(values_of(v), (std::vector<int>{1, 2, 3}));
 }
 
@@ -405,16 +420,27 @@ void copy_on_write_fails() {
     b.ptrw()[0] = 1; // Needs a second 64 MiB buffer.
 }
 
+void copy_on_write_through_write_fails() {
+    Vector<uint8_t> a;
+    a.resize(64 * 1024 * 1024);
+    Vector<uint8_t> b = a;
+    cap_address_space(16 * 1024 * 1024);
+    b.write[0] = 1;
+}
+
 } // namespace
 
 TEST(VectorDeathTest, OutOfBoundsAccessStops) {
     EXPECT_DEATH(read_out_of_bounds(), "FATAL: Index p_index = 5 is out of bounds \\(size\\(\\) = 3\\)\\.");
-    EXPECT_DEATH(write_out_of_bounds(), "FATAL: Index p_index = -1 is out of bounds");
+    EXPECT_DEATH(write_out_of_bounds(), "FATAL: Index p_index = -1 is out of bounds \\(size\\(\\) = 3\\)\\.");
     EXPECT_DEATH(span_out_of_bounds(), "FATAL: Condition \"p_idx >= _len\" is true\\.");
 }
 
 TEST(VectorDeathTest, FailedCopyOnWriteStops) {
     SKIP_WITHOUT_FAILING_ALLOCATOR();
-    EXPECT_DEATH(copy_on_write_fails(),
-                 "Parameter \"mem_new\" is null\\.(.|\n)*FATAL: Condition \"_copy_on_write\\(\\)\" is true\\.");
+    // Every write access reports the failure as ptrw's.
+    for (void (*write)() : {copy_on_write_fails, copy_on_write_through_write_fails}) {
+        EXPECT_DEATH(write(), "Parameter \"mem_new\" is null\\.(.|\n)*"
+                              "FATAL: Condition \"_copy_on_write\\(\\)\" is true\\.\n   at: ptrw ");
+    }
 }
