@@ -189,7 +189,10 @@ TEST(ErrorReporting, BeforeOutputIsReadyOnlyStderr) {
 
 TEST(ErrorReporting, HandlersGetBothTextsAndUnknownKindUnchanged) {
     ErrorCapture capture;
+    // Output is ready but there is no OS: standard error stands in for the logger.
+    testing::internal::CaptureStderr();
     _err_print_error("f", "file", 3, "The error.", "The message.", true, ErrorHandlerType(7));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "UNKNOWN ERROR: The message.\n   at: f (file:3)\n");
     ASSERT_EQ(capture.reports.size(), 1u);
     EXPECT_EQ(capture.reports[0].error, "The error.");
     EXPECT_EQ(capture.reports[0].message, "The message.");

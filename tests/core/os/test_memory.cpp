@@ -103,6 +103,18 @@ TEST(Memory, FailuresReportAndReturnNull) {
     EXPECT_EQ(Memory::alloc_static(SIZE_MAX / 2), nullptr);
     EXPECT_EQ(capture.single_error(), "Parameter \"mem\" is null.");
 
+    // Object creation reports as alloc_static; array creation adds its own report.
+    capture.reports.clear();
+    EXPECT_EQ(operator new(SIZE_MAX / 2, "description"), nullptr);
+    EXPECT_EQ(capture.single_error(), "Parameter \"mem\" is null.");
+    EXPECT_EQ(capture.reports[0].function, "alloc_static");
+
+    capture.reports.clear();
+    EXPECT_EQ(memnew_arr(uint8_t, SIZE_MAX / 2), nullptr);
+    ASSERT_EQ(capture.reports.size(), 2u);
+    EXPECT_EQ(capture.reports[1].error, "Parameter \"mem\" is null.");
+    EXPECT_EQ(capture.reports[1].function, "memnew_arr_template");
+
     capture.reports.clear();
     void *p = Memory::alloc_static(16, false);
     EXPECT_EQ(Memory::realloc_static(p, SIZE_MAX / 2, false), nullptr);
