@@ -273,7 +273,7 @@ private:
 
 public:
     void operator=(const CowData &p_from) { _ref(p_from); }
-    void operator=(CowData &&p_from) {
+    void operator=(CowData &&p_from) noexcept {
         if (_ptr == p_from._ptr) {
             return;
         }
@@ -497,7 +497,7 @@ public:
     _FORCE_INLINE_ CowData() {}
     _FORCE_INLINE_ ~CowData() { _unref(); }
     _FORCE_INLINE_ CowData(const CowData &p_from) { _ref(p_from); }
-    _FORCE_INLINE_ CowData(CowData &&p_from) {
+    _FORCE_INLINE_ CowData(CowData &&p_from) noexcept {
         _ptr = p_from._ptr;
         p_from._ptr = nullptr;
     }

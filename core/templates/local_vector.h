@@ -252,7 +252,7 @@ public:
             push_back(p_from.data[i]);
         }
     }
-    LocalVector(LocalVector &&p_from) : count(p_from.count), capacity(p_from.capacity), data(p_from.data) {
+    LocalVector(LocalVector &&p_from) noexcept : count(p_from.count), capacity(p_from.capacity), data(p_from.data) {
         p_from.count = 0;
         p_from.capacity = 0;
         p_from.data = nullptr;
@@ -269,7 +269,7 @@ public:
         }
         return *this;
     }
-    LocalVector &operator=(LocalVector &&p_from) {
+    LocalVector &operator=(LocalVector &&p_from) noexcept {
         if (this == &p_from) {
             return *this;
         }

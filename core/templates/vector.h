@@ -203,10 +203,10 @@ public:
     _FORCE_INLINE_ Vector() {}
     _FORCE_INLINE_ Vector(std::initializer_list<T> p_init) : _cowdata(p_init) {}
     _FORCE_INLINE_ Vector(const Vector &p_from) : _cowdata(p_from._cowdata) {}
-    _FORCE_INLINE_ Vector(Vector &&p_from) : _cowdata(std::move(p_from._cowdata)) {}
+    _FORCE_INLINE_ Vector(Vector &&p_from) noexcept : _cowdata(std::move(p_from._cowdata)) {}
 
     _FORCE_INLINE_ void operator=(const Vector &p_from) { _cowdata = p_from._cowdata; }
-    _FORCE_INLINE_ void operator=(Vector &&p_from) { _cowdata = std::move(p_from._cowdata); }
+    _FORCE_INLINE_ void operator=(Vector &&p_from) noexcept { _cowdata = std::move(p_from._cowdata); }
 
     _FORCE_INLINE_ ~Vector() {}
 };

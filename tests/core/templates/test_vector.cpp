@@ -444,3 +444,6 @@ TEST(VectorDeathTest, FailedCopyOnWriteStops) {
                               "FATAL: Condition \"_copy_on_write\\(\\)\" is true\\.\n   at: ptrw ");
     }
 }
+
+static_assert(std::is_nothrow_move_constructible_v<Vector<int>> && std::is_nothrow_move_assignable_v<Vector<int>>,
+              "Standard containers move Vectors instead of copying them.");
