@@ -414,11 +414,15 @@ public:
 
     // Appends. The common case, an unshared buffer with room left, stays inline.
     _FORCE_INLINE_ Error push_back(T p_val) {
-        if (likely(_ptr && *_get_size() < *_get_capacity() && _get_refcount()->get() == 1)) {
-            USize *size = _get_size();
-            new (_ptr + *size) T(std::move(p_val));
-            ++*size;
-            return OK;
+        T *ptr = _ptr;
+        if (likely(ptr != nullptr)) {
+            USize *size = _size_of(ptr);
+            const USize current = *size;
+            if (likely(current < *_capacity_of(ptr) && _refcount_of(ptr)->get() == 1)) {
+                new (ptr + current) T(std::move(p_val));
+                *size = current + 1;
+                return OK;
+            }
         }
         return insert(size(), std::move(p_val));
     }

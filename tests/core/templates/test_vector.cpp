@@ -58,6 +58,17 @@ TEST(Vector, CopiesShareUntilWritten) {
     // The copy keeps the capacity of the buffer it copied.
     EXPECT_EQ(b.capacity(), a.capacity());
 
+    // Appending to or inserting into a shared buffer copies it into exactly the room needed.
+    Vector<int> roomy = a;
+    roomy.reserve(10);
+    for (void (*grow)(Vector<int> &) :
+         {+[](Vector<int> &v) { v.push_back(4); }, +[](Vector<int> &v) { v.insert(1, 4); }}) {
+        Vector<int> shared = roomy;
+        grow(shared);
+        EXPECT_EQ(shared.capacity(), 4u);
+        EXPECT_EQ(roomy.size(), 3);
+    }
+
     // An unshared buffer is written in place.
     const int *before = b.ptr();
     b.set(1, 20);
