@@ -169,10 +169,12 @@ void local_vector_out_of_memory() {
 } // namespace
 
 TEST(LocalVectorDeathTest, FatalPaths) {
-    EXPECT_DEATH(local_vector_out_of_bounds(), "FATAL: Index p_index = 2 is out of bounds \\(count = 2\\)\\.");
+    EXPECT_DEATH(local_vector_out_of_bounds(),
+                 "FATAL: Index p_index = 2 is out of bounds \\(count = 2\\)\\.\n   at: operator\\[\\] ");
 }
 
 TEST(LocalVectorDeathTest, OutOfMemoryStops) {
     SKIP_WITHOUT_FAILING_ALLOCATOR();
-    EXPECT_DEATH(local_vector_out_of_memory(), "Out of memory");
+    // The fallback line shows the message in place of the condition "!data".
+    EXPECT_DEATH(local_vector_out_of_memory(), "ERROR: Out of memory\n   at: reserve ");
 }

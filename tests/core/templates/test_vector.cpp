@@ -442,7 +442,8 @@ void copy_on_write_through_write_fails() {
 } // namespace
 
 TEST(VectorDeathTest, OutOfBoundsAccessStops) {
-    EXPECT_DEATH(read_out_of_bounds(), "FATAL: Index p_index = 5 is out of bounds \\(size\\(\\) = 3\\)\\.");
+    EXPECT_DEATH(read_out_of_bounds(),
+                 "FATAL: Index p_index = 5 is out of bounds \\(size\\(\\) = 3\\)\\.\n   at: get ");
     EXPECT_DEATH(write_out_of_bounds(), "FATAL: Index p_index = -1 is out of bounds \\(size\\(\\) = 3\\)\\.");
     EXPECT_DEATH(span_out_of_bounds(), "FATAL: Condition \"p_idx >= _len\" is true\\.");
 }
