@@ -153,9 +153,13 @@ private:
             _element_array = _allocate_element_array(_slot_mask);
         }
         if (_size > _get_element_room(_slot_mask) - 1) {
+            // The key or value may be a pair of this map, which growth moves: take it first.
+            MapKeyValue pending(p_key, std::forward<TVal>(p_value));
             _resize_and_rehash(_slot_mask * 2);
+            ::new (&_element_array[_size]) MapKeyValue(std::move(pending));
+        } else {
+            ::new (&_element_array[_size]) MapKeyValue(p_key, std::forward<TVal>(p_value));
         }
-        ::new (&_element_array[_size]) MapKeyValue(p_key, std::forward<TVal>(p_value));
         _place_slot(p_hash, _size);
         return _size++;
     }

@@ -69,32 +69,37 @@ private:
         return p_pos >= home ? p_pos - home : p_pos + p_capacity - home;
     }
 
-    bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
+    bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
         if (_elements == nullptr || _size == 0) {
             return false;
         }
         const uint32_t capacity = hash_prime_capacities[_capacity_idx];
         const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
-        const uint32_t hash = _hash(p_key);
-        uint32_t pos = hash_fastmod(hash, capacity_inv, capacity);
-        uint32_t distance = 0;
+        uint32_t pos = hash_fastmod(p_hash, capacity_inv, capacity);
+        // Most hits sit in their home slot: fetch its element pointer while the hash loads.
+        __builtin_prefetch(&_elements[pos]);
 
-        while (true) {
+        for (uint32_t distance = 0;; distance++) {
             const uint32_t slot_hash = _hashes[pos];
-            if (slot_hash == EMPTY_HASH) {
+            if (slot_hash == p_hash) {
+                // Same hash, same home slot: no early exit is possible here.
+                if (Comparator::compare(_elements[pos]->data.key, p_key)) {
+                    r_pos = pos;
+                    return true;
+                }
+            } else if (slot_hash == EMPTY_HASH) {
                 return false;
-            }
-            if (slot_hash == hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
-                r_pos = pos;
-                return true;
-            }
-            // Robin Hood order: the key would have displaced an entry nearer its home.
-            if (distance > _get_probe_length(pos, slot_hash, capacity, capacity_inv)) {
+            } else if (distance > 0 && distance > _get_probe_length(pos, slot_hash, capacity, capacity_inv)) {
+                // Robin Hood order: the key would have displaced an entry nearer its home.
+                // No entry is nearer than distance 0, so the home slot skips the reduction.
                 return false;
             }
             pos = pos + 1 == capacity ? 0 : pos + 1;
-            distance++;
         }
+    }
+
+    bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
+        return _lookup_pos_with_hash(p_key, _hash(p_key), r_pos);
     }
 
     void _insert_with_hash(uint32_t p_hash, Element *p_element) {
@@ -154,14 +159,9 @@ private:
         Memory::free_static(old_hashes);
     }
 
+    // Adds a key known to be absent, whose hash is p_hash. Null when the table may not grow.
     template <typename TVal>
-    Element *_insert(const TKey &p_key, TVal &&p_value, bool p_front_insert = false) {
-        uint32_t pos = 0;
-        if (_lookup_pos(p_key, pos)) {
-            _elements[pos]->data.value = std::forward<TVal>(p_value);
-            return _elements[pos];
-        }
-
+    Element *_insert(const TKey &p_key, TVal &&p_value, uint32_t p_hash, bool p_front_insert) {
         if (_elements == nullptr) {
             _allocate_arrays();
         }
@@ -185,9 +185,20 @@ private:
             _tail_element = element;
         }
 
-        _insert_with_hash(_hash(p_key), element);
+        _insert_with_hash(p_hash, element);
         _size++;
         return element;
+    }
+
+    template <typename TVal>
+    Element *_assign_or_insert(const TKey &p_key, TVal &&p_value, bool p_front_insert) {
+        const uint32_t hash = _hash(p_key);
+        uint32_t pos = 0;
+        if (_lookup_pos_with_hash(p_key, hash, pos)) {
+            _elements[pos]->data.value = std::forward<TVal>(p_value);
+            return _elements[pos];
+        }
+        return _insert(p_key, std::forward<TVal>(p_value), hash, p_front_insert);
     }
 
     void _delete_elements_from_tail() {
@@ -201,10 +212,11 @@ private:
         _tail_element = nullptr;
     }
 
+    // Into an empty map: the other's keys are distinct, so no lookup is needed.
     void _copy_from(const HashMap &p_other) {
         reserve(hash_prime_capacities[p_other._capacity_idx]);
         for (const Element *element = p_other._head_element; element != nullptr; element = element->next) {
-            _insert(element->data.key, element->data.value);
+            _insert(element->data.key, element->data.value, _hash(element->data.key), false);
         }
     }
 
@@ -360,11 +372,12 @@ public:
 
     // Inserts a default value at the end of the order when the key is absent.
     TValue &operator[](const TKey &p_key) {
+        const uint32_t hash = _hash(p_key);
         uint32_t pos = 0;
-        if (_lookup_pos(p_key, pos)) {
+        if (_lookup_pos_with_hash(p_key, hash, pos)) {
             return _elements[pos]->data.value;
         }
-        Element *element = _insert(p_key, TValue());
+        Element *element = _insert(p_key, TValue(), hash, false);
         // A reference cannot be handed back when the table may not grow.
         CRASH_COND_MSG(element == nullptr, "Hash table maximum capacity reached, aborting insertion.");
         return element->data.value;
@@ -383,11 +396,11 @@ public:
     // Adds the pair, or overwrites the value of a present key in its place.
     // A null iterator means the table is at its largest size.
     Iterator insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
-        return Iterator(_insert(p_key, p_value, p_front_insert));
+        return Iterator(_assign_or_insert(p_key, p_value, p_front_insert));
     }
 
     Iterator insert(const TKey &p_key, TValue &&p_value, bool p_front_insert = false) {
-        return Iterator(_insert(p_key, std::move(p_value), p_front_insert));
+        return Iterator(_assign_or_insert(p_key, std::move(p_value), p_front_insert));
     }
 
     bool erase(const TKey &p_key) {

@@ -40,31 +40,33 @@ private:
         return p_pos >= home ? p_pos - home : p_pos + p_capacity - home;
     }
 
-    bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
+    bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
         if (_keys == nullptr || _size == 0) {
             return false;
         }
         const uint32_t capacity = hash_prime_capacities[_capacity_idx];
         const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
-        const uint32_t hash = _hash(p_key);
-        uint32_t pos = hash_fastmod(hash, capacity_inv, capacity);
-        uint32_t distance = 0;
+        uint32_t pos = hash_fastmod(p_hash, capacity_inv, capacity);
 
-        while (true) {
+        for (uint32_t distance = 0;; distance++) {
             const uint32_t slot_hash = _hashes[pos];
-            if (slot_hash == EMPTY_HASH) {
+            if (slot_hash == p_hash) {
+                if (Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
+                    r_pos = pos;
+                    return true;
+                }
+            } else if (slot_hash == EMPTY_HASH) {
                 return false;
-            }
-            if (slot_hash == hash && Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
-                r_pos = pos;
-                return true;
-            }
-            if (distance > _get_probe_length(pos, slot_hash, capacity, capacity_inv)) {
+            } else if (distance > 0 && distance > _get_probe_length(pos, slot_hash, capacity, capacity_inv)) {
+                // Robin Hood order: the key would have displaced an entry nearer its home.
                 return false;
             }
             pos = pos + 1 == capacity ? 0 : pos + 1;
-            distance++;
         }
+    }
+
+    bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
+        return _lookup_pos_with_hash(p_key, _hash(p_key), r_pos);
     }
 
     void _place_slot(uint32_t p_hash, uint32_t p_key_idx) {
@@ -147,8 +149,9 @@ private:
 
     template <typename TK>
     int32_t _insert(TK &&p_key) {
+        const uint32_t hash = _hash(p_key);
         uint32_t pos = 0;
-        if (_lookup_pos(p_key, pos)) {
+        if (_lookup_pos_with_hash(p_key, hash, pos)) {
             return int32_t(_hash_to_key[pos]);
         }
 
@@ -161,7 +164,6 @@ private:
             _resize_and_rehash(_capacity_idx + 1);
         }
 
-        const uint32_t hash = _hash(p_key);
         ::new (&_keys[_size]) TKey(std::forward<TK>(p_key));
         _place_slot(hash, _size);
         return int32_t(_size++);

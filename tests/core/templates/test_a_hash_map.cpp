@@ -42,6 +42,29 @@ TEST_F(AHashMapTest, ThirteenthInsertionDoublesTo32Slots) {
     EXPECT_EQ(keys_in_order(map), expected);
 }
 
+// The 13th insertion moves every pair; a value read from the map itself must
+// be taken before that (both the reallocated and the relocated storage).
+template <typename V>
+void check_growth_with_a_value_of_the_map(V (*p_make)(int), const char *p_kind) {
+    AHashMap<int, V> map;
+    for (int i = 0; i < 12; i++) {
+        map.insert(i, p_make(i));
+    }
+    ASSERT_EQ(map.get_capacity(), 16u);
+    map.insert(12, map.get(5));
+    map[13];
+    map.insert(map.get_by_index(0).key + 100, map.get_by_index(0).value);
+    EXPECT_EQ(map.get_capacity(), 32u) << p_kind;
+    EXPECT_TRUE(map.get(12) == p_make(5)) << p_kind;
+    EXPECT_TRUE(map.get(100) == p_make(0)) << p_kind;
+    EXPECT_TRUE(map.get(5) == p_make(5)) << p_kind;
+}
+
+TEST_F(AHashMapTest, GrowthKeepsAValueTakenFromTheMap) {
+    check_growth_with_a_value_of_the_map<int>([](int p_i) { return p_i * 7; }, "int");
+    check_growth_with_a_value_of_the_map<Tracked>([](int p_i) { return Tracked(std::to_string(p_i)); }, "Tracked");
+}
+
 TEST_F(AHashMapTest, ReserveCountsSlots) {
     struct Case {
         uint32_t request;
@@ -210,9 +233,10 @@ TEST(AHashMapDeathTest, MissingKeysAndBadIndicesAreFatal) {
         map[i] = i;
     }
     const AHashMap<int, int> &read_only = map;
-    EXPECT_DEATH(map.get(7), "AHashMap key not found.");
-    EXPECT_DEATH(read_only[7], "FATAL: Condition \"!exists\" is true.");
-    EXPECT_DEATH(map.get_by_index(3), "FATAL: Index p_index = 3 is out of bounds \\(_size = 3\\).");
+    EXPECT_DEATH(map.get(7), "AHashMap key not found\\.\n   at: get ");
+    EXPECT_DEATH(read_only[7], "FATAL: Condition \"!exists\" is true\\.\n   at: operator\\[\\] ");
+    EXPECT_DEATH(map.get_by_index(3),
+                 "FATAL: Index p_index = 3 is out of bounds \\(_size = 3\\)\\.\n   at: get_by_index ");
 }
 
 } // namespace a_hash_map_test

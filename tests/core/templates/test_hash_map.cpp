@@ -1,8 +1,12 @@
+#include "core/os/os.h"
+#include "core/templates/a_hash_map.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
 #include "test_hash_types.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <list>
 #include <random>
 #include <unordered_map>
@@ -259,6 +263,122 @@ TEST_F(HashMapTest, ReserveBeyondTheLargestPrimeIsRefused) {
     EXPECT_EQ(map[1], 1);
 }
 
+// Counts hasher and comparator calls: keys are hashed once per operation and
+// compared only where the stored hash already matches.
+struct CountingIdentity {
+    static inline int hashes = 0;
+    static inline int compares = 0;
+    static uint32_t hash(uint32_t p_key) {
+        hashes++;
+        return p_key;
+    }
+    static bool compare(uint32_t p_a, uint32_t p_b) {
+        compares++;
+        return p_a == p_b;
+    }
+};
+
+TEST_F(HashMapTest, HashesOnceAndComparesOnlyOnAHashMatch) {
+    HashMap<uint32_t, int, CountingIdentity, CountingIdentity> map;
+    struct Case {
+        const char *operation;
+        std::function<void()> run;
+        int hashes;
+        int compares;
+    };
+    // 1, 24, 47 and 70 share home slot 1 of 23, with distinct stored hashes.
+    const Case cases[] = {
+        {"insert new", [&] { map.insert(1, 1); }, 1, 0},
+        {"insert new behind a run", [&] { map.insert(24, 24); }, 1, 0},
+        {"index new", [&] { map[47] = 47; }, 1, 0},
+        {"insert present", [&] { map.insert(24, 25); }, 1, 1},
+        {"find at the run's end", [&] { EXPECT_EQ(*map.getptr(47), 47); }, 1, 1},
+        {"find absent in the run", [&] { EXPECT_FALSE(map.has(70)); }, 1, 0},
+        {"erase", [&] { EXPECT_TRUE(map.erase(1)); }, 1, 1},
+    };
+    for (const Case &c : cases) {
+        CountingIdentity::hashes = 0;
+        CountingIdentity::compares = 0;
+        c.run();
+        EXPECT_EQ(CountingIdentity::hashes, c.hashes) << c.operation;
+        EXPECT_EQ(CountingIdentity::compares, c.compares) << c.operation;
+    }
+}
+
+// Records the order in which values are destroyed.
+struct DestructionLog {
+    static inline std::vector<int> order;
+    int id = 0;
+    DestructionLog() = default;
+    explicit DestructionLog(int p_id) : id(p_id) {}
+    DestructionLog(const DestructionLog &) = default;
+    DestructionLog &operator=(const DestructionLog &) = default;
+    ~DestructionLog() {
+        if (id != 0) {
+            order.push_back(id);
+        }
+    }
+};
+
+TEST_F(HashMapTest, ClearAndDestructionRunFromTheTail) {
+    const std::vector<int> expected = {3, 1, 2};
+    {
+        HashMap<int, DestructionLog> map;
+        map.insert(2, DestructionLog(2));
+        map.insert(1, DestructionLog(1));
+        map.insert(3, DestructionLog(3));
+        DestructionLog::order.clear();
+        map.clear();
+        EXPECT_EQ(DestructionLog::order, expected);
+
+        map.insert(2, DestructionLog(2));
+        map.insert(1, DestructionLog(1));
+        map.insert(3, DestructionLog(3));
+        DestructionLog::order.clear();
+    }
+    EXPECT_EQ(DestructionLog::order, expected);
+}
+
+// Without verbose output a request below the size says nothing; with it, a warning.
+template <typename M>
+void check_reserve_below_size_warning(const char *p_container) {
+    M container;
+    for (int i = 0; i < 10; i++) {
+        container.insert(i, i);
+    }
+    OS os;
+    for (bool verbose : {false, true}) {
+        os.set_stdout_verbose(verbose);
+        ErrorCapture errors;
+        const uint32_t capacity = container.get_capacity();
+        container.reserve(5);
+        EXPECT_EQ(container.get_capacity(), capacity) << p_container;
+        EXPECT_EQ(container.size(), 10u) << p_container;
+        if (!verbose) {
+            EXPECT_TRUE(errors.reports.empty()) << p_container;
+            continue;
+        }
+        ASSERT_EQ(errors.reports.size(), 1u) << p_container;
+        EXPECT_EQ(errors.reports[0].error,
+                  "reserve() called with a capacity smaller than the current size. This is likely a mistake.")
+            << p_container;
+        EXPECT_EQ(errors.reports[0].function, "reserve") << p_container;
+        EXPECT_EQ(errors.reports[0].type, ERR_HANDLER_WARNING) << p_container;
+    }
+}
+
+// HashSet takes one argument to insert.
+struct IntSet : HashSet<int> {
+    void insert(int p_key, int) { HashSet<int>::insert(p_key); }
+};
+
+TEST_F(HashMapTest, ReserveBelowTheSizeWarnsOnlyWithVerboseOutput) {
+    check_reserve_below_size_warning<HashMap<int, int>>("HashMap");
+    check_reserve_below_size_warning<AHashMap<int, int>>("AHashMap");
+    check_reserve_below_size_warning<IntSet>("HashSet");
+    errors.reports.clear(); // Checked above, report by report.
+}
+
 struct Descending {
     static bool compare(int p_a, int p_b) { return p_a > p_b; }
 };
@@ -285,7 +405,7 @@ TEST(HashMapDeathTest, ConstIndexOfAMissingKeyIsFatal) {
     map[1] = 1;
     const HashMap<int, int> &read_only = map;
     EXPECT_EQ(read_only[1], 1);
-    EXPECT_DEATH(read_only[2], "FATAL: Condition \"!exists\" is true.");
+    EXPECT_DEATH(read_only[2], "FATAL: Condition \"!exists\" is true\\.\n   at: operator\\[\\] ");
 }
 
 } // namespace hash_map_test
