@@ -12,7 +12,8 @@
 
 // Insert, find and erase of a million keys in HashMap and AHashMap, each beside
 // std::unordered_map. The standard map hashes String keys with String::hash too,
-// so only the tables differ.
+// so only the tables differ. Every map starts empty with no reserve() and sees
+// the same keys in the same orders.
 namespace bench_hash_map {
 
 constexpr int KEY_COUNT = 1000000;
