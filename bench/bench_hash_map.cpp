@@ -22,6 +22,12 @@ struct StdStringHash {
     size_t operator()(const String &p_key) const { return p_key.hash(); }
 };
 
+// std::hash<int> is the identity; the engine's integer hasher mixes the bits.
+// This reference map shows how much of a gap is the hash function alone.
+struct StdEngineIntHash {
+    size_t operator()(int p_key) const { return HashMapHasherDefault::hash(p_key); }
+};
+
 template <typename K>
 struct StdMapOf {
     using Type = std::unordered_map<K, int>;
@@ -150,6 +156,7 @@ void BM_Erase(benchmark::State &state) {
 using IntHashMap = HashMap<int, int>;
 using IntAHashMap = AHashMap<int, int>;
 using IntStdMap = StdMapOf<int>::Type;
+using IntStdMapEngineHash = std::unordered_map<int, int, StdEngineIntHash>;
 using StringHashMap = HashMap<String, int>;
 using StringAHashMap = AHashMap<String, int>;
 using StringStdMap = StdMapOf<String>::Type;
@@ -164,6 +171,7 @@ using namespace bench_hash_map;
     BENCHMARK_TEMPLATE(BM_Erase, m_map, m_key)->Unit(benchmark::kMillisecond)
 
 BENCH_MAP_OPERATIONS(IntStdMap, int);
+BENCH_MAP_OPERATIONS(IntStdMapEngineHash, int);
 BENCH_MAP_OPERATIONS(IntHashMap, int);
 BENCH_MAP_OPERATIONS(IntAHashMap, int);
 BENCH_MAP_OPERATIONS(StringStdMap, String);

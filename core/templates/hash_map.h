@@ -70,7 +70,8 @@ private:
     }
 
     bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
-        if (_elements == nullptr || _size == 0) {
+        // An empty map with arrays needs no test of its own: its home slot is empty.
+        if (_elements == nullptr) {
             return false;
         }
         const uint32_t capacity = hash_prime_capacities[_capacity_idx];
