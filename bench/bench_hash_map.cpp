@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +20,18 @@
 namespace bench_hash_map {
 
 constexpr int KEY_COUNT = 1000000;
+
+#if defined(__GLIBC__)
+// glibc returns large blocks to the system on free and moves its thresholds as
+// a process runs, so a benchmark would pay page faults or not depending on what
+// ran before it. A fixed policy that keeps freed memory makes each case
+// measure its map alone, whatever the order.
+const bool malloc_policy_fixed = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    return true;
+}();
+#endif
 
 struct StdStringHash {
     size_t operator()(const String &p_key) const { return p_key.hash(); }
