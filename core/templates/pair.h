@@ -2,6 +2,8 @@
 
 #include "core/typedefs.h"
 
+#include <utility>
+
 template <typename F, typename S>
 struct Pair {
     F first;
@@ -32,7 +34,10 @@ struct KeyValue {
     V value;
 
     KeyValue(const KeyValue &p_kv) = default;
+    // The key is const, so a move copies the key and moves only the value.
+    KeyValue(KeyValue &&p_kv) = default;
     KeyValue(const K &p_key, const V &p_value) : key(p_key), value(p_value) {}
+    KeyValue(const K &p_key, V &&p_value) : key(p_key), value(std::move(p_value)) {}
     void operator=(const KeyValue &p_kv) = delete;
 
     bool operator==(const KeyValue &p_other) const { return key == p_other.key && value == p_other.value; }
