@@ -53,60 +53,61 @@ void remove_print_handler(const PrintHandlerList *p_handler) {
     ERR_FAIL_NULL(l);
 }
 
-void __print_line(const String &p_string) {
-    if (!CoreGlobals::print_line_enabled) {
-        return;
-    }
+namespace {
+
+// The three printers differ only in their switch, their streams and whether handlers hear them.
+enum class PrintStringKind {
+    LINE,
+    RAW,
+    ERROR,
+};
+
+void print_string_emit(const String &p_string, PrintStringKind p_kind) {
     const CharString text = p_string.utf8();
     if (!CoreGlobals::print_ready || !OS::get_singleton()) {
+        // Before start-up every printer, the error printer too, writes whole lines to standard output.
         std::fprintf(stdout, "%s\n", text.get_data());
         return;
     }
     if (print_string_is_printing) {
-        std::fputs(print_string_nested_text, stdout);
-        std::fprintf(stdout, "%s\n", text.get_data());
+        FILE *stream = p_kind == PrintStringKind::LINE ? stdout : stderr;
+        std::fputs(print_string_nested_text, stream);
+        std::fprintf(stream, "%s\n", text.get_data());
         return;
     }
     print_string_is_printing = true;
-    OS::get_singleton()->print("%s\n", text.get_data());
-    print_string_call_handlers(p_string, false, false);
+    switch (p_kind) {
+        case PrintStringKind::LINE:
+            OS::get_singleton()->print("%s\n", text.get_data());
+            print_string_call_handlers(p_string, false, false);
+            break;
+        case PrintStringKind::RAW:
+            OS::get_singleton()->print("%s", text.get_data());
+            break;
+        case PrintStringKind::ERROR:
+            OS::get_singleton()->printerr("%s\n", text.get_data());
+            print_string_call_handlers(p_string, true, false);
+            break;
+    }
     print_string_is_printing = false;
+}
+
+} // namespace
+
+void __print_line(const String &p_string) {
+    if (CoreGlobals::print_line_enabled) {
+        print_string_emit(p_string, PrintStringKind::LINE);
+    }
 }
 
 void print_raw(const String &p_string) {
-    const CharString text = p_string.utf8();
-    if (!CoreGlobals::print_ready || !OS::get_singleton()) {
-        std::fprintf(stdout, "%s\n", text.get_data());
-        return;
-    }
-    if (print_string_is_printing) {
-        std::fputs(print_string_nested_text, stderr);
-        std::fprintf(stderr, "%s\n", text.get_data());
-        return;
-    }
-    print_string_is_printing = true;
-    OS::get_singleton()->print("%s", text.get_data());
-    print_string_is_printing = false;
+    print_string_emit(p_string, PrintStringKind::RAW);
 }
 
 void print_error(const String &p_string) {
-    if (!CoreGlobals::print_error_enabled) {
-        return;
+    if (CoreGlobals::print_error_enabled) {
+        print_string_emit(p_string, PrintStringKind::ERROR);
     }
-    const CharString text = p_string.utf8();
-    if (!CoreGlobals::print_ready || !OS::get_singleton()) {
-        std::fprintf(stdout, "%s\n", text.get_data());
-        return;
-    }
-    if (print_string_is_printing) {
-        std::fputs(print_string_nested_text, stderr);
-        std::fprintf(stderr, "%s\n", text.get_data());
-        return;
-    }
-    print_string_is_printing = true;
-    OS::get_singleton()->printerr("%s\n", text.get_data());
-    print_string_call_handlers(p_string, true, false);
-    print_string_is_printing = false;
 }
 
 bool is_print_verbose_enabled() {
