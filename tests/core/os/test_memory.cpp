@@ -8,9 +8,9 @@
 
 namespace {
 
-// The allocator under test reports through the error macros; under ASan the
+// The allocator under test reports through the error macros; under ASan or TSan the
 // system allocator aborts on impossible sizes instead of returning null.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool SYSTEM_ALLOCATOR_CAN_FAIL = false;
 #else
 constexpr bool SYSTEM_ALLOCATOR_CAN_FAIL = true;

@@ -24,7 +24,7 @@ inline bool cap_address_space(size_t p_headroom) {
 }
 
 // The sanitizers' allocators abort on a failed mapping instead of returning null.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SKIP_WITHOUT_FAILING_ALLOCATOR() GTEST_SKIP() << "The sanitizer's allocator cannot fail softly."
 #else
 #define SKIP_WITHOUT_FAILING_ALLOCATOR() ((void)0)
