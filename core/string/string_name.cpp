@@ -15,16 +15,42 @@ struct StringName::Table {
     static inline _Data *table[TABLE_LEN];
     static inline BinaryMutex mutex;
     static inline PagedAllocator<_Data> allocator{4096};
+
+    // The live entry of a non-empty text, with one more reference, or a new entry at the front of its bucket.
+    // A C string compares and copies as Latin-1; a String shares its buffer with the new entry.
+    template <typename T>
+    static _Data *acquire(const T &p_name, uint32_t p_hash, bool p_static) {
+        const uint32_t idx = p_hash & TABLE_MASK;
+
+        MutexLock lock(mutex);
+        for (_Data *d = table[idx]; d; d = d->next) {
+            if (d->hash != p_hash || d->name != p_name) {
+                continue;
+            }
+            if (d->refcount.ref()) {
+                if (p_static) {
+                    d->static_count.increment();
+                }
+                return d;
+            }
+            // The entry is being released; a fresh one takes its place.
+            break;
+        }
+
+        _Data *d = allocator.alloc();
+        d->name = p_name;
+        d->refcount.init(1);
+        d->static_count.set(p_static ? 1 : 0);
+        d->hash = p_hash;
+        d->prev = nullptr;
+        d->next = table[idx];
+        if (d->next) {
+            d->next->prev = d;
+        }
+        table[idx] = d;
+        return d;
+    }
 };
-
-namespace {
-
-// Compares an entry's text with a C string read as Latin-1.
-bool string_name_equals_latin1(const String &p_name, const char *p_cstr) {
-    return p_name == p_cstr;
-}
-
-} // namespace
 
 void StringName::setup() {
     ERR_FAIL_COND(configured);
@@ -59,80 +85,6 @@ void StringName::cleanup() {
     configured = false;
 }
 
-void StringName::intern(const char *p_name, bool p_static) {
-    if (!p_name || !p_name[0]) {
-        return;
-    }
-    const uint32_t hash = String::hash(p_name);
-    const uint32_t idx = hash & Table::TABLE_MASK;
-
-    MutexLock lock(Table::mutex);
-    for (_Data *d = Table::table[idx]; d; d = d->next) {
-        if (d->hash != hash || !string_name_equals_latin1(d->name, p_name)) {
-            continue;
-        }
-        if (d->refcount.ref()) {
-            if (p_static) {
-                d->static_count.increment();
-            }
-            _data = d;
-            return;
-        }
-        // The entry is being released; a fresh one takes its place.
-        break;
-    }
-
-    _Data *d = Table::allocator.alloc();
-    d->name = String(p_name);
-    d->refcount.init(1);
-    d->static_count.set(p_static ? 1 : 0);
-    d->hash = hash;
-    d->prev = nullptr;
-    d->next = Table::table[idx];
-    if (d->next) {
-        d->next->prev = d;
-    }
-    Table::table[idx] = d;
-    _data = d;
-}
-
-void StringName::intern(const String &p_name, bool p_static) {
-    if (p_name.is_empty()) {
-        return;
-    }
-    const uint32_t hash = p_name.hash();
-    const uint32_t idx = hash & Table::TABLE_MASK;
-
-    MutexLock lock(Table::mutex);
-    for (_Data *d = Table::table[idx]; d; d = d->next) {
-        if (d->hash != hash || d->name != p_name) {
-            continue;
-        }
-        if (d->refcount.ref()) {
-            if (p_static) {
-                d->static_count.increment();
-            }
-            _data = d;
-            return;
-        }
-        break;
-    }
-
-    _Data *d = Table::allocator.alloc();
-    // Shares the argument's buffer.
-    d->name = p_name;
-    d->refcount.init(1);
-    d->static_count.set(p_static ? 1 : 0);
-    d->hash = hash;
-    d->prev = nullptr;
-    d->next = Table::table[idx];
-    if (d->next) {
-        d->next->prev = d;
-    }
-    Table::table[idx] = d;
-    _data = d;
-}
-
 void StringName::unref() {
     ERR_FAIL_COND(!configured);
 
@@ -164,12 +116,16 @@ StringName::StringName(const StringName &p_name) {
 
 StringName::StringName(const char *p_name, bool p_static) {
     ERR_FAIL_COND(!configured);
-    intern(p_name, p_static);
+    if (p_name && p_name[0]) {
+        _data = Table::acquire(p_name, String::hash(p_name), p_static);
+    }
 }
 
 StringName::StringName(const String &p_name, bool p_static) {
     ERR_FAIL_COND(!configured);
-    intern(p_name, p_static);
+    if (!p_name.is_empty()) {
+        _data = Table::acquire(p_name, p_name.hash(), p_static);
+    }
 }
 
 StringName &StringName::operator=(const StringName &p_name) {

@@ -25,9 +25,6 @@ class StringName {
 
     friend class StringNameTestAccess;
 
-    void intern(const char *p_name, bool p_static);
-    void intern(const String &p_name, bool p_static);
-
 public:
     static void setup();
     static void cleanup();
