@@ -3,6 +3,7 @@
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
 #include "core/string/vformat.h"
+#include "core/templates/hashfuncs.h"
 
 namespace {
 
@@ -98,27 +99,26 @@ NodePath::NodePath(const String &p_path) {
     const char32_t *text = p_path.get_data();
     const bool absolute = text[0] == '/';
 
-    int names_end = len;
+    // Names come before the first colon; sub-names follow it, one per colon.
+    int names_end = 0;
+    while (names_end < len && text[names_end] != ':') {
+        names_end++;
+    }
     Vector<StringName> subpath;
-    for (int i = 0; i < len; i++) {
+    int start = names_end + 1;
+    for (int i = start; i < len; i++) {
         if (text[i] != ':') {
             continue;
         }
-        names_end = i;
-        int start = i + 1;
-        for (int j = start; j <= len; j++) {
-            if (j < len && text[j] != ':') {
-                continue;
-            }
-            if (j > start) {
-                subpath.push_back(node_path_piece(text, start, j));
-            } else if (j < len) {
-                // Only a trailing colon may leave an empty piece.
-                ERR_FAIL_MSG(vformat("Invalid NodePath '%s'.", p_path));
-            }
-            start = j + 1;
+        if (i == start) {
+            // Only a trailing colon may leave an empty piece.
+            ERR_FAIL_MSG(vformat("Invalid NodePath '%s'.", p_path));
         }
-        break;
+        subpath.push_back(node_path_piece(text, start, i));
+        start = i + 1;
+    }
+    if (start < len) {
+        subpath.push_back(node_path_piece(text, start, len));
     }
 
     Vector<StringName> path;
@@ -179,13 +179,7 @@ NodePath::operator String() const {
 void NodePath::_update_hash_cache() const {
     const uint32_t names_hash = get_concatenated_names().hash();
     const uint32_t subnames_hash = get_concatenated_subnames().hash();
-    uint64_t v = (uint64_t(names_hash) << 32) | subnames_hash;
-    v = (~v) + (v << 18);
-    v = v ^ (v >> 31);
-    v = v * 21;
-    v = v ^ (v >> 11);
-    v = v * 65;
-    const uint32_t h = uint32_t(v ^ (v >> 22));
+    const uint32_t h = hash_wang_64_to_32((uint64_t(names_hash) << 32) | subnames_hash);
     data->hash_cache = data->absolute ? h : h ^ 0xffffffffu;
     data->hash_cache_valid = true;
 }
