@@ -80,22 +80,24 @@ private:
         Element *last = nullptr;
         int size_cache = 0;
 
+        // Chains p_element between p_prev and p_next, either null at an end.
+        void link(Element *p_element, Element *p_prev, Element *p_next) {
+            p_element->prev_ptr = p_prev;
+            p_element->next_ptr = p_next;
+            (p_prev ? p_prev->next_ptr : first) = p_element;
+            (p_next ? p_next->prev_ptr : last) = p_element;
+        }
+
+        // Takes the element out of the chain; its count and memory are the caller's.
+        void unlink(Element *p_element) {
+            (p_element->prev_ptr ? p_element->prev_ptr->next_ptr : first) = p_element->next_ptr;
+            (p_element->next_ptr ? p_element->next_ptr->prev_ptr : last) = p_element->prev_ptr;
+        }
+
         bool erase(Element *p_I) {
             ERR_FAIL_NULL_V(p_I, false);
             ERR_FAIL_COND_V(p_I->data != this, false);
-
-            if (first == p_I) {
-                first = p_I->next_ptr;
-            }
-            if (last == p_I) {
-                last = p_I->prev_ptr;
-            }
-            if (p_I->prev_ptr) {
-                p_I->prev_ptr->next_ptr = p_I->next_ptr;
-            }
-            if (p_I->next_ptr) {
-                p_I->next_ptr->prev_ptr = p_I->prev_ptr;
-            }
+            unlink(p_I);
             memdelete_allocator<Element, A>(p_I);
             size_cache--;
             return true;
@@ -104,18 +106,17 @@ private:
 
     _Data *_data = nullptr;
 
-    void _ensure_data() {
+    // A new element holding a copy of p_value, chained between p_prev and p_next.
+    Element *_create(const T &p_value, Element *p_prev, Element *p_next) {
         if (!_data) {
             _data = memnew_allocator(_Data, A);
         }
-    }
-
-    // Frees the header once the last element is gone.
-    void _release_data_if_empty() {
-        if (_data && _data->size_cache == 0) {
-            memdelete_allocator<_Data, A>(_data);
-            _data = nullptr;
-        }
+        Element *element = memnew_allocator(Element, A);
+        element->value = p_value;
+        element->data = _data;
+        _data->link(element, p_prev, p_next);
+        _data->size_cache++;
+        return element;
     }
 
 public:
@@ -124,92 +125,28 @@ public:
     _FORCE_INLINE_ const Element *back() const { return _data ? _data->last : nullptr; }
     _FORCE_INLINE_ Element *back() { return _data ? _data->last : nullptr; }
 
-    Element *push_back(const T &p_value) {
-        _ensure_data();
-        Element *n = memnew_allocator(Element, A);
-        n->value = p_value;
-        n->prev_ptr = _data->last;
-        n->next_ptr = nullptr;
-        n->data = _data;
-        if (_data->last) {
-            _data->last->next_ptr = n;
-        }
-        _data->last = n;
-        if (!_data->first) {
-            _data->first = n;
-        }
-        _data->size_cache++;
-        return n;
-    }
+    Element *push_back(const T &p_value) { return _create(p_value, back(), nullptr); }
+    Element *push_front(const T &p_value) { return _create(p_value, nullptr, front()); }
 
-    void pop_back() {
-        if (_data && _data->last) {
-            erase(_data->last);
-        }
-    }
+    void pop_back() { erase(back()); }
+    void pop_front() { erase(front()); }
 
-    Element *push_front(const T &p_value) {
-        _ensure_data();
-        Element *n = memnew_allocator(Element, A);
-        n->value = p_value;
-        n->prev_ptr = nullptr;
-        n->next_ptr = _data->first;
-        n->data = _data;
-        if (_data->first) {
-            _data->first->prev_ptr = n;
-        }
-        _data->first = n;
-        if (!_data->last) {
-            _data->last = n;
-        }
-        _data->size_cache++;
-        return n;
-    }
-
-    void pop_front() {
-        if (_data && _data->first) {
-            erase(_data->first);
-        }
-    }
-
+    // A null p_element appends.
     Element *insert_after(Element *p_element, const T &p_value) {
         if (!p_element) {
             return push_back(p_value);
         }
         ERR_FAIL_COND_V(p_element->data != _data, nullptr);
-        Element *n = memnew_allocator(Element, A);
-        n->value = p_value;
-        n->prev_ptr = p_element;
-        n->next_ptr = p_element->next_ptr;
-        n->data = _data;
-        if (p_element->next_ptr) {
-            p_element->next_ptr->prev_ptr = n;
-        } else {
-            _data->last = n;
-        }
-        p_element->next_ptr = n;
-        _data->size_cache++;
-        return n;
+        return _create(p_value, p_element, p_element->next_ptr);
     }
 
+    // A null p_element appends.
     Element *insert_before(Element *p_element, const T &p_value) {
         if (!p_element) {
             return push_back(p_value);
         }
         ERR_FAIL_COND_V(p_element->data != _data, nullptr);
-        Element *n = memnew_allocator(Element, A);
-        n->value = p_value;
-        n->prev_ptr = p_element->prev_ptr;
-        n->next_ptr = p_element;
-        n->data = _data;
-        if (p_element->prev_ptr) {
-            p_element->prev_ptr->next_ptr = n;
-        } else {
-            _data->first = n;
-        }
-        p_element->prev_ptr = n;
-        _data->size_cache++;
-        return n;
+        return _create(p_value, p_element->prev_ptr, p_element);
     }
 
     // The first element holding a value equal to p_val, or null.
@@ -233,22 +170,23 @@ public:
         return nullptr;
     }
 
-    // Unlinks and frees the element; false for null, for an empty list or for
-    // an element of another list (which is reported).
+    // Unlinks and frees the element, and the header with the last one; false
+    // for null, for an empty list or for an element of another list (which is
+    // reported).
     bool erase(Element *p_I) {
-        if (_data && p_I) {
-            const bool ret = _data->erase(p_I);
-            _release_data_if_empty();
-            return ret;
+        if (!_data || !p_I) {
+            return false;
         }
-        return false;
+        const bool erased = _data->erase(p_I);
+        if (_data->size_cache == 0) {
+            memdelete_allocator<_Data, A>(_data);
+            _data = nullptr;
+        }
+        return erased;
     }
 
     // Erases the first element equal to p_value.
-    bool erase(const T &p_value) {
-        Element *I = find(p_value);
-        return erase(I);
-    }
+    bool erase(const T &p_value) { return erase(find(p_value)); }
 
     _FORCE_INLINE_ bool is_empty() const { return !_data || !_data->size_cache; }
     _FORCE_INLINE_ int size() const { return _data ? _data->size_cache : 0; }
@@ -264,11 +202,8 @@ public:
         if (!p_I->next_ptr) {
             return;
         }
-        _unlink(p_I);
-        p_I->prev_ptr = _data->last;
-        p_I->next_ptr = nullptr;
-        _data->last->next_ptr = p_I;
-        _data->last = p_I;
+        _data->unlink(p_I);
+        _data->link(p_I, _data->last, nullptr);
     }
 
     void move_to_front(Element *p_I) {
@@ -276,11 +211,8 @@ public:
         if (!p_I->prev_ptr) {
             return;
         }
-        _unlink(p_I);
-        p_I->next_ptr = _data->first;
-        p_I->prev_ptr = nullptr;
-        _data->first->prev_ptr = p_I;
-        _data->first = p_I;
+        _data->unlink(p_I);
+        _data->link(p_I, nullptr, _data->first);
     }
 
     void reverse() {
@@ -309,12 +241,11 @@ public:
         }
         aux.template sort_custom<AuxiliaryComparator<C>>();
 
-        for (int i = 0; i < s; i++) {
-            aux[uint32_t(i)]->prev_ptr = i > 0 ? aux[uint32_t(i - 1)] : nullptr;
-            aux[uint32_t(i)]->next_ptr = i < s - 1 ? aux[uint32_t(i + 1)] : nullptr;
+        _data->first = nullptr;
+        _data->last = nullptr;
+        for (Element *E : aux) {
+            _data->link(E, _data->last, nullptr);
         }
-        _data->first = aux[0];
-        _data->last = aux[uint32_t(s - 1)];
     }
 
     void sort() { sort_custom<::Comparator<T>>(); }
@@ -357,20 +288,4 @@ private:
             return compare(p_a->value, p_b->value);
         }
     };
-
-    // Takes the element out of the chain, keeping it in the list's size.
-    void _unlink(Element *p_I) {
-        if (_data->first == p_I) {
-            _data->first = p_I->next_ptr;
-        }
-        if (_data->last == p_I) {
-            _data->last = p_I->prev_ptr;
-        }
-        if (p_I->prev_ptr) {
-            p_I->prev_ptr->next_ptr = p_I->next_ptr;
-        }
-        if (p_I->next_ptr) {
-            p_I->next_ptr->prev_ptr = p_I->prev_ptr;
-        }
-    }
 };
