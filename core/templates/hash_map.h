@@ -237,6 +237,40 @@ private:
         p_other._size = 0;
     }
 
+    // Merges two sorted chains linked through `next`; on ties the left element
+    // goes first, which keeps the sort stable.
+    template <typename C>
+    static Element *_merge_chains(Element *p_left, Element *p_right, const C &p_comparator) {
+        Element *head = nullptr;
+        Element **tail = &head;
+        while (p_left != nullptr && p_right != nullptr) {
+            Element *&taken = p_comparator.compare(p_right->data.key, p_left->data.key) ? p_right : p_left;
+            *tail = taken;
+            tail = &taken->next;
+            taken = taken->next;
+        }
+        *tail = p_left != nullptr ? p_left : p_right;
+        return head;
+    }
+
+    // Sorts the p_count elements chained from p_head, whose last `next` is null.
+    template <typename C>
+    static Element *_merge_sort_chain(Element *p_head, uint32_t p_count, const C &p_comparator) {
+        if (p_count < 2) {
+            return p_head;
+        }
+        const uint32_t left_count = p_count / 2;
+        Element *left_last = p_head;
+        for (uint32_t i = 1; i < left_count; i++) {
+            left_last = left_last->next;
+        }
+        Element *right = left_last->next;
+        left_last->next = nullptr;
+        Element *sorted_left = _merge_sort_chain(p_head, left_count, p_comparator);
+        Element *sorted_right = _merge_sort_chain(right, p_count - left_count, p_comparator);
+        return _merge_chains(sorted_left, sorted_right, p_comparator);
+    }
+
 public:
     template <bool IS_CONST>
     class IteratorBase {
@@ -473,56 +507,14 @@ public:
         if (_size < 2) {
             return;
         }
-        C comparator;
-        Element *list = _head_element;
-        for (uint32_t run = 1;; run *= 2) {
-            Element *merged_head = nullptr;
-            Element **merged_tail = &merged_head;
-            uint32_t merges = 0;
-            Element *left = list;
-            while (left != nullptr) {
-                merges++;
-                Element *right = left;
-                uint32_t left_size = 0;
-                while (left_size < run && right != nullptr) {
-                    right = right->next;
-                    left_size++;
-                }
-                uint32_t right_size = run;
-                while (left_size > 0 || (right_size > 0 && right != nullptr)) {
-                    Element *taken;
-                    if (left_size == 0) {
-                        taken = right;
-                        right = right->next;
-                        right_size--;
-                    } else if (right_size == 0 || right == nullptr ||
-                               !comparator.compare(right->data.key, left->data.key)) {
-                        taken = left;
-                        left = left->next;
-                        left_size--;
-                    } else {
-                        taken = right;
-                        right = right->next;
-                        right_size--;
-                    }
-                    *merged_tail = taken;
-                    merged_tail = &taken->next;
-                }
-                left = right;
-            }
-            *merged_tail = nullptr;
-            list = merged_head;
-            if (merges <= 1) {
-                break;
-            }
-        }
-
+        const C comparator{};
+        Element *head = _merge_sort_chain(_head_element, _size, comparator);
         Element *prev = nullptr;
-        for (Element *element = list; element != nullptr; element = element->next) {
+        for (Element *element = head; element != nullptr; element = element->next) {
             element->prev = prev;
             prev = element;
         }
-        _head_element = list;
+        _head_element = head;
         _tail_element = prev;
     }
 

@@ -400,6 +400,21 @@ TEST_F(HashMapTest, SortRelinksTheOrderOnly) {
     EXPECT_EQ(map.last()->key, 1);
 }
 
+struct ByTens {
+    bool compare(int p_a, int p_b) const { return p_a / 10 < p_b / 10; }
+};
+
+TEST_F(HashMapTest, SortKeepsTheOrderOfEqualKeys) {
+    HashMap<int, int> map;
+    const int keys[] = {31, 12, 35, 3, 18, 30, 1, 14, 33, 7, 11, 39, 5};
+    for (int key : keys) {
+        map[key] = 0;
+    }
+    map.sort<ByTens>();
+    EXPECT_EQ(keys_in_order(map), (std::vector<uint32_t>{3, 1, 7, 5, 12, 18, 14, 11, 31, 35, 30, 33, 39}));
+    EXPECT_EQ(keys_in_reverse(map).front(), 39u);
+}
+
 TEST(HashMapDeathTest, ConstIndexOfAMissingKeyIsFatal) {
     HashMap<int, int> map;
     map[1] = 1;
