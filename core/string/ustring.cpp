@@ -702,28 +702,31 @@ bool String::operator<(const String &p_str) const {
     }
 }
 
-uint32_t String::hash() const {
-    uint32_t h = 5381;
-    for (const char32_t *c = get_data(); *c; c++) {
-        h = (h << 5) + h + *c;
+namespace {
+
+// h × 33 + unit over the units before the terminator.
+template <typename H, typename U>
+H ustring_djb2(const U *p_units) {
+    H h = 5381;
+    for (; *p_units; p_units++) {
+        h = (h << 5) + h + *p_units;
     }
     return h;
+}
+
+} // namespace
+
+uint32_t String::hash() const {
+    return ustring_djb2<uint32_t>(get_data());
 }
 
 uint64_t String::hash64() const {
-    uint64_t h = 5381;
-    for (const char32_t *c = get_data(); *c; c++) {
-        h = (h << 5) + h + *c;
-    }
-    return h;
+    return ustring_djb2<uint64_t>(get_data());
 }
 
+// Bytes read as Latin-1, so a C string hashes like the String it converts to.
 uint32_t String::hash(const char *p_cstr) {
-    uint32_t h = 5381;
-    for (const uint8_t *c = reinterpret_cast<const uint8_t *>(p_cstr); *c; c++) {
-        h = (h << 5) + h + *c;
-    }
-    return h;
+    return ustring_djb2<uint32_t>(reinterpret_cast<const uint8_t *>(p_cstr));
 }
 
 // --- Number printing -------------------------------------------------------------------------------------
@@ -741,6 +744,49 @@ String ustring_non_finite(double p_num) {
     return p_num > 0 ? "inf" : "-inf";
 }
 
+// A '-' when p_negative, then the digits of p_magnitude in p_base.
+String ustring_num_magnitude(uint64_t p_magnitude, int p_base, bool p_capitalize, bool p_negative) {
+    const uint64_t base = uint64_t(p_base);
+    int digits = 1;
+    for (uint64_t n = p_magnitude / base; n != 0; n /= base) {
+        digits++;
+    }
+    const int chars = digits + (p_negative ? 1 : 0);
+
+    String s;
+    s.resize(chars + 1);
+    char32_t *dst = s.ptrw();
+    dst[chars] = 0;
+    if (p_negative) {
+        dst[0] = '-';
+    }
+    for (int i = chars - 1; i >= chars - digits; i--) {
+        dst[i] = ustring_digit_char(uint32_t(p_magnitude % base), p_capitalize);
+        p_magnitude /= base;
+    }
+    return s;
+}
+
+// Whole values print as integers; others with p_decimals decimals, less one for each digit of the integral
+// part beyond the first.
+template <typename T>
+String ustring_num_real(T p_num, bool p_trailing, int p_decimals) {
+    if (!std::isfinite(p_num)) {
+        return ustring_non_finite(p_num);
+    }
+    // 2^63 is the first value outside the signed 64-bit range.
+    if (p_num >= T(-9223372036854775808.0) && p_num < T(9223372036854775808.0) && T(int64_t(p_num)) == p_num) {
+        return p_trailing ? itos(int64_t(p_num)) + ".0" : itos(int64_t(p_num));
+    }
+    int decimals = p_decimals;
+    const T magnitude = std::fabs(p_num);
+    if (magnitude > 10) {
+        // Negative for large values, which lets num() choose its own default.
+        decimals = p_decimals - int(std::floor(std::log10(magnitude)));
+    }
+    return String::num(double(p_num), decimals);
+}
+
 } // namespace
 
 String String::num_int64(int64_t p_num, int p_base, bool p_capitalize_hex) {
@@ -748,29 +794,9 @@ String String::num_int64(int64_t p_num, int p_base, bool p_capitalize_hex) {
     ERR_FAIL_COND_V_MSG(base < 2 || base > 36, "",
                         "Cannot convert to base " + itos(base) + ", since the value is " +
                             (base < 2 ? "less than 2." : "greater than 36."));
-
-    int digits = 1;
-    for (int64_t n = p_num / base; n != 0; n /= base) {
-        digits++;
-    }
-    const bool negative = p_num < 0;
-    const int chars = digits + (negative ? 1 : 0);
-
-    String s;
-    s.resize(chars + 1);
-    char32_t *dst = s.ptrw();
-    dst[chars] = 0;
-    // Work on signed remainders so the smallest 64-bit value prints without overflow.
-    int64_t n = p_num;
-    for (int i = chars - 1; i >= chars - digits; i--) {
-        const int64_t rem = n % base;
-        dst[i] = ustring_digit_char(uint32_t(rem < 0 ? -rem : rem), p_capitalize_hex);
-        n /= base;
-    }
-    if (negative) {
-        dst[0] = '-';
-    }
-    return s;
+    // Negated in unsigned arithmetic, where the smallest 64-bit value has its magnitude.
+    const uint64_t magnitude = p_num < 0 ? 0 - uint64_t(p_num) : uint64_t(p_num);
+    return ustring_num_magnitude(magnitude, base, p_capitalize_hex, p_num < 0);
 }
 
 String String::num_uint64(uint64_t p_num, int p_base, bool p_capitalize_hex) {
@@ -778,21 +804,7 @@ String String::num_uint64(uint64_t p_num, int p_base, bool p_capitalize_hex) {
     ERR_FAIL_COND_V_MSG(base < 2 || base > 36, "",
                         "Cannot convert to base " + itos(base) + ", since the value is " +
                             (base < 2 ? "less than 2." : "greater than 36."));
-
-    int digits = 1;
-    for (uint64_t n = p_num / uint64_t(base); n != 0; n /= uint64_t(base)) {
-        digits++;
-    }
-    String s;
-    s.resize(digits + 1);
-    char32_t *dst = s.ptrw();
-    dst[digits] = 0;
-    uint64_t n = p_num;
-    for (int i = digits - 1; i >= 0; i--) {
-        dst[i] = ustring_digit_char(uint32_t(n % uint64_t(base)), p_capitalize_hex);
-        n /= uint64_t(base);
-    }
-    return s;
+    return ustring_num_magnitude(p_num, base, p_capitalize_hex, false);
 }
 
 String String::num(double p_num, int p_decimals) {
@@ -839,35 +851,11 @@ String String::num(double p_num, int p_decimals) {
 }
 
 String String::num_real(double p_num, bool p_trailing) {
-    if (!std::isfinite(p_num)) {
-        return ustring_non_finite(p_num);
-    }
-    // 2^63 is the first double outside the signed 64-bit range.
-    if (p_num >= -9223372036854775808.0 && p_num < 9223372036854775808.0 && double(int64_t(p_num)) == p_num) {
-        return p_trailing ? itos(int64_t(p_num)) + ".0" : itos(int64_t(p_num));
-    }
-    int decimals = 14;
-    const double magnitude = std::fabs(p_num);
-    if (magnitude > 10) {
-        // Negative from 1e15 on, which lets num() choose its own default.
-        decimals = 14 - int(std::floor(std::log10(magnitude)));
-    }
-    return num(p_num, decimals);
+    return ustring_num_real(p_num, p_trailing, 14);
 }
 
 String String::num_real(float p_num, bool p_trailing) {
-    if (!std::isfinite(p_num)) {
-        return ustring_non_finite(p_num);
-    }
-    if (p_num >= -9223372036854775808.0f && p_num < 9223372036854775808.0f && float(int64_t(p_num)) == p_num) {
-        return p_trailing ? itos(int64_t(p_num)) + ".0" : itos(int64_t(p_num));
-    }
-    int decimals = 6;
-    const float magnitude = std::fabs(p_num);
-    if (magnitude > 10) {
-        decimals = 6 - int(std::floor(std::log10(magnitude)));
-    }
-    return num(double(p_num), decimals);
+    return ustring_num_real(p_num, p_trailing, 6);
 }
 
 namespace {
