@@ -60,6 +60,12 @@ void ustring_format_append_units(String &r_out, const char32_t *p_units, int p_c
     dst[len + p_count] = 0;
 }
 
+// The magnitude with exactly p_decimals decimals; a value that is not finite stays "nan" or "inf".
+String ustring_format_real_digits(double p_value, int p_decimals) {
+    const String digits = String::num(std::fabs(p_value), p_decimals);
+    return std::isfinite(p_value) ? digits.pad_decimals(p_decimals) : digits;
+}
+
 bool ustring_format_is_number(const Variant &p_value) {
     return p_value.get_type() == Variant::INT || p_value.get_type() == Variant::FLOAT;
 }
@@ -167,12 +173,9 @@ String String::sprintf(const Span<Variant> &p_values, bool *r_error) const {
                         bits &= 0xffffffffu;
                     }
                     digits = num_uint64(bits, base, capitalize);
-                } else if (number == INT64_MIN) {
-                    // Its magnitude does not fit: drop the sign that num_int64() writes.
-                    const String with_sign = num_int64(number, base, capitalize);
-                    digits.append_utf32(Span<char32_t>(with_sign.get_data() + 1, with_sign.length() - 1));
                 } else {
-                    digits = num_int64(number < 0 ? -number : number, base, capitalize);
+                    // Negated in unsigned arithmetic, where the smallest 64-bit value has its magnitude.
+                    digits = num_uint64(number < 0 ? 0 - uint64_t(number) : uint64_t(number), base, capitalize);
                 }
                 const bool negative = number < 0 && !as_unsigned;
                 formatted += pad_number(digits, negative, show_sign, pad_with_zeros);
@@ -188,12 +191,8 @@ String String::sprintf(const Span<Variant> &p_values, bool *r_error) const {
                     return "a number is required";
                 }
                 const double number = value;
-                const bool finite = std::isfinite(number);
-                String digits = num(std::fabs(number), min_decimals);
-                if (finite) {
-                    digits = digits.pad_decimals(min_decimals);
-                }
-                formatted += pad_number(digits, std::signbit(number), show_sign, pad_with_zeros && finite);
+                formatted += pad_number(ustring_format_real_digits(number, min_decimals), std::signbit(number),
+                                        show_sign, pad_with_zeros && std::isfinite(number));
                 value_index++;
                 in_format = false;
             } break;
@@ -210,13 +209,9 @@ String String::sprintf(const Span<Variant> &p_values, bool *r_error) const {
                 String str = "(";
                 for (int i = 0; i < count; i++) {
                     const double component = vec[i];
-                    const bool finite = std::isfinite(component);
-                    String digits = num(std::fabs(component), min_decimals);
-                    if (finite) {
-                        digits = digits.pad_decimals(min_decimals);
-                    }
                     // Negative zero gets no sign here, and '+' is ignored.
-                    str += pad_number(digits, component < 0, false, pad_with_zeros && finite);
+                    str += pad_number(ustring_format_real_digits(component, min_decimals), component < 0, false,
+                                      pad_with_zeros && std::isfinite(component));
                     if (i < count - 1) {
                         str += ", ";
                     }
