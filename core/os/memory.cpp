@@ -53,9 +53,6 @@ void *Memory::realloc_static(void *p_memory, size_t p_bytes, bool p_pad_align) {
     }
 
     void *mem = realloc(p_memory, p_bytes);
-    if (mem != nullptr || p_bytes == 0) {
-        return mem;
-    }
     ERR_FAIL_COND_V(mem == nullptr && p_bytes > 0, nullptr);
     return mem;
 }
