@@ -64,9 +64,6 @@ void add_error_handler(ErrorHandlerList *p_handler) {
     // A record added twice is called once and moves to the front.
     _global_lock();
     error_macros_impl::unlink_handler(p_handler);
-    _global_unlock();
-
-    _global_lock();
     p_handler->next = error_macros_impl::error_handler_list;
     error_macros_impl::error_handler_list = p_handler;
     _global_unlock();
