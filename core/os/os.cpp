@@ -33,33 +33,31 @@ void OS::add_logger(Logger *p_logger) {
     }
 }
 
-void OS::print(const char *p_format, ...) {
-    if (!_stdout_enabled || !_logger) {
+void OS::_logv(bool p_err, const char *p_format, va_list p_args) {
+    if (!(p_err ? _stderr_enabled : _stdout_enabled) || !_logger) {
         return;
     }
+    _logger->logv(p_format, p_args, p_err);
+}
+
+void OS::print(const char *p_format, ...) {
     va_list argp;
     va_start(argp, p_format);
-    _logger->logv(p_format, argp, false);
+    _logv(false, p_format, argp);
     va_end(argp);
 }
 
 void OS::print_rich(const char *p_format, ...) {
-    if (!_stdout_enabled || !_logger) {
-        return;
-    }
     va_list argp;
     va_start(argp, p_format);
-    _logger->logv(p_format, argp, false);
+    _logv(false, p_format, argp);
     va_end(argp);
 }
 
 void OS::printerr(const char *p_format, ...) {
-    if (!_stderr_enabled || !_logger) {
-        return;
-    }
     va_list argp;
     va_start(argp, p_format);
-    _logger->logv(p_format, argp, true);
+    _logv(true, p_format, argp);
     va_end(argp);
 }
 

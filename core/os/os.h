@@ -3,6 +3,7 @@
 #include "core/io/logger.h"
 #include "core/templates/vector.h"
 
+#include <cstdarg>
 #include <cstdint>
 
 class ScriptBacktrace;
@@ -23,6 +24,9 @@ class OS {
     CompositeLogger *_logger = nullptr;
     // Reference point of the tick counters.
     uint64_t _ticks_start_usec = 0;
+
+    // Sends formatted text down the logger chain unless that stream is off.
+    void _logv(bool p_err, const char *p_format, va_list p_args);
 
 public:
     // Installs a new logger chain, destroying the current one.
