@@ -60,19 +60,22 @@ TEST_F(PrintStringTest, HandlersReceiveLinesAndErrors) {
 }
 
 TEST_F(PrintStringTest, NewestHandlerRunsFirst) {
+    // The newer handler writes into the same log as the fixture's, so the log shows the calling order.
     PrintHandlerList second;
-    std::vector<std::string> order;
-    second.printfunc = [](void *p_userdata, const String &, bool, bool) {
-        static_cast<std::vector<std::string> *>(p_userdata)->push_back("second");
+    second.printfunc = [](void *p_userdata, const String &p_string, bool p_error, bool p_rich) {
+        static_cast<std::vector<PrintTestCall> *>(p_userdata)
+            ->push_back({"second: " + string_test_utf8(p_string), p_error, p_rich});
     };
-    second.userdata = &order;
+    second.userdata = &calls;
     add_print_handler(&second);
     StringTestPrints prints;
     __print_line("x");
     remove_print_handler(&second);
     __print_line("y");
-    EXPECT_EQ(order, std::vector<std::string>{"second"});
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].text, "second: x");
+    EXPECT_EQ(calls[1].text, "x");
+    EXPECT_EQ(calls[2].text, "y");
 }
 
 TEST_F(PrintStringTest, SwitchesSilenceTheirPrinters) {
