@@ -6,6 +6,7 @@
 #include "core/string/print_string.h"
 #include "core/string/vformat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -860,72 +861,67 @@ String String::num_real(float p_num, bool p_trailing) {
 
 namespace {
 
+// Lays out p_count digits whose decimal point falls p_point places after the first digit: plain notation while
+// the point is within -3 to 15 places, exponent notation beyond. Returns the end of the text.
+char *ustring_lay_out_digits(char *r_out, const char *p_digits, int p_count, int p_point) {
+    if (p_point > 15 || p_point < -3) {
+        *r_out++ = p_digits[0];
+        if (p_count > 1) {
+            *r_out++ = '.';
+            r_out = std::copy(p_digits + 1, p_digits + p_count, r_out);
+        }
+        const int exponent = p_point - 1;
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        *r_out++ = 'e';
+        *r_out++ = exponent < 0 ? '-' : '+';
+        // At least two exponent digits, as printf writes them.
+        if (magnitude >= 100) {
+            *r_out++ = char('0' + magnitude / 100);
+        }
+        *r_out++ = char('0' + magnitude / 10 % 10);
+        *r_out++ = char('0' + magnitude % 10);
+        return r_out;
+    }
+    if (p_point <= 0) {
+        *r_out++ = '0';
+        *r_out++ = '.';
+        r_out = std::fill_n(r_out, -p_point, '0');
+        return std::copy(p_digits, p_digits + p_count, r_out);
+    }
+    // Digits, then zeros up to the point; a point only when digits follow it.
+    const int end = p_count > p_point ? p_count : p_point;
+    for (int i = 0; i < end; i++) {
+        if (i == p_point) {
+            *r_out++ = '.';
+        }
+        *r_out++ = i < p_count ? p_digits[i] : '0';
+    }
+    return r_out;
+}
+
 template <typename T>
 String ustring_num_scientific(T p_num) {
     if (!std::isfinite(p_num)) {
         return ustring_non_finite(double(p_num));
     }
-    char buf[Grisu2::MAX_DIGITS + 16];
-    char *out = buf;
+    // The longest texts are 25 bytes: "-0.000" with 17 digits, or "-d." with 16 digits and "e-324".
+    char text[Grisu2::MAX_DIGITS + 16];
+    char *end = text;
     if (std::signbit(p_num)) {
-        *out++ = '-';
+        *end++ = '-';
         p_num = -p_num;
     }
     if (p_num == 0) {
-        *out++ = '0';
-        *out = 0;
-        return String(buf);
-    }
-
-    char digits[Grisu2::MAX_DIGITS];
-    int k = 0;
-    int e = 0;
-    Grisu2::digits_of(p_num, digits, k, e);
-    // n is the position of the decimal point relative to the first digit.
-    const int n = k + e;
-
-    if (e >= 0 && n <= 15) {
-        std::memcpy(out, digits, k);
-        out += k;
-        std::memset(out, '0', e);
-        out += e;
-    } else if (1 <= n && n <= 15) {
-        std::memcpy(out, digits, n);
-        out += n;
-        *out++ = '.';
-        std::memcpy(out, digits + n, k - n);
-        out += k - n;
-    } else if (-3 <= n && n <= 0) {
-        *out++ = '0';
-        *out++ = '.';
-        std::memset(out, '0', -n);
-        out += -n;
-        std::memcpy(out, digits, k);
-        out += k;
+        *end++ = '0';
     } else {
-        *out++ = digits[0];
-        if (k > 1) {
-            *out++ = '.';
-            std::memcpy(out, digits + 1, k - 1);
-            out += k - 1;
-        }
-        int exponent = n - 1;
-        *out++ = 'e';
-        *out++ = exponent < 0 ? '-' : '+';
-        if (exponent < 0) {
-            exponent = -exponent;
-        }
-        if (exponent >= 100) {
-            *out++ = char('0' + exponent / 100);
-            exponent %= 100;
-            *out++ = char('0' + exponent / 10);
-        } else {
-            *out++ = char('0' + exponent / 10);
-        }
-        *out++ = char('0' + exponent % 10);
+        char digits[Grisu2::MAX_DIGITS];
+        int count = 0;
+        int exponent = 0;
+        Grisu2::digits_of(p_num, digits, count, exponent);
+        end = ustring_lay_out_digits(end, digits, count, count + exponent);
     }
-    *out = 0;
-    return String(buf);
+    *end = 0;
+    return String(text);
 }
 
 } // namespace
