@@ -32,6 +32,8 @@ public:
     ~RefCounted() override {}
 };
 
+// Owning handle to a RefCounted object. Taking a fresh object (a raw pointer)
+// adopts its initial count; sharing an object already owned adds to it.
 template <typename T>
 class Ref {
     T *reference = nullptr;
@@ -39,113 +41,100 @@ class Ref {
     template <typename U>
     friend class Ref;
 
-    void ref(const Ref &p_from) { ref_pointer<false>(p_from.reference); }
+    // Gives up one count on p_object, destroying it when it was the last.
+    static void _release(T *p_object) {
+        if (p_object && p_object->unreference()) {
+            memdelete(static_cast<RefCounted *>(p_object));
+        }
+    }
 
-    template <bool Init>
-    void ref_pointer(T *p_refcounted) {
-        if (p_refcounted == reference) {
+    // Points at p_object. The new count is taken before the old one is given
+    // up, since the old object may be what keeps the new one alive; an object
+    // that is already dying is not taken.
+    void _take(T *p_object, bool p_fresh) {
+        if (p_object == reference) {
             return;
         }
-        // Take the new reference before dropping the old one: it may be the
-        // only thing keeping the new object alive.
-        T *old = reference;
+        T *previous = reference;
         reference = nullptr;
-        if (p_refcounted) {
-            const bool taken = Init ? p_refcounted->init_ref() : p_refcounted->reference();
-            if (taken) {
-                reference = p_refcounted;
-            }
+        if (p_object && (p_fresh ? p_object->init_ref() : p_object->reference())) {
+            reference = p_object;
         }
-        if (old && old->unreference()) {
-            memdelete(static_cast<RefCounted *>(old));
-        }
+        _release(previous);
     }
 
 public:
     static_assert(std::is_base_of_v<RefCounted, T>, "Ref only holds RefCounted classes.");
 
-    _FORCE_INLINE_ bool operator==(const T *p_ptr) const { return reference == p_ptr; }
-    _FORCE_INLINE_ bool operator!=(const T *p_ptr) const { return reference != p_ptr; }
-    _FORCE_INLINE_ bool operator<(const Ref<T> &p_r) const { return reference < p_r.reference; }
-    _FORCE_INLINE_ bool operator==(const Ref<T> &p_r) const { return reference == p_r.reference; }
-    _FORCE_INLINE_ bool operator!=(const Ref<T> &p_r) const { return reference != p_r.reference; }
-
-    _FORCE_INLINE_ T *operator*() const { return reference; }
-    _FORCE_INLINE_ T *operator->() const { return reference; }
-    _FORCE_INLINE_ T *ptr() const { return reference; }
-
-    operator Variant() const { return Variant(static_cast<Object *>(reference)); }
-
-    void operator=(const Ref &p_from) { ref(p_from); }
-    void operator=(Ref &&p_from) {
-        if (reference == p_from.reference) {
-            return;
-        }
-        unref();
-        reference = p_from.reference;
-        p_from.reference = nullptr;
-    }
-
+    Ref() = default;
+    Ref(T *p_object) { _take(p_object, true); }
+    Ref(const Ref &p_other) { _take(p_other.reference, false); }
+    Ref(Ref &&p_other) : reference(p_other.reference) { p_other.reference = nullptr; }
     template <typename T_Other>
-    void operator=(const Ref<T_Other> &p_from) {
-        ref_pointer<false>(Object::cast_to<T>(p_from.ptr()));
+    Ref(const Ref<T_Other> &p_other) {
+        _take(Object::cast_to<T>(p_other.reference), false);
     }
+    Ref(const Variant &p_variant) { _take(Object::cast_to<T>(p_variant.get_validated_object()), false); }
+    ~Ref() { unref(); }
 
-    void operator=(T *p_from) { ref_pointer<true>(p_from); }
-
-    void operator=(const Variant &p_variant) {
-        Object *object = p_variant.get_validated_object();
-        if (object == reference) {
-            return;
+    Ref &operator=(T *p_object) {
+        _take(p_object, true);
+        return *this;
+    }
+    Ref &operator=(const Ref &p_other) {
+        _take(p_other.reference, false);
+        return *this;
+    }
+    Ref &operator=(Ref &&p_other) {
+        if (reference != p_other.reference) {
+            T *previous = reference;
+            reference = p_other.reference;
+            p_other.reference = nullptr;
+            _release(previous);
         }
-        ref_pointer<false>(Object::cast_to<T>(object));
+        return *this;
     }
-
     template <typename T_Other>
-    void reference_ptr(T_Other *p_ptr) {
-        if (reference == p_ptr) {
-            return;
-        }
-        ref_pointer<true>(Object::cast_to<T>(p_ptr));
+    Ref &operator=(const Ref<T_Other> &p_other) {
+        _take(Object::cast_to<T>(p_other.reference), false);
+        return *this;
+    }
+    Ref &operator=(const Variant &p_variant) {
+        _take(Object::cast_to<T>(p_variant.get_validated_object()), false);
+        return *this;
     }
 
-    Ref(const Ref &p_from) { this->operator=(p_from); }
-    Ref(Ref &&p_from) {
-        reference = p_from.reference;
-        p_from.reference = nullptr;
-    }
-
+    // Adopts a fresh object given as another class; a mismatch empties the handle.
     template <typename T_Other>
-    Ref(const Ref<T_Other> &p_from) {
-        this->operator=(p_from);
-    }
-
-    Ref(T *p_from) { this->operator=(p_from); }
-
-    Ref(const Variant &p_from) { this->operator=(p_from); }
-
-    inline bool is_valid() const { return reference != nullptr; }
-    inline bool is_null() const { return reference == nullptr; }
-
-    void unref() {
-        if (reference) {
-            // Clear the field first so nothing sees a handle to a dying object.
-            T *old = reference;
-            reference = nullptr;
-            if (old->unreference()) {
-                memdelete(static_cast<RefCounted *>(old));
-            }
-        }
+    void reference_ptr(T_Other *p_object) {
+        _take(Object::cast_to<T>(p_object), true);
     }
 
     template <typename... VarArgs>
     void instantiate(VarArgs... p_params) {
-        ref_pointer<true>(memnew(T(p_params...)));
+        _take(memnew(T(p_params...)), true);
     }
 
-    Ref() = default;
+    void unref() {
+        // The field is cleared first so nothing sees a handle to a dying object.
+        T *previous = reference;
+        reference = nullptr;
+        _release(previous);
+    }
 
-    ~Ref() { unref(); }
+    _FORCE_INLINE_ T *ptr() const { return reference; }
+    _FORCE_INLINE_ T *operator->() const { return reference; }
+    _FORCE_INLINE_ T *operator*() const { return reference; }
+    inline bool is_valid() const { return reference != nullptr; }
+    inline bool is_null() const { return reference == nullptr; }
+
+    _FORCE_INLINE_ bool operator==(const T *p_object) const { return reference == p_object; }
+    _FORCE_INLINE_ bool operator!=(const T *p_object) const { return reference != p_object; }
+    _FORCE_INLINE_ bool operator==(const Ref &p_other) const { return reference == p_other.reference; }
+    _FORCE_INLINE_ bool operator!=(const Ref &p_other) const { return reference != p_other.reference; }
+    _FORCE_INLINE_ bool operator<(const Ref &p_other) const { return reference < p_other.reference; }
+
+    operator Variant() const { return Variant(static_cast<Object *>(reference)); }
 };
 
 // A reference parameter or result is an object limited to the referenced
