@@ -539,105 +539,114 @@ uint32_t ObjectDB::slot_max = 0;
 ObjectDB::ObjectSlot *ObjectDB::object_slots = nullptr;
 uint64_t ObjectDB::validator_counter = 0;
 
-ObjectID ObjectDB::add_instance(Object *p_object) {
-    spin_lock.lock();
-    if (unlikely(slot_count == slot_max)) {
-        CRASH_COND(slot_count == (1 << 24));
-
-        const uint32_t new_slot_max = slot_max > 0 ? slot_max * 2 : 1;
-        object_slots =
-            static_cast<ObjectSlot *>(Memory::realloc_static(object_slots, sizeof(ObjectSlot) * new_slot_max));
-        for (uint32_t i = slot_max; i < new_slot_max; i++) {
-            object_slots[i].object = nullptr;
-            object_slots[i].is_ref_counted = false;
-            object_slots[i].next_free = i;
-            object_slots[i].validator = 0;
-        }
-        slot_max = new_slot_max;
+void ObjectDB::_grow_table() {
+    const uint32_t new_max = slot_max == 0 ? 1 : slot_max * 2;
+    object_slots = static_cast<ObjectSlot *>(Memory::realloc_static(object_slots, sizeof(ObjectSlot) * new_max));
+    // Each new record is free and lists itself as the next free slot.
+    for (uint32_t i = slot_max; i < new_max; i++) {
+        ObjectSlot &record = object_slots[i];
+        record.validator = 0;
+        record.next_free = i;
+        record.is_ref_counted = false;
+        record.object = nullptr;
     }
+    slot_max = new_max;
+}
 
-    const uint32_t slot = object_slots[slot_count].next_free;
-    if (object_slots[slot].object != nullptr) {
-        spin_lock.unlock();
-        ERR_FAIL_COND_V(object_slots[slot].object != nullptr, ObjectID());
-    }
-    object_slots[slot].object = p_object;
-    object_slots[slot].is_ref_counted = p_object->is_ref_counted();
+uint64_t ObjectDB::_next_validator() {
+    // 0 marks a free slot, so the counter skips it when it wraps.
     validator_counter = (validator_counter + 1) & ObjectID::VALIDATOR_MASK;
     if (unlikely(validator_counter == 0)) {
         validator_counter = 1;
     }
-    object_slots[slot].validator = validator_counter;
+    return validator_counter;
+}
 
-    uint64_t id = validator_counter;
-    id <<= ObjectID::SLOT_BITS;
-    id |= uint64_t(slot);
-    if (p_object->is_ref_counted()) {
-        id |= ObjectID::REF_COUNTED_BIT;
+ObjectID ObjectDB::_id_of(uint32_t p_slot) {
+    const ObjectSlot &record = object_slots[p_slot];
+    return ObjectID((uint64_t(record.validator) << ObjectID::SLOT_BITS) | uint64_t(p_slot) |
+                    (record.is_ref_counted ? ObjectID::REF_COUNTED_BIT : 0));
+}
+
+ObjectID ObjectDB::add_instance(Object *p_object) {
+    spin_lock.lock();
+    if (unlikely(slot_count == slot_max)) {
+        CRASH_COND(slot_count == (1 << 24));
+        _grow_table();
     }
-
+    const uint32_t slot = object_slots[slot_count].next_free;
+    if (unlikely(object_slots[slot].object != nullptr)) {
+        // The free list is corrupt; report without holding the lock.
+        spin_lock.unlock();
+        ERR_FAIL_COND_V(object_slots[slot].object != nullptr, ObjectID());
+    }
+    ObjectSlot &record = object_slots[slot];
+    record.object = p_object;
+    record.is_ref_counted = p_object->is_ref_counted();
+    record.validator = _next_validator();
     slot_count++;
+    const ObjectID id = _id_of(slot);
     spin_lock.unlock();
-    return ObjectID(id);
+    return id;
 }
 
 void ObjectDB::release_slot(ObjectID p_id) {
     const uint32_t slot = p_id.get_slot();
-    spin_lock.lock();
+    SpinLockGuard guard(spin_lock);
     if (unlikely(slot >= slot_max)) {
-        // A leaked object outliving cleanup(): its table is gone.
-        spin_lock.unlock();
-        return;
+        return; // A leaked object outliving cleanup(): its table is gone.
     }
+    // The freed slot becomes the next one handed out.
     slot_count--;
     object_slots[slot_count].next_free = slot;
-    object_slots[slot].validator = 0;
-    object_slots[slot].is_ref_counted = false;
-    object_slots[slot].object = nullptr;
-    spin_lock.unlock();
+    ObjectSlot &record = object_slots[slot];
+    record.validator = 0;
+    record.is_ref_counted = false;
+    record.object = nullptr;
 }
 
 void ObjectDB::setup() {
     // The table grows on demand from empty.
 }
 
+void ObjectDB::_print_leaked_instances() {
+    // The native methods: scripts are gone by now.
+    MethodBind *node_get_path = ClassDB::get_method("Node", "get_path");
+    MethodBind *resource_get_path = ClassDB::get_method("Resource", "get_path");
+    Callable::CallError call_error;
+
+    uint32_t remaining = slot_count;
+    for (uint32_t slot = 0; slot < slot_max && remaining > 0; slot++) {
+        if (object_slots[slot].validator == 0) {
+            continue;
+        }
+        remaining--;
+        Object *object = object_slots[slot].object;
+
+        String extra_info;
+        if (node_get_path && object->is_class("Node")) {
+            extra_info += " - Node path: " + String(node_get_path->call(object, nullptr, 0, call_error));
+        }
+        if (resource_get_path && object->is_class("Resource")) {
+            extra_info += " - Resource path: " + String(resource_get_path->call(object, nullptr, 0, call_error));
+        }
+        if (const RefCounted *ref_counted = Object::cast_to<RefCounted>(object)) {
+            extra_info += " - Reference count: " + itos(ref_counted->get_reference_count());
+        }
+        print_line("Leaked instance: " + String(object->get_class()) + ":" + uitos(uint64_t(_id_of(slot))) +
+                   extra_info);
+    }
+    print_line("Hint: Leaked instances typically happen when nodes are removed from the scene tree (with "
+               "`remove_child()`) but not freed (with `free()` or `queue_free()`).");
+}
+
 void ObjectDB::cleanup() {
-    spin_lock.lock();
+    SpinLockGuard guard(spin_lock);
 
     if (slot_count > 0) {
         WARN_PRINT("ObjectDB instances leaked at exit (run with --verbose for details).");
         if (is_print_verbose_enabled()) {
-            MethodBind *node_get_path = ClassDB::get_method("Node", "get_path");
-            MethodBind *resource_get_path = ClassDB::get_method("Resource", "get_path");
-            Callable::CallError call_error;
-
-            uint32_t remaining = slot_count;
-            for (uint32_t i = 0; i < slot_max && remaining > 0; i++) {
-                if (object_slots[i].validator == 0) {
-                    continue;
-                }
-                remaining--;
-                Object *object = object_slots[i].object;
-
-                String extra_info;
-                if (node_get_path && object->is_class("Node")) {
-                    extra_info += " - Node path: " + String(node_get_path->call(object, nullptr, 0, call_error));
-                }
-                if (resource_get_path && object->is_class("Resource")) {
-                    extra_info +=
-                        " - Resource path: " + String(resource_get_path->call(object, nullptr, 0, call_error));
-                }
-                RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
-                if (ref_counted) {
-                    extra_info += " - Reference count: " + itos(ref_counted->get_reference_count());
-                }
-
-                uint64_t id = uint64_t(i) | (uint64_t(object_slots[i].validator) << ObjectID::SLOT_BITS) |
-                              (object_slots[i].is_ref_counted ? ObjectID::REF_COUNTED_BIT : 0);
-                print_line("Leaked instance: " + String(object->get_class()) + ":" + uitos(id) + extra_info);
-            }
-            print_line("Hint: Leaked instances typically happen when nodes are removed from the scene tree (with "
-                       "`remove_child()`) but not freed (with `free()` or `queue_free()`).");
+            _print_leaked_instances();
         }
     }
 
@@ -648,6 +657,4 @@ void ObjectDB::cleanup() {
     object_slots = nullptr;
     slot_max = 0;
     slot_count = 0;
-
-    spin_lock.unlock();
 }

@@ -448,27 +448,26 @@ class ObjectDB {
     static ObjectID add_instance(Object *p_object);
     static void release_slot(ObjectID p_id);
 
+    // Helpers of the above; the caller holds spin_lock.
+    static void _grow_table();
+    static uint64_t _next_validator();
+    static ObjectID _id_of(uint32_t p_slot);
+    static void _print_leaked_instances();
+
 public:
     static void setup();
     // Reports the objects still alive and frees the table.
     static void cleanup();
 
     _FORCE_INLINE_ static Object *get_instance(ObjectID p_instance_id) {
-        const uint64_t id = p_instance_id;
-        const uint32_t slot = uint32_t(id & ObjectID::SLOT_MASK);
+        const uint32_t slot = p_instance_id.get_slot();
+        // Read without the lock: the table only grows while objects live.
+        ERR_FAIL_COND_V(slot >= slot_max, nullptr);
 
-        ERR_FAIL_COND_V(slot >= slot_max, nullptr); // Read without the lock: the table only grows.
-
-        const uint64_t validator = (id >> ObjectID::SLOT_BITS) & ObjectID::VALIDATOR_MASK;
-
-        spin_lock.lock();
-        if (unlikely(object_slots[slot].validator != validator)) {
-            spin_lock.unlock();
-            return nullptr;
-        }
-        Object *object = object_slots[slot].object;
-        spin_lock.unlock();
-        return object;
+        SpinLockGuard guard(spin_lock);
+        const ObjectSlot &record = object_slots[slot];
+        // A freed or reused slot has another validator.
+        return record.validator == p_instance_id.get_validator() ? record.object : nullptr;
     }
 
     template <typename T>
