@@ -216,12 +216,12 @@ int color_hex_digit(char32_t p_c) {
 }
 
 // A one-digit channel in [0, 1], or negative when the digit is bad.
-float color_parse_col4(const char32_t *p_digits) {
+float color_channel_from_digit(const char32_t *p_digits) {
     return color_hex_digit(p_digits[0]) / 15.0f;
 }
 
 // A two-digit channel in [0, 1], or negative when either digit is bad.
-float color_parse_col8(const char32_t *p_digits) {
+float color_channel_from_pair(const char32_t *p_digits) {
     const int hi = color_hex_digit(p_digits[0]);
     const int lo = color_hex_digit(p_digits[1]);
     if (hi < 0 || lo < 0) {
@@ -257,18 +257,18 @@ Color Color::html(const String &p_rgba) {
 
     float r, g, b, a = 1.0f;
     if (length == 3 || length == 4) {
-        r = color_parse_col4(digits);
-        g = color_parse_col4(digits + 1);
-        b = color_parse_col4(digits + 2);
+        r = color_channel_from_digit(digits);
+        g = color_channel_from_digit(digits + 1);
+        b = color_channel_from_digit(digits + 2);
         if (length == 4) {
-            a = color_parse_col4(digits + 3);
+            a = color_channel_from_digit(digits + 3);
         }
     } else if (length == 6 || length == 8) {
-        r = color_parse_col8(digits);
-        g = color_parse_col8(digits + 2);
-        b = color_parse_col8(digits + 4);
+        r = color_channel_from_pair(digits);
+        g = color_channel_from_pair(digits + 2);
+        b = color_channel_from_pair(digits + 4);
         if (length == 8) {
-            a = color_parse_col8(digits + 6);
+            a = color_channel_from_pair(digits + 6);
         }
     } else {
         ERR_FAIL_V_MSG(Color(), "Invalid color code: " + p_rgba + ".");
