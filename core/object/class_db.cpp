@@ -356,9 +356,7 @@ MethodBind *ClassDB::_bind_vararg_method(MethodBind *p_bind, const StringName &p
 }
 
 void ClassDB::_bind_compatibility(ClassInfo *p_type, MethodBind *p_method) {
-    if (!p_type->compat_method_map.has(p_method->get_name())) {
-        p_type->compat_method_map[p_method->get_name()] = LocalVector<MethodBind *>();
-    }
+    // Several old signatures of one name may coexist; the hash tells them apart.
     p_type->compat_method_map[p_method->get_name()].push_back(p_method);
 }
 
@@ -507,7 +505,9 @@ void ClassDB::add_virtual_method(const StringName &p_class, const MethodInfo &p_
                                  const Vector<String> &p_arg_names, bool p_object_core) {
     ERR_FAIL_COND_MSG(!classes.has(p_class),
                       class_db_detail::quoted_class_message("Request for nonexistent class '", p_class, "'."));
-    // Descriptions of virtual methods are not kept.
+    // Descriptions of virtual methods are not kept, but the call still takes
+    // the write guard like every registration, so misuse under a read guard
+    // is caught here too.
     Locker::Lock lock(Locker::STATE_WRITE);
 }
 
@@ -516,13 +516,7 @@ void ClassDB::add_virtual_compatibility_method(const StringName &p_class, const 
     ERR_FAIL_COND_MSG(!classes.has(p_class),
                       class_db_detail::quoted_class_message("Request for nonexistent class '", p_class, "'."));
     Locker::Lock lock(Locker::STATE_WRITE);
-    const StringName name = p_method.name;
-    Vector<uint32_t> *hashes = classes[p_class].virtual_compat_hashes.getptr(name);
-    if (hashes == nullptr) {
-        classes[p_class].virtual_compat_hashes[name] = Vector<uint32_t>();
-        hashes = classes[p_class].virtual_compat_hashes.getptr(name);
-    }
-    hashes->push_back(p_method.get_compatibility_hash());
+    classes[p_class].virtual_compat_hashes[p_method.name].push_back(p_method.get_compatibility_hash());
 }
 
 void ClassDB::add_extension_class_virtual_method(const StringName &p_class,

@@ -103,6 +103,20 @@ private:
     static void _bind_compatibility(ClassInfo *p_type, MethodBind *p_method);
     static void _bind_method_custom(const StringName &p_class, MethodBind *p_method, bool p_compatibility);
 
+    // Binds with the trailing default values given as native values.
+    template <typename... VarArgs>
+    static MethodBind *_bind_with_defaults(MethodBind *p_bind, bool p_compatibility, const char *p_name,
+                                           const VarArgs &...p_defaults) {
+        constexpr int count = int(sizeof...(VarArgs));
+        const Variant values[count + 1] = {p_defaults..., Variant()}; // +1: no zero-size arrays.
+        const Variant *pointers[count + 1] = {};
+        for (int i = 0; i < count; i++) {
+            pointers[i] = &values[i];
+        }
+        return bind_methodfi(METHOD_FLAGS_DEFAULT, p_bind, p_compatibility, p_name, count == 0 ? nullptr : pointers,
+                             count);
+    }
+
     template <typename T>
     static ClassInfo *_register_common() {
         T::initialize_class();
@@ -178,40 +192,20 @@ public:
 
     template <typename M, typename... VarArgs>
     static MethodBind *bind_method(const char *p_name, M p_method, VarArgs... p_args) {
-        Variant args[sizeof...(p_args) + 1] = {p_args..., Variant()};
-        const Variant *argptrs[sizeof...(p_args) + 1];
-        for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-            argptrs[i] = &args[i];
-        }
-        MethodBind *bind = create_method_bind(p_method);
-        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_name, sizeof...(p_args) == 0 ? nullptr : argptrs,
-                             sizeof...(p_args));
+        return _bind_with_defaults(create_method_bind(p_method), false, p_name, p_args...);
     }
 
     template <typename M, typename... VarArgs>
     static MethodBind *bind_compatibility_method(const char *p_name, M p_method, VarArgs... p_args) {
-        Variant args[sizeof...(p_args) + 1] = {p_args..., Variant()};
-        const Variant *argptrs[sizeof...(p_args) + 1];
-        for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-            argptrs[i] = &args[i];
-        }
-        MethodBind *bind = create_method_bind(p_method);
-        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, true, p_name, sizeof...(p_args) == 0 ? nullptr : argptrs,
-                             sizeof...(p_args));
+        return _bind_with_defaults(create_method_bind(p_method), true, p_name, p_args...);
     }
 
     template <typename M, typename... VarArgs>
     static MethodBind *bind_static_method(const StringName &p_class, const char *p_name, M p_method,
                                           VarArgs... p_args) {
-        Variant args[sizeof...(p_args) + 1] = {p_args..., Variant()};
-        const Variant *argptrs[sizeof...(p_args) + 1];
-        for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-            argptrs[i] = &args[i];
-        }
         MethodBind *bind = create_static_method_bind(p_method);
         bind->set_instance_class(p_class);
-        return bind_methodfi(METHOD_FLAGS_DEFAULT, bind, false, p_name, sizeof...(p_args) == 0 ? nullptr : argptrs,
-                             sizeof...(p_args));
+        return _bind_with_defaults(bind, false, p_name, p_args...);
     }
 
     template <typename M>
