@@ -602,7 +602,7 @@ void Variant::operator=(Variant &&p_variant) {
     if (this == &p_variant) {
         return;
     }
-    if (type_needs_release[type]) {
+    if (release_needed[type]) {
         _clear_internal();
     }
     type = p_variant.type;

@@ -171,13 +171,11 @@ public:
 
     // One flag per type number (plus VARIANT_MAX): whether the payload owns
     // something that _clear_internal() must give back.
-    static constexpr bool type_needs_release[VARIANT_MAX + 1] = {
+    static constexpr bool release_needed[VARIANT_MAX + 1] = {
         false, false, false, false, true, false, false, false, false, false, false, true,  false, false,
         false, false, true,  true,  true, true,  false, true,  true,  false, true,  true,  true,  true,
         true,  true,  true,  true,  true, true,  true,  true,  true,  true,  true,  false,
     };
-    // The same flags under the name the release step uses.
-    static constexpr const bool (&release_needed)[VARIANT_MAX + 1] = type_needs_release;
 
     struct ObjData {
         ObjectID id;
@@ -440,7 +438,7 @@ public:
 
     Variant() {}
     Variant(const Variant &p_variant) {
-        if (!type_needs_release[p_variant.type]) {
+        if (!release_needed[p_variant.type]) {
             // Plain values are their 16 bytes.
             type = p_variant.type;
             _data = p_variant._data;
@@ -455,7 +453,7 @@ public:
         p_variant.type = NIL;
     }
     ~Variant() {
-        if (type_needs_release[type]) {
+        if (release_needed[type]) {
             _clear_internal();
         }
     }
@@ -465,7 +463,7 @@ public:
     void operator=(Variant &&p_variant);
 
     void clear() {
-        if (type_needs_release[type]) {
+        if (release_needed[type]) {
             _clear_internal();
         }
         type = NIL;

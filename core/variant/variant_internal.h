@@ -34,7 +34,7 @@ public:
         if (v->type == p_type) {
             return;
         }
-        if (Variant::type_needs_release[v->type]) {
+        if (Variant::release_needed[v->type]) {
             v->_clear_internal();
         }
         initialize(v, p_type);

@@ -432,9 +432,9 @@ TEST(VariantRelease, SharedStringSurvivesTheFirstClear) {
                             i == Variant::STRING_NAME || i == Variant::NODE_PATH || i == Variant::OBJECT ||
                             i == Variant::CALLABLE || i == Variant::SIGNAL || i == Variant::DICTIONARY ||
                             i >= Variant::ARRAY;
-        EXPECT_EQ(Variant::type_needs_release[i], owning) << i;
+        EXPECT_EQ(Variant::release_needed[i], owning) << i;
     }
-    EXPECT_FALSE(Variant::type_needs_release[Variant::VARIANT_MAX]);
+    EXPECT_FALSE(Variant::release_needed[Variant::VARIANT_MAX]);
 }
 
 TEST(VariantConstructByType, DefaultsAndStrictConversions) {
