@@ -12,52 +12,37 @@ public:
         SelfList<T> *_first = nullptr;
         SelfList<T> *_last = nullptr;
 
+        // Puts an unlinked element between two neighbours (null at either end of the list).
+        void _link(SelfList<T> *p_elem, SelfList<T> *p_before, SelfList<T> *p_after) {
+            p_elem->_root = this;
+            p_elem->_prev = p_before;
+            p_elem->_next = p_after;
+            (p_before ? p_before->_next : _first) = p_elem;
+            (p_after ? p_after->_prev : _last) = p_elem;
+        }
+
     public:
         // Links the element at the front.
         void add(SelfList<T> *p_elem) {
             ERR_FAIL_COND(p_elem->_root);
-            p_elem->_root = this;
-            p_elem->_next = _first;
-            p_elem->_prev = nullptr;
-            if (_first) {
-                _first->_prev = p_elem;
-            } else {
-                _last = p_elem;
-            }
-            _first = p_elem;
+            _link(p_elem, nullptr, _first);
         }
 
         // Links the element at the end.
         void add_last(SelfList<T> *p_elem) {
             ERR_FAIL_COND(p_elem->_root);
-            if (!_last) {
-                add(p_elem);
-                return;
-            }
-            p_elem->_root = this;
-            p_elem->_next = nullptr;
-            p_elem->_prev = _last;
-            _last->_next = p_elem;
-            _last = p_elem;
+            _link(p_elem, _last, nullptr);
         }
 
         void remove(SelfList<T> *p_elem) {
             ERR_FAIL_COND(p_elem->_root != this);
-            if (p_elem->_next) {
-                p_elem->_next->_prev = p_elem->_prev;
-            }
-            if (p_elem->_prev) {
-                p_elem->_prev->_next = p_elem->_next;
-            }
-            if (_first == p_elem) {
-                _first = p_elem->_next;
-            }
-            if (_last == p_elem) {
-                _last = p_elem->_prev;
-            }
-            p_elem->_next = nullptr;
-            p_elem->_prev = nullptr;
+            SelfList<T> *before = p_elem->_prev;
+            SelfList<T> *after = p_elem->_next;
+            (before ? before->_next : _first) = after;
+            (after ? after->_prev : _last) = before;
             p_elem->_root = nullptr;
+            p_elem->_prev = nullptr;
+            p_elem->_next = nullptr;
         }
 
         void clear() {
