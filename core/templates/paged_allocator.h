@@ -59,29 +59,36 @@ class PagedAllocator {
         page_pool[pages_allocated] = page;
         available_pool[pages_allocated] = free_list;
 
+        // The free list is empty here, so the new items fill its first positions.
         for (uint32_t i = 0; i < page_size; i++) {
-            available_pool[0][i] = &page[i];
+            _free_slot(i) = page + i;
         }
         allocs_available += page_size;
         pages_allocated++;
+    }
+
+    // Position p_index of the free list, which spans one array per block.
+    _FORCE_INLINE_ T *&_free_slot(uint32_t p_index) {
+        return available_pool[p_index >> page_shift][p_index & page_mask];
     }
 
     void _reset(bool p_allow_unfreed) {
         if (!p_allow_unfreed) {
             ERR_FAIL_COND(allocs_available < pages_allocated * page_size);
         }
-        if (pages_allocated) {
-            for (uint32_t i = 0; i < pages_allocated; i++) {
-                Memory::free_static(page_pool[i]);
-                Memory::free_static(available_pool[i]);
-            }
-            Memory::free_static(page_pool);
-            Memory::free_static(available_pool);
-            page_pool = nullptr;
-            available_pool = nullptr;
-            pages_allocated = 0;
-            allocs_available = 0;
+        if (page_pool == nullptr) {
+            return;
         }
+        for (uint32_t page = 0; page < pages_allocated; page++) {
+            Memory::free_static(page_pool[page]);
+            Memory::free_static(available_pool[page]);
+        }
+        Memory::free_static(page_pool);
+        Memory::free_static(available_pool);
+        page_pool = nullptr;
+        available_pool = nullptr;
+        pages_allocated = 0;
+        allocs_available = 0;
     }
 
 public:
@@ -89,22 +96,21 @@ public:
     // constructs it in place; without arguments a plain item reads as zero.
     template <typename... Args>
     T *alloc(Args &&...p_args) {
-        _lock();
-        if (unlikely(allocs_available == 0)) {
-            _add_page();
+        T *item;
+        {
+            ScopedLock lock(*this);
+            if (unlikely(allocs_available == 0)) {
+                _add_page();
+            }
+            item = _free_slot(--allocs_available);
         }
-        allocs_available--;
-        T *alloc = available_pool[allocs_available >> page_shift][allocs_available & page_mask];
-        _unlock();
-        return ::new (alloc) T(std::forward<Args>(p_args)...);
+        return ::new (item) T(std::forward<Args>(p_args)...);
     }
 
     void free(T *p_mem) {
         p_mem->~T();
-        _lock();
-        available_pool[allocs_available >> page_shift][allocs_available & page_mask] = p_mem;
-        allocs_available++;
-        _unlock();
+        ScopedLock lock(*this);
+        _free_slot(allocs_available++) = p_mem;
     }
 
     // Frees every block; refused while items are out unless p_allow_unfreed,
