@@ -99,45 +99,50 @@ public:
     // Removes one element; later elements move down.
     void remove_at(U p_index) {
         ERR_FAIL_INDEX(p_index, count);
-        count--;
-        for (U i = p_index; i < count; i++) {
-            data[i] = std::move(data[i + 1]);
+        const U last = count - 1;
+        for (U to = p_index; to < last; to++) {
+            data[to] = std::move(data[to + 1]);
         }
-        data[count].~T();
+        _destroy(data + last, 1);
+        count = last;
     }
 
     // Removes one element by moving the last one into its place.
     void remove_at_unordered(U p_index) {
         ERR_FAIL_INDEX(p_index, count);
-        count--;
-        if (count > p_index) {
-            data[p_index] = std::move(data[count]);
+        const U last = count - 1;
+        if (p_index != last) {
+            data[p_index] = std::move(data[last]);
         }
-        data[count].~T();
+        _destroy(data + last, 1);
+        count = last;
     }
 
     // Removes the first element equal to p_val; true when one was found.
     bool erase(const T &p_val) {
-        const int64_t idx = find(p_val);
-        if (idx >= 0) {
-            remove_at(U(idx));
-            return true;
+        const int64_t at = find(p_val);
+        if (at < 0) {
+            return false;
         }
-        return false;
+        remove_at(U(at));
+        return true;
     }
 
     bool erase_unordered(const T &p_val) {
-        const int64_t idx = find(p_val);
-        if (idx >= 0) {
-            remove_at_unordered(U(idx));
-            return true;
+        const int64_t at = find(p_val);
+        if (at < 0) {
+            return false;
         }
-        return false;
+        remove_at_unordered(U(at));
+        return true;
     }
 
     void reverse() {
-        for (U i = 0; i < count / 2; i++) {
-            SWAP(data[i], data[count - i - 1]);
+        if (count < 2) {
+            return;
+        }
+        for (U lo = 0, hi = count - 1; lo < hi; lo++, hi--) {
+            SWAP(data[lo], data[hi]);
         }
     }
 
