@@ -7,108 +7,115 @@
 
 #include <initializer_list>
 
-template <typename T>
-class Vector;
-
-// `vector.write[i]`: checked write access that makes the buffer unique first.
-// It holds no state and is the first member of Vector, so its address is the Vector's.
-template <typename T>
-class VectorWriteProxy {
-public:
-    _FORCE_INLINE_ T &operator[](typename CowData<T>::Size p_index) {
-        return ((Vector<T> *)(this))->_cowdata.get_m(p_index);
-    }
-};
-
 // Copy-on-write array: copies share one reference-counted buffer until one of them writes.
 template <typename T>
 class Vector {
-    friend class VectorWriteProxy<T>;
-
 public:
-    VectorWriteProxy<T> write;
     using Size = typename CowData<T>::Size;
 
+    // `vector.write[i]`: checked write access that makes the buffer unique first.
+    // The accessor owns the vector's storage, so it needs no way back to the vector.
+    class WriteAccess {
+        friend class Vector;
+
+        CowData<T> _cowdata;
+
+        WriteAccess() = default;
+
+    public:
+        WriteAccess(const WriteAccess &) = delete;
+        WriteAccess &operator=(const WriteAccess &) = delete;
+
+        _FORCE_INLINE_ T &operator[](Size p_index) { return _cowdata.get_m(p_index); }
+    };
+
+    WriteAccess write;
+
 private:
-    CowData<T> _cowdata;
+    _FORCE_INLINE_ CowData<T> &_storage() { return write._cowdata; }
+    _FORCE_INLINE_ const CowData<T> &_storage() const { return write._cowdata; }
 
-public:
-    // Returns true on failure (the buffer could not grow).
-    _FORCE_INLINE_ bool push_back(T p_elem) { return _cowdata.push_back(std::move(p_elem)) != OK; }
-    _FORCE_INLINE_ bool append(T p_elem) { return push_back(std::move(p_elem)); }
-
-    void fill(const T &p_elem) {
-        T *p = ptrw();
-        for (Size i = 0; i < size(); i++) {
-            p[i] = p_elem;
+    static void _copy_into(T *p_dst, const T *p_src, Size p_count) {
+        for (const T *src_end = p_src + p_count; p_src != src_end; p_src++, p_dst++) {
+            *p_dst = *p_src;
         }
     }
 
-    void remove_at(Size p_index) { _cowdata.remove_at(p_index); }
+    // A slice bound: clamped to -size..size, a negative one counted from the end.
+    Size _slice_index(Size p_index) const {
+        const Size s = size();
+        const Size clamped = CLAMP(p_index, -s, s);
+        return clamped < 0 ? clamped + s : clamped;
+    }
+
+public:
+    // Returns true on failure (the buffer could not grow).
+    _FORCE_INLINE_ bool push_back(T p_elem) { return _storage().push_back(std::move(p_elem)) != OK; }
+    _FORCE_INLINE_ bool append(T p_elem) { return push_back(std::move(p_elem)); }
+
+    void fill(const T &p_elem) {
+        for (T &element : *this) {
+            element = p_elem;
+        }
+    }
+
+    void remove_at(Size p_index) { _storage().remove_at(p_index); }
     // Removes the first element equal to p_val; true when one was found.
     bool erase(const T &p_val) {
-        const Size idx = find(p_val);
-        if (idx >= 0) {
-            remove_at(idx);
-            return true;
+        const Size at = find(p_val);
+        if (at < 0) {
+            return false;
         }
-        return false;
+        remove_at(at);
+        return true;
     }
 
     // Makes the buffer unique, then swaps elements from both ends inwards.
     void reverse() {
-        T *p = ptrw();
-        const Size s = size();
-        for (Size i = 0; i < s / 2; i++) {
-            SWAP(p[i], p[s - i - 1]);
+        T *elements = ptrw();
+        for (Size lo = 0, hi = size() - 1; lo < hi; lo++, hi--) {
+            SWAP(elements[lo], elements[hi]);
         }
     }
 
-    _FORCE_INLINE_ T *ptrw() { return _cowdata.ptrw(); }
-    _FORCE_INLINE_ const T *ptr() const { return _cowdata.ptr(); }
-    _FORCE_INLINE_ void clear() { _cowdata.clear(); }
-    _FORCE_INLINE_ bool is_empty() const { return _cowdata.is_empty(); }
+    _FORCE_INLINE_ T *ptrw() { return _storage().ptrw(); }
+    _FORCE_INLINE_ const T *ptr() const { return _storage().ptr(); }
+    _FORCE_INLINE_ void clear() { _storage().clear(); }
+    _FORCE_INLINE_ bool is_empty() const { return _storage().is_empty(); }
 
-    _FORCE_INLINE_ const T &get(Size p_index) const { return _cowdata.get(p_index); }
-    _FORCE_INLINE_ T &get_m(Size p_index) { return _cowdata.get_m(p_index); }
-    _FORCE_INLINE_ void set(Size p_index, const T &p_elem) { _cowdata.set(p_index, p_elem); }
-    _FORCE_INLINE_ Size size() const { return _cowdata.size(); }
-    _FORCE_INLINE_ uint64_t capacity() const { return _cowdata.capacity(); }
+    _FORCE_INLINE_ const T &get(Size p_index) const { return _storage().get(p_index); }
+    _FORCE_INLINE_ T &get_m(Size p_index) { return _storage().get_m(p_index); }
+    _FORCE_INLINE_ void set(Size p_index, const T &p_elem) { _storage().set(p_index, p_elem); }
+    _FORCE_INLINE_ Size size() const { return _storage().size(); }
+    _FORCE_INLINE_ uint64_t capacity() const { return _storage().capacity(); }
 
     // New plain elements read as zero; other elements are default-constructed.
-    _FORCE_INLINE_ Error resize(Size p_size) { return _cowdata.template resize<false>(p_size); }
-    _FORCE_INLINE_ Error resize_initialized(Size p_size) { return _cowdata.template resize<true>(p_size); }
-    _FORCE_INLINE_ Error reserve(Size p_size) { return _cowdata.reserve(p_size); }
+    _FORCE_INLINE_ Error resize(Size p_size) { return _storage().template resize<false>(p_size); }
+    _FORCE_INLINE_ Error resize_initialized(Size p_size) { return _storage().template resize<true>(p_size); }
+    _FORCE_INLINE_ Error reserve(Size p_size) { return _storage().reserve(p_size); }
 
-    _FORCE_INLINE_ const T &operator[](Size p_index) const { return _cowdata.get(p_index); }
+    _FORCE_INLINE_ const T &operator[](Size p_index) const { return _storage().get(p_index); }
 
-    _FORCE_INLINE_ Error insert(Size p_pos, T p_val) { return _cowdata.insert(p_pos, std::move(p_val)); }
-    _FORCE_INLINE_ Size find(const T &p_val, Size p_from = 0) const { return _cowdata.find(p_val, p_from); }
-    _FORCE_INLINE_ Size rfind(const T &p_val, Size p_from = -1) const { return _cowdata.rfind(p_val, p_from); }
-    _FORCE_INLINE_ Size count(const T &p_val) const { return _cowdata.count(p_val); }
+    _FORCE_INLINE_ Error insert(Size p_pos, T p_val) { return _storage().insert(p_pos, std::move(p_val)); }
+    _FORCE_INLINE_ Size find(const T &p_val, Size p_from = 0) const { return _storage().find(p_val, p_from); }
+    _FORCE_INLINE_ Size rfind(const T &p_val, Size p_from = -1) const { return _storage().rfind(p_val, p_from); }
+    _FORCE_INLINE_ Size count(const T &p_val) const { return _storage().count(p_val); }
     _FORCE_INLINE_ bool has(const T &p_val) const { return find(p_val) != -1; }
 
     // Appends the other's elements in order. Taken by value: appending a vector
     // to itself appends its former contents once.
     void append_array(Vector<T> p_other) {
-        const Size ds = p_other.size();
-        if (ds == 0) {
+        const Size old_size = size();
+        const Size added = p_other.size();
+        if (added == 0 || resize(old_size + added) != OK) {
             return;
         }
-        const Size bs = size();
-        if (resize(bs + ds) != OK) {
-            return;
-        }
-        T *w = ptrw();
-        const T *r = p_other.ptr();
-        for (Size i = 0; i < ds; ++i) {
-            w[bs + i] = r[i];
-        }
+        _copy_into(ptrw() + old_size, p_other.ptr(), added);
     }
 
     template <typename Comparator, bool Validate = false, typename... Args>
     void sort_custom(Args &&...p_args) {
-        const Size len = _cowdata.size();
+        const Size len = _storage().size();
         if (len < 2) {
             return;
         }
@@ -147,28 +154,13 @@ public:
     // count from the end.
     Vector<T> slice(Size p_begin, Size p_end = CowData<T>::MAX_INT) const {
         Vector<T> result;
-        const Size s = size();
-        Size begin = CLAMP(p_begin, -s, s);
-        if (begin < 0) {
-            begin += s;
-        }
-        Size end = CLAMP(p_end, -s, s);
-        if (end < 0) {
-            end += s;
-        }
+        const Size begin = _slice_index(p_begin);
+        const Size end = _slice_index(p_end);
         ERR_FAIL_COND_V(begin > end, result);
-        const Size result_size = end - begin;
-        if (result_size == 0) {
-            return result;
-        }
-        if (result.resize(result_size) != OK) {
+        if (begin == end || result.resize(end - begin) != OK) {
             return Vector<T>();
         }
-        T *w = result.ptrw();
-        const T *r = ptr();
-        for (Size i = 0; i < result_size; ++i) {
-            w[i] = r[begin + i];
-        }
+        _copy_into(result.ptrw(), ptr() + begin, end - begin);
         return result;
     }
 
@@ -191,8 +183,8 @@ public:
     }
     bool operator!=(const Vector<T> &p_other) const { return !(*this == p_other); }
 
-    _FORCE_INLINE_ operator Span<T>() const { return _cowdata.span(); }
-    _FORCE_INLINE_ Span<T> span() const { return _cowdata.span(); }
+    _FORCE_INLINE_ operator Span<T>() const { return _storage().span(); }
+    _FORCE_INLINE_ Span<T> span() const { return _storage().span(); }
 
     // Writable iteration makes the buffer unique.
     _FORCE_INLINE_ T *begin() { return ptrw(); }
@@ -201,12 +193,12 @@ public:
     _FORCE_INLINE_ const T *end() const { return ptr() + size(); }
 
     _FORCE_INLINE_ Vector() {}
-    _FORCE_INLINE_ Vector(std::initializer_list<T> p_init) : _cowdata(p_init) {}
-    _FORCE_INLINE_ Vector(const Vector &p_from) : _cowdata(p_from._cowdata) {}
-    _FORCE_INLINE_ Vector(Vector &&p_from) noexcept : _cowdata(std::move(p_from._cowdata)) {}
+    _FORCE_INLINE_ Vector(std::initializer_list<T> p_init) { _storage() = CowData<T>(p_init); }
+    _FORCE_INLINE_ Vector(const Vector &p_from) { _storage() = p_from._storage(); }
+    _FORCE_INLINE_ Vector(Vector &&p_from) noexcept { _storage() = std::move(p_from._storage()); }
 
-    _FORCE_INLINE_ void operator=(const Vector &p_from) { _cowdata = p_from._cowdata; }
-    _FORCE_INLINE_ void operator=(Vector &&p_from) noexcept { _cowdata = std::move(p_from._cowdata); }
+    _FORCE_INLINE_ void operator=(const Vector &p_from) { _storage() = p_from._storage(); }
+    _FORCE_INLINE_ void operator=(Vector &&p_from) noexcept { _storage() = std::move(p_from._storage()); }
 
     _FORCE_INLINE_ ~Vector() {}
 };
