@@ -2,28 +2,28 @@
 
 #include <cstdlib>
 
+namespace memory_impl {
+
+// Writes the byte count into a fresh or moved header and returns the caller's address behind it.
+void *finish_header(void *p_block, size_t p_bytes) {
+    uint8_t *header = static_cast<uint8_t *>(p_block);
+    const uint64_t recorded = p_bytes;
+    memcpy(header + Memory::SIZE_OFFSET, &recorded, sizeof(recorded));
+    return header + Memory::DATA_OFFSET;
+}
+
+} // namespace memory_impl
+
 template <bool p_ensure_zero>
 void *Memory::alloc_static(size_t p_bytes, bool p_pad_align) {
+    const size_t header = p_pad_align ? DATA_OFFSET : 0;
     // A byte count so large that the header would wrap around is an allocation failure.
-    const bool overflow = p_pad_align && p_bytes > SIZE_MAX - DATA_OFFSET;
-    const size_t total = p_bytes + (p_pad_align ? DATA_OFFSET : 0);
-
     void *mem = nullptr;
-    if (!overflow) {
-        if constexpr (p_ensure_zero) {
-            mem = calloc(1, total);
-        } else {
-            mem = malloc(total);
-        }
+    if (p_bytes <= SIZE_MAX - header) {
+        mem = p_ensure_zero ? calloc(1, p_bytes + header) : malloc(p_bytes + header);
     }
     ERR_FAIL_NULL_V(mem, nullptr);
-
-    if (p_pad_align) {
-        uint8_t *s8 = static_cast<uint8_t *>(mem);
-        *reinterpret_cast<uint64_t *>(s8 + SIZE_OFFSET) = p_bytes;
-        return s8 + DATA_OFFSET;
-    }
-    return mem;
+    return p_pad_align ? memory_impl::finish_header(mem, p_bytes) : mem;
 }
 
 template void *Memory::alloc_static<false>(size_t p_bytes, bool p_pad_align);
@@ -35,21 +35,15 @@ void *Memory::realloc_static(void *p_memory, size_t p_bytes, bool p_pad_align) {
     }
 
     if (p_pad_align) {
-        uint8_t *mem = static_cast<uint8_t *>(p_memory) - DATA_OFFSET;
+        void *block = static_cast<uint8_t *>(p_memory) - DATA_OFFSET;
         if (p_bytes == 0) {
-            free(mem);
+            free(block);
             return nullptr;
         }
         // On failure the old block stays allocated and owned by the caller.
-        if (p_bytes > SIZE_MAX - DATA_OFFSET) {
-            mem = nullptr;
-        } else {
-            mem = static_cast<uint8_t *>(realloc(mem, p_bytes + DATA_OFFSET));
-        }
+        void *mem = p_bytes <= SIZE_MAX - DATA_OFFSET ? realloc(block, p_bytes + DATA_OFFSET) : nullptr;
         ERR_FAIL_NULL_V(mem, nullptr);
-        // The element-count word travels with the reallocation.
-        *reinterpret_cast<uint64_t *>(mem + SIZE_OFFSET) = p_bytes;
-        return mem + DATA_OFFSET;
+        return memory_impl::finish_header(mem, p_bytes);
     }
 
     void *mem = realloc(p_memory, p_bytes);
@@ -67,26 +61,30 @@ void Memory::free_static(void *p_ptr, bool p_pad_align) {
 }
 
 void *Memory::alloc_aligned_static(size_t p_bytes, size_t p_alignment) {
-    // The distance to the system block is stored in the 4 bytes before the returned address.
-    if (p_bytes > SIZE_MAX - p_alignment - 3 || p_alignment == 0 || (p_alignment & (p_alignment - 1)) != 0) {
+    // The block holds the bytes, the worst-case shift to the alignment and the 4-byte distance
+    // back to its start, which sits just before the returned address.
+    constexpr size_t distance_size = sizeof(uint32_t);
+    const bool power_of_two = p_alignment != 0 && (p_alignment & (p_alignment - 1)) == 0;
+    if (!power_of_two || p_bytes > SIZE_MAX - (p_alignment - 1) - distance_size) {
         return nullptr;
     }
-    void *p1 = malloc(p_bytes + p_alignment - 1 + sizeof(uint32_t));
-    if (p1 == nullptr) {
+    uint8_t *block = static_cast<uint8_t *>(malloc(p_bytes + (p_alignment - 1) + distance_size));
+    if (block == nullptr) {
         return nullptr;
     }
-    const uintptr_t start = reinterpret_cast<uintptr_t>(p1);
-    const uintptr_t aligned = (start + sizeof(uint32_t) + p_alignment - 1) & ~uintptr_t(p_alignment - 1);
-    void *p2 = reinterpret_cast<void *>(aligned);
-    const uint32_t distance = uint32_t(aligned - start);
-    memcpy(static_cast<uint8_t *>(p2) - sizeof(uint32_t), &distance, sizeof(uint32_t));
-    return p2;
+    const uintptr_t earliest = reinterpret_cast<uintptr_t>(block) + distance_size;
+    const uintptr_t aligned = (earliest + p_alignment - 1) & (0 - uintptr_t(p_alignment));
+    uint8_t *user = block + (aligned - reinterpret_cast<uintptr_t>(block));
+    const uint32_t distance = uint32_t(user - block);
+    memcpy(user - distance_size, &distance, distance_size);
+    return user;
 }
 
 void Memory::free_aligned_static(void *p_memory) {
-    uint32_t distance;
-    memcpy(&distance, static_cast<uint8_t *>(p_memory) - sizeof(uint32_t), sizeof(uint32_t));
-    free(static_cast<uint8_t *>(p_memory) - distance);
+    uint8_t *user = static_cast<uint8_t *>(p_memory);
+    uint32_t distance = 0;
+    memcpy(&distance, user - sizeof(uint32_t), sizeof(uint32_t));
+    free(user - distance);
 }
 
 uint64_t Memory::get_mem_usage() {
