@@ -34,27 +34,22 @@ const char *kind_label(ErrorHandlerType p_type) {
 // The standard error form used when the logger cannot be.
 void print_fallback(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message,
                     ErrorHandlerType p_type) {
-    const char *details = (p_message && p_message[0]) ? p_message : p_error;
-    fprintf(stderr, "%s: %s\n", kind_label(p_type), details ? details : "");
+    // The caller's message says more than the condition text, when there is one.
+    const bool has_message = p_message != nullptr && *p_message != '\0';
+    const char *text = has_message ? p_message : (p_error ? p_error : "");
+    fprintf(stderr, "%s: %s\n", kind_label(p_type), text);
     if (p_function && p_file) {
         fprintf(stderr, "   at: %s (%s:%i)\n", p_function, p_file, p_line);
     }
 }
 
 void unlink_handler(const ErrorHandlerList *p_handler) {
-    ErrorHandlerList *prev = nullptr;
-    ErrorHandlerList *l = error_handler_list;
-    while (l) {
-        if (l == p_handler) {
-            if (prev) {
-                prev->next = l->next;
-            } else {
-                error_handler_list = l->next;
-            }
+    // Walk the links themselves, so the head needs no case of its own.
+    for (ErrorHandlerList **link = &error_handler_list; *link; link = &(*link)->next) {
+        if (*link == p_handler) {
+            *link = p_handler->next;
             return;
         }
-        prev = l;
-        l = l->next;
     }
 }
 
