@@ -45,7 +45,7 @@ private:
     }
 
     // Pairs the element array holds: three quarters of the slots.
-    static uint32_t _get_element_room(uint32_t p_slot_mask) { return (p_slot_mask ^ ((p_slot_mask + 1) >> 2)) + 1; }
+    static uint32_t _get_element_room(uint32_t p_slot_mask) { return (p_slot_mask + 1) / 4 * 3; }
 
     static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_slot_mask) {
         return (p_pos - (p_hash & p_slot_mask)) & p_slot_mask;
