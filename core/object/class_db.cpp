@@ -71,6 +71,32 @@ bool is_creatable(const ClassDB::ClassInfo *p_info) {
     return p_info->creation_func != nullptr;
 }
 
+// The bind filed under p_name in the first class of the chain that has one;
+// with p_own_only, only the class itself is searched.
+MethodBind *find_own_or_inherited_bind(const ClassDB::ClassInfo *p_info, const StringName &p_name, bool p_own_only) {
+    for (; p_info; p_info = p_own_only ? nullptr : p_info->parent_info) {
+        if (MethodBind *const *bind = p_info->method_map.getptr(p_name)) {
+            return *bind;
+        }
+    }
+    return nullptr;
+}
+
+MethodBind *bind_with_hash(const LocalVector<MethodBind *> &p_binds, uint64_t p_hash) {
+    for (MethodBind *bind : p_binds) {
+        if (uint64_t(bind->get_hash()) == p_hash) {
+            return bind;
+        }
+    }
+    return nullptr;
+}
+
+void set_flag(bool *r_flag) {
+    if (r_flag) {
+        *r_flag = true;
+    }
+}
+
 } // namespace class_db_detail
 
 ClassDB::ClassInfo *ClassDB::_find_class(const StringName &p_class) {
@@ -95,21 +121,18 @@ void ClassDB::_add_class(const ZYType &p_class, const ZYType *p_inherits) {
     const StringName &name = p_class.get_name();
     ERR_FAIL_COND_MSG(classes.has(name), class_db_detail::quoted_class_message("Class '", name, "' already exists."));
 
-    classes[name] = ClassInfo();
-    ClassInfo &ti = classes[name];
+    ClassInfo &ti = classes.insert(name, ClassInfo())->value;
     ti.name = name;
     ti.zytype = &p_class;
-    if (p_inherits) {
-        ti.inherits = p_inherits->get_name();
-    }
     ti.api = current_api;
-
-    if (!ti.inherits.is_empty()) {
-        ERR_FAIL_COND(!classes.has(ti.inherits)); // Parents register first.
-        ti.parent_info = classes.getptr(ti.inherits);
-    } else {
-        ti.parent_info = nullptr;
+    if (p_inherits == nullptr) {
+        return;
     }
+    // The class glue registers parents first; a missing one leaves the
+    // record without a parent link.
+    ti.inherits = p_inherits->get_name();
+    ERR_FAIL_COND(!classes.has(ti.inherits));
+    ti.parent_info = classes.getptr(ti.inherits);
 }
 
 ClassDB::APIType ClassDB::get_api_type(const StringName &p_class) {
@@ -320,12 +343,12 @@ MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_
         type->method_map[method_name] = p_bind;
     }
 
-    Vector<Variant> defvals;
-    defvals.resize(p_defcount);
-    for (int i = 0; i < p_defcount; i++) {
-        defvals.write[i] = *p_defs[i];
+    Vector<Variant> defaults;
+    defaults.reserve(p_defcount);
+    for (const Variant *const *def = p_defs; def != p_defs + p_defcount; ++def) {
+        defaults.push_back(**def);
     }
-    p_bind->set_default_arguments(defvals);
+    p_bind->set_default_arguments(defaults);
     p_bind->set_bind_flags(p_flags);
     return p_bind;
 }
@@ -389,40 +412,26 @@ void ClassDB::_bind_method_custom(const StringName &p_class, MethodBind *p_metho
 
 MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
     Locker::Lock lock(Locker::STATE_READ);
-    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
-        MethodBind *const *method = type->method_map.getptr(p_name);
-        if (method) {
-            return *method;
-        }
-    }
-    return nullptr;
+    return class_db_detail::find_own_or_inherited_bind(classes.getptr(p_class), p_name, false);
 }
 
 MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash,
                                                    bool *r_method_exists, bool *r_is_deprecated) {
     Locker::Lock lock(Locker::STATE_READ);
-    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
-        MethodBind *const *method = type->method_map.getptr(p_name);
-        if (method) {
-            if (r_method_exists) {
-                *r_method_exists = true;
-            }
-            if (uint64_t((*method)->get_hash()) == p_hash) {
-                return *method;
+    // The current bind wins over the older signatures of the same class; the
+    // flags are only ever raised, the caller clears them.
+    for (const ClassInfo *info = classes.getptr(p_class); info; info = info->parent_info) {
+        if (MethodBind *const *current = info->method_map.getptr(p_name)) {
+            class_db_detail::set_flag(r_method_exists);
+            if (uint64_t((*current)->get_hash()) == p_hash) {
+                return *current;
             }
         }
-        const LocalVector<MethodBind *> *compat = type->compat_method_map.getptr(p_name);
-        if (compat) {
-            if (r_method_exists) {
-                *r_method_exists = true;
-            }
-            for (MethodBind *bind : *compat) {
-                if (uint64_t(bind->get_hash()) == p_hash) {
-                    if (r_is_deprecated) {
-                        *r_is_deprecated = true;
-                    }
-                    return bind;
-                }
+        if (const LocalVector<MethodBind *> *older = info->compat_method_map.getptr(p_name)) {
+            class_db_detail::set_flag(r_method_exists);
+            if (MethodBind *match = class_db_detail::bind_with_hash(*older, p_hash)) {
+                class_db_detail::set_flag(r_is_deprecated);
+                return match;
             }
         }
     }
@@ -430,15 +439,7 @@ MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, co
 }
 
 bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) {
-    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
-        if (type->method_map.has(p_method)) {
-            return true;
-        }
-        if (p_no_inheritance) {
-            break;
-        }
-    }
-    return false;
+    return class_db_detail::find_own_or_inherited_bind(classes.getptr(p_class), p_method, p_no_inheritance) != nullptr;
 }
 
 void ClassDB::get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance,
@@ -457,40 +458,23 @@ void ClassDB::get_method_list(const StringName &p_class, List<MethodInfo> *p_met
 bool ClassDB::get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info,
                               bool p_no_inheritance, bool p_exclude_from_properties) {
     Locker::Lock lock(Locker::STATE_READ);
-    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
-        MethodBind *const *method = type->method_map.getptr(p_method);
-        if (method) {
-            if (r_info) {
-                *r_info = (*method)->get_method_info();
-            }
-            return true;
-        }
-        if (p_no_inheritance) {
-            break;
-        }
+    const MethodBind *bind =
+        class_db_detail::find_own_or_inherited_bind(classes.getptr(p_class), p_method, p_no_inheritance);
+    if (bind && r_info) {
+        *r_info = bind->get_method_info();
     }
-    return false;
+    return bind != nullptr;
 }
 
 int ClassDB::get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid,
                                        bool p_no_inheritance) {
     Locker::Lock lock(Locker::STATE_READ);
-    for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_info) {
-        MethodBind *const *method = type->method_map.getptr(p_method);
-        if (method) {
-            if (r_is_valid) {
-                *r_is_valid = true;
-            }
-            return (*method)->get_argument_count();
-        }
-        if (p_no_inheritance) {
-            break;
-        }
-    }
+    const MethodBind *bind =
+        class_db_detail::find_own_or_inherited_bind(classes.getptr(p_class), p_method, p_no_inheritance);
     if (r_is_valid) {
-        *r_is_valid = false;
+        *r_is_valid = bind != nullptr;
     }
-    return 0;
+    return bind ? bind->get_argument_count() : 0;
 }
 
 void ClassDB::set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags) {
