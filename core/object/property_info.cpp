@@ -16,6 +16,43 @@ bool PropertyInfo::operator==(const PropertyInfo &p_info) const {
            hint_string == p_info.hint_string && usage == p_info.usage;
 }
 
+namespace property_info_detail {
+
+// Copies the entry p_key of p_dict into r_field when present; absent keys
+// keep the field's default.
+template <typename T>
+void read_entry(const Dictionary &p_dict, const char *p_key, T &r_field) {
+    const String key = p_key;
+    if (!p_dict.has(key)) {
+        return;
+    }
+    const Variant &entry = p_dict[key];
+    if constexpr (std::is_enum_v<T>) {
+        r_field = T(int(entry));
+    } else {
+        r_field = T(entry);
+    }
+}
+
+template <typename L>
+Array dictionaries_of(const L &p_infos) {
+    Array array;
+    array.set_typed(Variant::DICTIONARY, StringName(), Variant());
+    for (const PropertyInfo &pi : p_infos) {
+        array.push_back(Dictionary(pi));
+    }
+    return array;
+}
+
+// A type takes part in the signature hash as its Variant type, plus its class
+// name when it has one.
+uint32_t mix_signature_type(const PropertyInfo &p_info, uint32_t p_hash) {
+    uint32_t h = hash_murmur3_step_32(uint32_t(p_info.type), p_hash);
+    return p_info.class_name.is_empty() ? h : hash_murmur3_step_32(p_info.class_name.hash(), h);
+}
+
+} // namespace property_info_detail
+
 PropertyInfo::operator Dictionary() const {
     Dictionary d;
     d[String("name")] = name;
@@ -28,44 +65,23 @@ PropertyInfo::operator Dictionary() const {
 }
 
 PropertyInfo PropertyInfo::from_dict(const Dictionary &p_dict) {
+    using property_info_detail::read_entry;
     PropertyInfo pi;
-    if (p_dict.has(String("type"))) {
-        pi.type = Variant::Type(int(p_dict[String("type")]));
-    }
-    if (p_dict.has(String("name"))) {
-        pi.name = p_dict[String("name")];
-    }
-    if (p_dict.has(String("class_name"))) {
-        pi.class_name = p_dict[String("class_name")];
-    }
-    if (p_dict.has(String("hint"))) {
-        pi.hint = PropertyHint(int(p_dict[String("hint")]));
-    }
-    if (p_dict.has(String("hint_string"))) {
-        pi.hint_string = p_dict[String("hint_string")];
-    }
-    if (p_dict.has(String("usage"))) {
-        pi.usage = uint32_t(p_dict[String("usage")]);
-    }
+    read_entry(p_dict, "type", pi.type);
+    read_entry(p_dict, "name", pi.name);
+    read_entry(p_dict, "class_name", pi.class_name);
+    read_entry(p_dict, "hint", pi.hint);
+    read_entry(p_dict, "hint_string", pi.hint_string);
+    read_entry(p_dict, "usage", pi.usage);
     return pi;
 }
 
 Array convert_property_list(const List<PropertyInfo> *p_list) {
-    Array array;
-    array.set_typed(Variant::DICTIONARY, StringName(), Variant());
-    for (const PropertyInfo &pi : *p_list) {
-        array.push_back(Dictionary(pi));
-    }
-    return array;
+    return property_info_detail::dictionaries_of(*p_list);
 }
 
 Array convert_property_list(const Vector<PropertyInfo> &p_vector) {
-    Array array;
-    array.set_typed(Variant::DICTIONARY, StringName(), Variant());
-    for (const PropertyInfo &pi : p_vector) {
-        array.push_back(Dictionary(pi));
-    }
-    return array;
+    return property_info_detail::dictionaries_of(p_vector);
 }
 
 bool MethodInfo::has_return() const {
@@ -75,28 +91,23 @@ bool MethodInfo::has_return() const {
 uint32_t MethodInfo::get_compatibility_hash() const {
     // Native extension libraries are built against these hashes: the steps,
     // their order and the constants must not change.
+    using property_info_detail::mix_signature_type;
     const bool returns = has_return();
-    uint32_t h = hash_murmur3_step_32(returns ? 1 : 0, HASH_MURMUR3_DEFAULT_SEED);
-    h = hash_murmur3_step_32(uint32_t(arguments.size()), h);
+    uint32_t signature = hash_murmur3_step_32(uint32_t(returns), HASH_MURMUR3_DEFAULT_SEED);
+    signature = hash_murmur3_step_32(uint32_t(arguments.size()), signature);
     if (returns) {
-        h = hash_murmur3_step_32(uint32_t(return_value.type), h);
-        if (!return_value.class_name.is_empty()) {
-            h = hash_murmur3_step_32(return_value.class_name.hash(), h);
-        }
+        signature = mix_signature_type(return_value, signature);
     }
-    for (const PropertyInfo &arg : arguments) {
-        h = hash_murmur3_step_32(uint32_t(arg.type), h);
-        if (!arg.class_name.is_empty()) {
-            h = hash_murmur3_step_32(arg.class_name.hash(), h);
-        }
+    for (const PropertyInfo &argument : arguments) {
+        signature = mix_signature_type(argument, signature);
     }
-    h = hash_murmur3_step_32(uint32_t(default_arguments.size()), h);
+    signature = hash_murmur3_step_32(uint32_t(default_arguments.size()), signature);
     for (const Variant &value : default_arguments) {
-        h = hash_murmur3_step_32(value.hash(), h);
+        signature = hash_murmur3_step_32(value.hash(), signature);
     }
-    h = hash_murmur3_step_32((flags & METHOD_FLAG_CONST) ? 1 : 0, h);
-    h = hash_murmur3_step_32((flags & METHOD_FLAG_VARARG) ? 1 : 0, h);
-    return hash_murmur3_finalize(h);
+    signature = hash_murmur3_step_32(uint32_t((flags & METHOD_FLAG_CONST) != 0), signature);
+    signature = hash_murmur3_step_32(uint32_t((flags & METHOD_FLAG_VARARG) != 0), signature);
+    return hash_murmur3_finalize(signature);
 }
 
 MethodInfo::operator Dictionary() const {
@@ -115,27 +126,24 @@ MethodInfo::operator Dictionary() const {
 }
 
 MethodInfo MethodInfo::from_dict(const Dictionary &p_dict) {
+    using property_info_detail::read_entry;
     MethodInfo mi;
-    if (p_dict.has(String("name"))) {
-        mi.name = p_dict[String("name")];
+    read_entry(p_dict, "name", mi.name);
+    Array described;
+    read_entry(p_dict, "args", described);
+    for (const Variant &argument : described) {
+        mi.arguments.push_back(PropertyInfo::from_dict(argument));
     }
-    if (p_dict.has(String("args"))) {
-        const Array args = p_dict[String("args")];
-        for (const Variant &arg : args) {
-            mi.arguments.push_back(PropertyInfo::from_dict(arg));
-        }
+    Array defaults;
+    read_entry(p_dict, "default_args", defaults);
+    for (const Variant &value : defaults) {
+        mi.default_arguments.push_back(value);
     }
-    if (p_dict.has(String("default_args"))) {
-        const Array default_args = p_dict[String("default_args")];
-        for (const Variant &value : default_args) {
-            mi.default_arguments.push_back(value);
-        }
+    Dictionary returned;
+    read_entry(p_dict, "return", returned);
+    if (!returned.is_empty()) {
+        mi.return_value = PropertyInfo::from_dict(returned);
     }
-    if (p_dict.has(String("return"))) {
-        mi.return_value = PropertyInfo::from_dict(p_dict[String("return")]);
-    }
-    if (p_dict.has(String("flags"))) {
-        mi.flags = uint32_t(p_dict[String("flags")]);
-    }
+    read_entry(p_dict, "flags", mi.flags);
     return mi;
 }
