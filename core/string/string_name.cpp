@@ -7,80 +7,93 @@
 #include "core/string/vformat.h"
 #include "core/templates/paged_allocator.h"
 
-struct StringName::Table {
-    static constexpr uint32_t TABLE_BITS = 16;
-    static constexpr uint32_t TABLE_LEN = 1 << TABLE_BITS;
-    static constexpr uint32_t TABLE_MASK = TABLE_LEN - 1;
+#include <algorithm>
 
-    static inline _Data *table[TABLE_LEN];
+struct StringName::Table {
+    // 65536 chains, chosen by the low 16 bits of the hash.
+    static constexpr uint32_t BUCKET_COUNT = 1u << 16;
+
+    static inline _Data *table[BUCKET_COUNT];
     static inline BinaryMutex mutex;
     static inline PagedAllocator<_Data> allocator{4096};
+
+    static _Data *&head_of(uint32_t p_hash) { return table[p_hash & (BUCKET_COUNT - 1)]; }
+
+    // Callers hold the mutex.
+    static void link_at_front(_Data *p_entry) {
+        _Data *&head = head_of(p_entry->hash);
+        p_entry->prev = nullptr;
+        p_entry->next = head;
+        if (head) {
+            head->prev = p_entry;
+        }
+        head = p_entry;
+    }
+
+    static void unlink_and_free(_Data *p_entry) {
+        (p_entry->prev ? p_entry->prev->next : head_of(p_entry->hash)) = p_entry->next;
+        if (p_entry->next) {
+            p_entry->next->prev = p_entry->prev;
+        }
+        allocator.free(p_entry);
+    }
 
     // The live entry of a non-empty text, with one more reference, or a new entry at the front of its bucket.
     // A C string compares and copies as Latin-1; a String shares its buffer with the new entry.
     template <typename T>
     static _Data *acquire(const T &p_name, uint32_t p_hash, bool p_static) {
-        const uint32_t idx = p_hash & TABLE_MASK;
-
         MutexLock lock(mutex);
-        for (_Data *d = table[idx]; d; d = d->next) {
-            if (d->hash != p_hash || d->name != p_name) {
+        for (_Data *entry = head_of(p_hash); entry; entry = entry->next) {
+            if (entry->hash != p_hash || entry->name != p_name) {
                 continue;
             }
-            if (d->refcount.ref()) {
-                if (p_static) {
-                    d->static_count.increment();
-                }
-                return d;
+            // A failed reference means the entry is being released; a fresh one takes its place.
+            if (!entry->refcount.ref()) {
+                break;
             }
-            // The entry is being released; a fresh one takes its place.
-            break;
+            if (p_static) {
+                entry->static_count.increment();
+            }
+            return entry;
         }
 
-        _Data *d = allocator.alloc();
-        d->name = p_name;
-        d->refcount.init(1);
-        d->static_count.set(p_static ? 1 : 0);
-        d->hash = p_hash;
-        d->prev = nullptr;
-        d->next = table[idx];
-        if (d->next) {
-            d->next->prev = d;
-        }
-        table[idx] = d;
-        return d;
+        _Data *entry = allocator.alloc();
+        entry->name = p_name;
+        entry->hash = p_hash;
+        entry->refcount.init(1);
+        entry->static_count.set(p_static ? 1 : 0);
+        link_at_front(entry);
+        return entry;
     }
 };
 
 void StringName::setup() {
     ERR_FAIL_COND(configured);
-    for (uint32_t i = 0; i < Table::TABLE_LEN; i++) {
-        Table::table[i] = nullptr;
-    }
+    std::fill_n(Table::table, Table::BUCKET_COUNT, nullptr);
     configured = true;
 }
 
 void StringName::cleanup() {
     MutexLock lock(Table::mutex);
 
-    int orphan_count = 0;
-    for (uint32_t i = 0; i < Table::TABLE_LEN; i++) {
-        while (Table::table[i]) {
-            _Data *d = Table::table[i];
-            // A reference that was not created static was never released.
-            if (d->static_count.get() != d->refcount.get()) {
-                orphan_count++;
-                if (is_print_verbose_enabled()) {
-                    __print_line(vformat("Orphan StringName: %s (static: %d, total: %d)", d->name,
-                                         d->static_count.get(), d->refcount.get()));
+    const bool verbose = is_print_verbose_enabled();
+    int orphans = 0;
+    for (_Data *&head : Table::table) {
+        while (_Data *entry = head) {
+            // Static references are the only ones allowed to outlive the table; any other was never released.
+            const uint32_t total = entry->refcount.get();
+            const uint32_t statics = entry->static_count.get();
+            if (statics != total) {
+                orphans++;
+                if (verbose) {
+                    __print_line(vformat("Orphan StringName: %s (static: %d, total: %d)", entry->name, statics, total));
                 }
             }
-            Table::table[i] = d->next;
-            Table::allocator.free(d);
+            Table::unlink_and_free(entry);
         }
     }
-    if (orphan_count && is_print_verbose_enabled()) {
-        __print_line(vformat("StringName: %d unclaimed string names at exit.", orphan_count));
+    if (orphans > 0 && verbose) {
+        __print_line(vformat("StringName: %d unclaimed string names at exit.", orphans));
     }
     configured = false;
 }
@@ -88,23 +101,16 @@ void StringName::cleanup() {
 void StringName::unref() {
     ERR_FAIL_COND(!configured);
 
-    if (_data && _data->refcount.unref()) {
-        MutexLock lock(Table::mutex);
-
-        if (CoreGlobals::leak_reporting_enabled && _data->static_count.get() > 0) {
-            ERR_PRINT("BUG: Unreferenced static string to 0: " + _data->name);
-        }
-        if (_data->prev) {
-            _data->prev->next = _data->next;
-        } else {
-            Table::table[_data->hash & Table::TABLE_MASK] = _data->next;
-        }
-        if (_data->next) {
-            _data->next->prev = _data->prev;
-        }
-        Table::allocator.free(_data);
-    }
+    _Data *entry = _data;
     _data = nullptr;
+    if (!entry || !entry->refcount.unref()) {
+        return;
+    }
+    MutexLock lock(Table::mutex);
+    if (CoreGlobals::leak_reporting_enabled && entry->static_count.get() > 0) {
+        ERR_PRINT("BUG: Unreferenced static string to 0: " + entry->name);
+    }
+    Table::unlink_and_free(entry);
 }
 
 StringName::StringName(const StringName &p_name) {
