@@ -194,27 +194,7 @@ bool NodePath::operator==(const NodePath &p_path) const {
     if (data->hash_cache_valid && p_path.data->hash_cache_valid && data->hash_cache != p_path.data->hash_cache) {
         return false;
     }
-    if (data->absolute != p_path.data->absolute) {
-        return false;
-    }
-    const int name_count = data->path.size();
-    const int subname_count = data->subpath.size();
-    if (name_count != p_path.data->path.size() || subname_count != p_path.data->subpath.size()) {
-        return false;
-    }
-    const StringName *a = data->path.ptr();
-    const StringName *b = p_path.data->path.ptr();
-    for (int i = 0; i < name_count; i++) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    a = data->subpath.ptr();
-    b = p_path.data->subpath.ptr();
-    for (int i = 0; i < subname_count; i++) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
+    // Names compare by entry, so the lists compare element by element without touching the texts.
+    return data->absolute == p_path.data->absolute && data->path == p_path.data->path &&
+           data->subpath == p_path.data->subpath;
 }
