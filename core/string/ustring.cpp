@@ -25,11 +25,16 @@ _FORCE_INLINE_ bool ustring_is_continuation(uint8_t p_byte) {
 }
 
 _FORCE_INLINE_ bool ustring_is_lead_surrogate(char32_t p_unit) {
-    return (p_unit & 0xfffffc00) == 0xd800;
+    return p_unit >= 0xd800 && p_unit <= 0xdbff;
 }
 
 _FORCE_INLINE_ bool ustring_is_trail_surrogate(char32_t p_unit) {
-    return (p_unit & 0xfffffc00) == 0xdc00;
+    return p_unit >= 0xdc00 && p_unit <= 0xdfff;
+}
+
+// Each half carries 10 bits of the offset above the basic plane.
+_FORCE_INLINE_ char32_t ustring_join_surrogates(char32_t p_lead, char32_t p_trail) {
+    return 0x10000 + ((p_lead - 0xd800) << 10) + (p_trail - 0xdc00);
 }
 
 } // namespace
@@ -357,7 +362,7 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
         }
         if (ustring_is_trail_surrogate(unit)) {
             if (pending_lead) {
-                *dst++ = (pending_lead << 10) + unit - 0x35fdc00;
+                *dst++ = ustring_join_surrogates(pending_lead, unit);
                 pending_lead = 0;
             } else {
                 *dst++ = unit;
@@ -520,8 +525,9 @@ Char16String String::utf16() const {
         if (c < 0x10000) {
             *dst++ = char16_t(c);
         } else if (c <= 0x10ffff) {
-            *dst++ = char16_t((c >> 10) + 0xd7c0);
-            *dst++ = char16_t((c & 0x3ff) | 0xdc00);
+            const uint32_t offset = c - 0x10000;
+            *dst++ = char16_t(0xd800 + (offset >> 10));
+            *dst++ = char16_t(0xdc00 + (offset & 0x3ff));
         } else {
             *dst++ = char16_t(REPLACEMENT_CHAR);
         }
