@@ -23,6 +23,34 @@ public:
     }
 };
 
+namespace array_detail {
+
+constexpr int MAX_COMPARE_DEPTH = 100;
+
+String element_conversion_error(int p_index, Variant::Type p_from, Variant::Type p_to) {
+    return "Unable to convert array index " + itos(p_index) + " from \"" + Variant::get_type_name(p_from) + "\" to \"" +
+           Variant::get_type_name(p_to) + "\".";
+}
+
+String assignment_error(Variant::Type p_from, Variant::Type p_to) {
+    return "Cannot assign contents of \"Array[" + Variant::get_type_name(p_from) + "]\" to \"Array[" +
+           Variant::get_type_name(p_to) + "]\".";
+}
+
+String bad_position_error(int p_pos, int p_size, const char *p_outcome) {
+    return "The calculated index " + itos(p_pos) + " is out of bounds (the array has " + itos(p_size) + " elements). " +
+           p_outcome;
+}
+
+// Removes the element at p_pos and hands it back.
+Variant take_at(Vector<Variant> &r_elements, int p_pos) {
+    Variant taken = std::move(r_elements.write[p_pos]);
+    r_elements.remove_at(p_pos);
+    return taken;
+}
+
+} // namespace array_detail
+
 void Array::_ref(const Array &p_from) const {
     ArrayPrivate *fp = p_from._p;
     ERR_FAIL_NULL(fp);
@@ -115,19 +143,19 @@ bool Array::recursive_equal(const Array &p_array, int p_recursion_count) const {
     if (_p == p_array._p) {
         return true;
     }
-    const Vector<Variant> &a1 = _p->array;
-    const Vector<Variant> &a2 = p_array._p->array;
-    const int size = a1.size();
-    if (size != a2.size()) {
+    const Span<Variant> mine = span();
+    const Span<Variant> theirs = p_array.span();
+    if (mine.size() != theirs.size()) {
         return false;
     }
     // Self-holding arrays answer equal at the depth limit.
-    if (unlikely(p_recursion_count > 100)) {
+    if (unlikely(p_recursion_count > array_detail::MAX_COMPARE_DEPTH)) {
         ERR_FAIL_V_MSG(true, "Max recursion reached");
     }
-    p_recursion_count++;
-    for (int i = 0; i < size; i++) {
-        if (!a1[i].hash_compare(a2[i], p_recursion_count, false)) {
+    const int depth = p_recursion_count + 1;
+    const Variant *other = theirs.ptr();
+    for (const Variant &element : mine) {
+        if (!element.hash_compare(*other++, depth, false)) {
             return false;
         }
     }
@@ -135,17 +163,17 @@ bool Array::recursive_equal(const Array &p_array, int p_recursion_count) const {
 }
 
 bool Array::operator<(const Array &p_array) const {
-    const int a_len = size();
-    const int b_len = p_array.size();
-    const int min_cmp = MIN(a_len, b_len);
-    for (int i = 0; i < min_cmp; i++) {
-        if (operator[](i) < p_array[i]) {
-            return true;
-        } else if (p_array[i] < operator[](i)) {
-            return false;
-        }
+    // Lexicographic: the first element that differs decides, else the shorter
+    // array comes first.
+    const int common = MIN(size(), p_array.size());
+    int i = 0;
+    while (i < common && !(operator[](i) < p_array[i]) && !(p_array[i] < operator[](i))) {
+        i++;
     }
-    return a_len < b_len;
+    if (i < common) {
+        return operator[](i) < p_array[i];
+    }
+    return size() < p_array.size();
 }
 
 bool Array::operator<=(const Array &p_array) const {
@@ -165,15 +193,15 @@ uint32_t Array::hash() const {
 }
 
 uint32_t Array::recursive_hash(int p_recursion_count) const {
-    if (unlikely(p_recursion_count > 100)) {
+    if (unlikely(p_recursion_count > array_detail::MAX_COMPARE_DEPTH)) {
         ERR_FAIL_V_MSG(0, "Max recursion reached");
     }
-    uint32_t h = hash_murmur3_step_32(Variant::ARRAY, HASH_MURMUR3_DEFAULT_SEED);
-    p_recursion_count++;
-    for (int i = 0; i < _p->array.size(); i++) {
-        h = hash_murmur3_step_32(_p->array[i].recursive_hash(p_recursion_count), h);
+    const int depth = p_recursion_count + 1;
+    uint32_t digest = hash_murmur3_step_32(Variant::ARRAY, HASH_MURMUR3_DEFAULT_SEED);
+    for (const Variant &element : span()) {
+        digest = hash_murmur3_step_32(element.recursive_hash(depth), digest);
     }
-    return hash_murmur3_finalize(h);
+    return hash_murmur3_finalize(digest);
 }
 
 void Array::operator=(const Array &p_array) {
@@ -225,8 +253,7 @@ Error Array::insert(int p_pos, const Variant &p_value) {
         p_pos += _p->array.size();
     }
     ERR_FAIL_INDEX_V_MSG(p_pos, _p->array.size() + 1, ERR_INVALID_PARAMETER,
-                         "The calculated index " + itos(p_pos) + " is out of bounds (the array has " +
-                             itos(_p->array.size()) + " elements). Leaving the array untouched.");
+                         array_detail::bad_position_error(p_pos, _p->array.size(), "Leaving the array untouched."));
     return _p->array.insert(p_pos, std::move(value));
 }
 
@@ -291,30 +318,18 @@ void Array::remove_at(int p_pos) {
         p_pos += _p->array.size();
     }
     ERR_FAIL_INDEX_MSG(p_pos, _p->array.size(),
-                       "The calculated index " + itos(p_pos) + " is out of bounds (the array has " +
-                           itos(_p->array.size()) + " elements). Leaving the array untouched.");
+                       array_detail::bad_position_error(p_pos, _p->array.size(), "Leaving the array untouched."));
     _p->array.remove_at(p_pos);
 }
 
 Variant Array::pop_back() {
     ERR_FAIL_COND_V_MSG(_p->read_only, Variant(), "Array is in read-only state.");
-    if (_p->array.is_empty()) {
-        return Variant();
-    }
-    const int n = _p->array.size() - 1;
-    const Variant ret = _p->array[n];
-    _p->array.resize(n);
-    return ret;
+    return _p->array.is_empty() ? Variant() : array_detail::take_at(_p->array, _p->array.size() - 1);
 }
 
 Variant Array::pop_front() {
     ERR_FAIL_COND_V_MSG(_p->read_only, Variant(), "Array is in read-only state.");
-    if (_p->array.is_empty()) {
-        return Variant();
-    }
-    const Variant ret = _p->array[0];
-    _p->array.remove_at(0);
-    return ret;
+    return _p->array.is_empty() ? Variant() : array_detail::take_at(_p->array, 0);
 }
 
 Variant Array::pop_at(int p_pos) {
@@ -325,12 +340,10 @@ Variant Array::pop_at(int p_pos) {
     if (p_pos < 0) {
         p_pos += _p->array.size();
     }
-    ERR_FAIL_INDEX_V_MSG(p_pos, _p->array.size(), Variant(),
-                         "The calculated index " + itos(p_pos) + " is out of bounds (the array has " +
-                             itos(_p->array.size()) + " elements). Leaving the array untouched and returning `null`.");
-    const Variant ret = _p->array[p_pos];
-    _p->array.remove_at(p_pos);
-    return ret;
+    ERR_FAIL_INDEX_V_MSG(
+        p_pos, _p->array.size(), Variant(),
+        array_detail::bad_position_error(p_pos, _p->array.size(), "Leaving the array untouched and returning `null`."));
+    return array_detail::take_at(_p->array, p_pos);
 }
 
 Variant Array::front() const {
@@ -344,64 +357,58 @@ Variant Array::back() const {
 }
 
 void Array::assign(const Array &p_array) {
-    const ContainerTypeValidate &typed = _p->typed;
-    const ContainerTypeValidate &source_typed = p_array._p->typed;
+    const ContainerTypeValidate &own = _p->typed;
+    const ContainerTypeValidate &incoming = p_array._p->typed;
+    const Vector<Variant> &elements = p_array._p->array;
 
-    if (typed == source_typed || typed.type == Variant::NIL ||
-        (source_typed.type == Variant::OBJECT && typed.type == Variant::OBJECT && typed.accepts_all_of(source_typed))) {
-        // Every element is acceptable as it is.
-        _p->array = p_array._p->array;
+    // Share the buffer when every element is already acceptable.
+    const bool widening_objects =
+        incoming.type == Variant::OBJECT && own.type == Variant::OBJECT && own.accepts_all_of(incoming);
+    if (own == incoming || own.type == Variant::NIL || widening_objects) {
+        _p->array = elements;
         return;
     }
 
-    const Variant *source = p_array._p->array.ptr();
-    const int size = p_array._p->array.size();
-
-    if ((source_typed.type == Variant::NIL && typed.type == Variant::OBJECT) ||
-        (source_typed.type == Variant::OBJECT && source_typed.accepts_all_of(typed))) {
-        // Objects of a base type: each must pass the class check.
-        for (int i = 0; i < size; i++) {
-            const Variant &element = source[i];
-            if (element.get_type() != Variant::NIL &&
-                (element.get_type() != Variant::OBJECT || !typed.validate_object(element, "assign"))) {
-                ERR_FAIL_MSG("Unable to convert array index " + itos(i) + " from \"" +
-                             Variant::get_type_name(element.get_type()) + "\" to \"" +
-                             Variant::get_type_name(typed.type) + "\".");
+    // Narrowing to objects: share too, once each element passes the class
+    // check.
+    const bool narrowing_objects = (incoming.type == Variant::NIL && own.type == Variant::OBJECT) ||
+                                   (incoming.type == Variant::OBJECT && incoming.accepts_all_of(own));
+    if (narrowing_objects) {
+        for (int i = 0; i < elements.size(); i++) {
+            const Variant::Type element_type = elements[i].get_type();
+            const bool acceptable = element_type == Variant::NIL ||
+                                    (element_type == Variant::OBJECT && own.validate_object(elements[i], "assign"));
+            if (!acceptable) {
+                ERR_FAIL_MSG(array_detail::element_conversion_error(i, element_type, own.type));
             }
         }
-        _p->array = p_array._p->array;
+        _p->array = elements;
         return;
     }
-    if (typed.type == Variant::OBJECT || source_typed.type == Variant::OBJECT) {
-        ERR_FAIL_MSG("Cannot assign contents of \"Array[" + Variant::get_type_name(source_typed.type) +
-                     "]\" to \"Array[" + Variant::get_type_name(typed.type) + "]\".");
-    }
-    if (source_typed.type != Variant::NIL && !Variant::can_convert_strict(source_typed.type, typed.type)) {
-        ERR_FAIL_MSG("Cannot assign contents of \"Array[" + Variant::get_type_name(source_typed.type) +
-                     "]\" to \"Array[" + Variant::get_type_name(typed.type) + "]\".");
+
+    const bool convertible = own.type != Variant::OBJECT && incoming.type != Variant::OBJECT &&
+                             (incoming.type == Variant::NIL || Variant::can_convert_strict(incoming.type, own.type));
+    if (!convertible) {
+        ERR_FAIL_MSG(array_detail::assignment_error(incoming.type, own.type));
     }
 
-    // Convert into a new buffer; only a complete one replaces ours.
+    // Build every converted element first; a failure leaves us unchanged.
     Vector<Variant> converted;
-    converted.resize(size);
-    Variant *write = converted.ptrw();
-    for (int i = 0; i < size; i++) {
-        const Variant &element = source[i];
-        if (element.get_type() == typed.type) {
-            write[i] = element;
+    converted.resize(elements.size());
+    Variant *out = converted.ptrw();
+    for (int i = 0; i < elements.size(); i++) {
+        const Variant &element = elements[i];
+        if (element.get_type() == own.type) {
+            out[i] = element;
             continue;
         }
-        if (!Variant::can_convert_strict(element.get_type(), typed.type)) {
-            ERR_FAIL_MSG("Unable to convert array index " + itos(i) + " from \"" +
-                         Variant::get_type_name(element.get_type()) + "\" to \"" + Variant::get_type_name(typed.type) +
-                         "\".");
+        if (!Variant::can_convert_strict(element.get_type(), own.type)) {
+            ERR_FAIL_MSG(array_detail::element_conversion_error(i, element.get_type(), own.type));
         }
-        const Variant *args[] = {&element};
+        const Variant *argument = &element;
         Callable::CallError ce;
-        Variant::construct(typed.type, write[i], args, 1, ce);
-        ERR_FAIL_COND_MSG(ce.error, "Unable to convert array index " + itos(i) + " from \"" +
-                                        Variant::get_type_name(element.get_type()) + "\" to \"" +
-                                        Variant::get_type_name(typed.type) + "\".");
+        Variant::construct(own.type, out[i], &argument, 1, ce);
+        ERR_FAIL_COND_MSG(ce.error, array_detail::element_conversion_error(i, element.get_type(), own.type));
     }
     _p->array = converted;
 }
