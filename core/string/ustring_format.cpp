@@ -4,6 +4,7 @@
 #include "core/variant/variant.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -86,253 +87,305 @@ int ustring_format_vector_size(Variant::Type p_type) {
     }
 }
 
+// The flags, width and precision read between a '%' and its conversion character.
+struct UStringFormatSpec {
+    int width = 0;
+    int precision = 6;
+    bool reading_precision = false;
+    bool zero_pad = false;
+    bool left_align = false;
+    bool force_sign = false;
+    bool as_unsigned = false;
+    bool zero_flag_ignored = false;
+};
+
+// Runs the conversions of one sprintf call, taking the values in order. A failed step
+// leaves its text in `error`, which sprintf returns in place of the result.
+class UStringFormatter {
+    const Span<Variant> &values;
+    uint64_t next_value = 0;
+
+    // Built on first use and shared; every call only reads them.
+    static const String &_single(char p_char) {
+        static const String zero("0");
+        static const String space(" ");
+        static const String minus("-");
+        static const String plus("+");
+        switch (p_char) {
+            case '0':
+                return zero;
+            case '-':
+                return minus;
+            case '+':
+                return plus;
+            default:
+                return space;
+        }
+    }
+
+    const Variant *_take_value() {
+        if (next_value >= values.size()) {
+            error = "not enough arguments for format string";
+            return nullptr;
+        }
+        return &values[next_value++];
+    }
+
+    // Pads a number's digits to the width and places its sign.
+    String _signed_field(const UStringFormatSpec &p_spec, const String &p_digits, bool p_negative, bool p_show_plus,
+                         bool p_zero_fill) const {
+        const bool has_sign = p_negative || p_show_plus;
+        const String &fill = _single(p_zero_fill ? '0' : ' ');
+        String field = ustring_format_pad(p_digits, p_spec.width - (has_sign ? 1 : 0), fill, p_spec.left_align);
+        if (!has_sign) {
+            return field;
+        }
+        // The sign goes before the padding when zeros pad or the field is left-aligned, else next to the digits.
+        const bool sign_first = p_spec.left_align || p_spec.zero_pad;
+        const int sign_at = sign_first ? 0 : field.length() - p_digits.length();
+        return ustring_format_insert(field, sign_at, _single(p_negative ? '-' : '+'));
+    }
+
+    bool _integer(const UStringFormatSpec &p_spec, char32_t p_conversion) {
+        const Variant *value = _take_value();
+        if (!value) {
+            return false;
+        }
+        if (!ustring_format_is_number(*value)) {
+            error = "a number is required";
+            return false;
+        }
+        const int64_t number = *value;
+        const bool hex = p_conversion == 'x' || p_conversion == 'X';
+        const int base = hex ? 16 : (p_conversion == 'o' ? 8 : 10);
+        uint64_t magnitude;
+        if (p_spec.as_unsigned) {
+            magnitude = uint64_t(number);
+            // A negative value that fits in 32 bits prints as its 32-bit pattern in hex.
+            if (hex && number < 0 && number >= INT32_MIN) {
+                magnitude &= 0xffffffffu;
+            }
+        } else {
+            // Negated in unsigned arithmetic, where the smallest 64-bit value has its magnitude.
+            magnitude = number < 0 ? 0 - uint64_t(number) : uint64_t(number);
+        }
+        const String digits = String::num_uint64(magnitude, base, p_conversion == 'X');
+        out += _signed_field(p_spec, digits, number < 0 && !p_spec.as_unsigned, p_spec.force_sign, p_spec.zero_pad);
+        return true;
+    }
+
+    bool _real(const UStringFormatSpec &p_spec) {
+        const Variant *value = _take_value();
+        if (!value) {
+            return false;
+        }
+        if (!ustring_format_is_number(*value)) {
+            error = "a number is required";
+            return false;
+        }
+        const double number = *value;
+        out += _signed_field(p_spec, ustring_format_real_digits(number, p_spec.precision), std::signbit(number),
+                             p_spec.force_sign, p_spec.zero_pad && std::isfinite(number));
+        return true;
+    }
+
+    bool _vector(const UStringFormatSpec &p_spec) {
+        const Variant *value = _take_value();
+        if (!value) {
+            return false;
+        }
+        const int components = ustring_format_vector_size(value->get_type());
+        if (components == 0) {
+            error = "%v requires a vector type (Vector2/3/4/2i/3i/4i)";
+            return false;
+        }
+        const Vector4 vec = *value;
+        out += "(";
+        for (int i = 0; i < components; i++) {
+            if (i > 0) {
+                out += ", ";
+            }
+            const double component = vec[i];
+            // Negative zero gets no sign here, and '+' is ignored.
+            out += _signed_field(p_spec, ustring_format_real_digits(component, p_spec.precision), component < 0, false,
+                                 p_spec.zero_pad && std::isfinite(component));
+        }
+        out += ")";
+        return true;
+    }
+
+    bool _text(const UStringFormatSpec &p_spec) {
+        const Variant *value = _take_value();
+        if (!value) {
+            return false;
+        }
+        out += ustring_format_pad(String(*value), p_spec.width, _single(' '), p_spec.left_align);
+        return true;
+    }
+
+    bool _character(const UStringFormatSpec &p_spec) {
+        const Variant *value = _take_value();
+        if (!value) {
+            return false;
+        }
+        String character;
+        if (ustring_format_is_number(*value)) {
+            const int code = *value;
+            if (code < 0) {
+                error = "unsigned integer is lower than minimum";
+            } else if (code >= 0xd800 && code <= 0xdfff) {
+                error = "unsigned integer is invalid Unicode character";
+            } else if (code > 0x10ffff) {
+                error = "unsigned integer is greater than maximum";
+            } else {
+                character += char32_t(code);
+            }
+        } else if (value->get_type() == Variant::STRING) {
+            character = *value;
+        }
+        if (!error && character.length() != 1) {
+            error = "%c requires number or single-character string";
+        }
+        if (error) {
+            return false;
+        }
+        out += ustring_format_pad(character, p_spec.width, _single(' '), p_spec.left_align);
+        return true;
+    }
+
+    // A digit is a precision digit after '.', a leading '0' asks for zero padding, any other adds to the width.
+    static void _digit(UStringFormatSpec &r_spec, char32_t p_digit) {
+        const int n = int(p_digit - '0');
+        if (r_spec.reading_precision) {
+            r_spec.precision = r_spec.precision * 10 + n;
+        } else if (n == 0 && r_spec.width == 0) {
+            // Left alignment wins; sprintf warns about the ignored flag.
+            if (r_spec.left_align) {
+                r_spec.zero_flag_ignored = true;
+            } else {
+                r_spec.zero_pad = true;
+            }
+        } else {
+            r_spec.width = r_spec.width * 10 + n;
+        }
+    }
+
+    // '*' takes the width, or the precision after '.', from the next value.
+    bool _size_from_value(UStringFormatSpec &r_spec) {
+        const Variant *value = _take_value();
+        if (!value) {
+            return false;
+        }
+        if (!ustring_format_is_number(*value) && ustring_format_vector_size(value->get_type()) == 0) {
+            error = "* wants number or vector";
+            return false;
+        }
+        (r_spec.reading_precision ? r_spec.precision : r_spec.width) = int(*value);
+        return true;
+    }
+
+public:
+    String out;
+    const char *error = nullptr;
+
+    explicit UStringFormatter(const Span<Variant> &p_values) : values(p_values) {}
+
+    bool used_every_value() const { return next_value == values.size(); }
+
+    // Reads one character after '%'. Returns true when it completed the conversion;
+    // false while the conversion goes on or when it failed (error is then set).
+    bool read(char32_t p_char, UStringFormatSpec &r_spec) {
+        switch (p_char) {
+            case '%':
+                out += char32_t('%');
+                return true;
+            case 'd':
+            case 'o':
+            case 'x':
+            case 'X':
+                return _integer(r_spec, p_char);
+            case 'f':
+                return _real(r_spec);
+            case 'v':
+                return _vector(r_spec);
+            case 's':
+                return _text(r_spec);
+            case 'c':
+                return _character(r_spec);
+            case '-':
+                r_spec.left_align = true;
+                return false;
+            case '+':
+                r_spec.force_sign = true;
+                return false;
+            case 'u':
+                r_spec.as_unsigned = true;
+                return false;
+            case '.':
+                if (r_spec.reading_precision) {
+                    error = "too many decimal points in format";
+                    return false;
+                }
+                r_spec.reading_precision = true;
+                r_spec.precision = 0;
+                return false;
+            case '*':
+                _size_from_value(r_spec);
+                return false;
+            default:
+                if (p_char >= '0' && p_char <= '9') {
+                    _digit(r_spec, p_char);
+                } else {
+                    error = "unsupported format character";
+                }
+                return false;
+        }
+    }
+};
+
 } // namespace
 
 String String::sprintf(const Span<Variant> &p_values, bool *r_error) const {
-    // Shared once; every call only reads them.
-    static const String zero("0");
-    static const String space(" ");
-    static const String minus("-");
-    static const String plus("+");
-
     if (r_error) {
         *r_error = true;
     }
 
-    String formatted;
-    const char32_t *self = get_data();
-    const char32_t *literal_start = self;
-    bool in_format = false;
-    uint64_t value_index = 0;
-    int min_chars = 0;
-    int min_decimals = 6;
-    bool in_decimals = false;
-    bool pad_with_zeros = false;
-    bool left_justified = false;
-    bool show_sign = false;
-    bool as_unsigned = false;
-
-    // Pads a number text and places its sign as the integer, real and vector conversions share it.
-    const auto pad_number = [&](String p_digits, bool p_negative, bool p_sign_shown, bool p_zero_pad) {
-        const int digit_count = p_digits.length();
-        const int pad_count = min_chars - ((p_negative || p_sign_shown) ? 1 : 0);
-        const String &pad = p_zero_pad ? zero : space;
-        String str = ustring_format_pad(p_digits, pad_count, pad, left_justified);
-        if (p_negative || p_sign_shown) {
-            const String &sign = p_negative ? minus : plus;
-            if (left_justified || pad_with_zeros) {
-                str = ustring_format_insert(str, 0, sign);
-            } else {
-                str = ustring_format_insert(str, str.length() - digit_count, sign);
-            }
-        }
-        return str;
-    };
-
-    for (; *self; self++) {
-        const char32_t c = *self;
-        if (!in_format) {
-            if (c == '%') {
-                ustring_format_append_units(formatted, literal_start, int(self - literal_start));
-                in_format = true;
-                min_chars = 0;
-                min_decimals = 6;
-                in_decimals = false;
-                pad_with_zeros = false;
-                left_justified = false;
-                show_sign = false;
-                as_unsigned = false;
+    UStringFormatter formatter(p_values);
+    // Set from a '%' until its conversion character completes it.
+    std::optional<UStringFormatSpec> spec;
+    const char32_t *literal_start = get_data();
+    const char32_t *at = literal_start;
+    for (; *at; at++) {
+        if (!spec) {
+            if (*at == '%') {
+                ustring_format_append_units(formatter.out, literal_start, int(at - literal_start));
+                spec.emplace();
             }
             continue;
         }
-
-        switch (c) {
-            case '%': {
-                formatted += char32_t('%');
-                in_format = false;
-            } break;
-            case 'd':
-            case 'o':
-            case 'x':
-            case 'X': {
-                if (value_index >= p_values.size()) {
-                    return "not enough arguments for format string";
-                }
-                const Variant &value = p_values[value_index];
-                if (!ustring_format_is_number(value)) {
-                    return "a number is required";
-                }
-                const int64_t number = value;
-                const int base = c == 'd' ? 10 : (c == 'o' ? 8 : 16);
-                const bool capitalize = c == 'X';
-
-                String digits;
-                if (as_unsigned) {
-                    uint64_t bits = uint64_t(number);
-                    if ((c == 'x' || c == 'X') && number < 0 && number >= INT32_MIN) {
-                        bits &= 0xffffffffu;
-                    }
-                    digits = num_uint64(bits, base, capitalize);
-                } else {
-                    // Negated in unsigned arithmetic, where the smallest 64-bit value has its magnitude.
-                    digits = num_uint64(number < 0 ? 0 - uint64_t(number) : uint64_t(number), base, capitalize);
-                }
-                const bool negative = number < 0 && !as_unsigned;
-                formatted += pad_number(digits, negative, show_sign, pad_with_zeros);
-                value_index++;
-                in_format = false;
-            } break;
-            case 'f': {
-                if (value_index >= p_values.size()) {
-                    return "not enough arguments for format string";
-                }
-                const Variant &value = p_values[value_index];
-                if (!ustring_format_is_number(value)) {
-                    return "a number is required";
-                }
-                const double number = value;
-                formatted += pad_number(ustring_format_real_digits(number, min_decimals), std::signbit(number),
-                                        show_sign, pad_with_zeros && std::isfinite(number));
-                value_index++;
-                in_format = false;
-            } break;
-            case 'v': {
-                if (value_index >= p_values.size()) {
-                    return "not enough arguments for format string";
-                }
-                const Variant &value = p_values[value_index];
-                const int count = ustring_format_vector_size(value.get_type());
-                if (count == 0) {
-                    return "%v requires a vector type (Vector2/3/4/2i/3i/4i)";
-                }
-                const Vector4 vec = value;
-                String str = "(";
-                for (int i = 0; i < count; i++) {
-                    const double component = vec[i];
-                    // Negative zero gets no sign here, and '+' is ignored.
-                    str += pad_number(ustring_format_real_digits(component, min_decimals), component < 0, false,
-                                      pad_with_zeros && std::isfinite(component));
-                    if (i < count - 1) {
-                        str += ", ";
-                    }
-                }
-                str += ")";
-                formatted += str;
-                value_index++;
-                in_format = false;
-            } break;
-            case 's': {
-                if (value_index >= p_values.size()) {
-                    return "not enough arguments for format string";
-                }
-                const String str = p_values[value_index];
-                formatted += ustring_format_pad(str, min_chars, space, left_justified);
-                value_index++;
-                in_format = false;
-            } break;
-            case 'c': {
-                if (value_index >= p_values.size()) {
-                    return "not enough arguments for format string";
-                }
-                const Variant &value = p_values[value_index];
-                String str;
-                if (ustring_format_is_number(value)) {
-                    const int code = value;
-                    if (code < 0) {
-                        return "unsigned integer is lower than minimum";
-                    }
-                    if (code >= 0xd800 && code <= 0xdfff) {
-                        return "unsigned integer is invalid Unicode character";
-                    }
-                    if (code > 0x10ffff) {
-                        return "unsigned integer is greater than maximum";
-                    }
-                    str += char32_t(code);
-                } else if (value.get_type() == Variant::STRING) {
-                    str = value;
-                    if (str.length() != 1) {
-                        return "%c requires number or single-character string";
-                    }
-                } else {
-                    return "%c requires number or single-character string";
-                }
-                formatted += ustring_format_pad(str, min_chars, space, left_justified);
-                value_index++;
-                in_format = false;
-            } break;
-            case '-': {
-                left_justified = true;
-            } break;
-            case '+': {
-                show_sign = true;
-            } break;
-            case '0':
-            case '1':
-            case '2':
-            case '3':
-            case '4':
-            case '5':
-            case '6':
-            case '7':
-            case '8':
-            case '9': {
-                const int n = int(c - '0');
-                if (in_decimals) {
-                    min_decimals = min_decimals * 10 + n;
-                } else if (c == '0' && min_chars == 0) {
-                    if (left_justified) {
-                        WARN_PRINT("'0' flag ignored with '-' flag in string format");
-                    } else {
-                        pad_with_zeros = true;
-                    }
-                } else {
-                    min_chars = min_chars * 10 + n;
-                }
-            } break;
-            case '.': {
-                if (in_decimals) {
-                    return "too many decimal points in format";
-                }
-                in_decimals = true;
-                min_decimals = 0;
-            } break;
-            case '*': {
-                if (value_index >= p_values.size()) {
-                    return "not enough arguments for format string";
-                }
-                const Variant &value = p_values[value_index];
-                if (!ustring_format_is_number(value) && ustring_format_vector_size(value.get_type()) == 0) {
-                    return "* wants number or vector";
-                }
-                const int size = value;
-                if (in_decimals) {
-                    min_decimals = size;
-                } else {
-                    min_chars = size;
-                }
-                value_index++;
-            } break;
-            case 'u': {
-                as_unsigned = true;
-            } break;
-            default: {
-                return "unsupported format character";
-            }
+        const bool completed = formatter.read(*at, *spec);
+        if (formatter.error) {
+            return formatter.error;
         }
-        if (!in_format) {
-            literal_start = self + 1;
+        if (spec->zero_flag_ignored) {
+            WARN_PRINT("'0' flag ignored with '-' flag in string format");
+            spec->zero_flag_ignored = false;
+        }
+        if (completed) {
+            spec.reset();
+            literal_start = at + 1;
         }
     }
 
-    if (in_format) {
+    if (spec) {
         return "incomplete format";
     }
-    if (value_index != p_values.size()) {
+    if (!formatter.used_every_value()) {
         return "not all arguments converted during string formatting";
     }
-    ustring_format_append_units(formatted, literal_start, int(self - literal_start));
+    ustring_format_append_units(formatter.out, literal_start, int(at - literal_start));
     if (r_error) {
         *r_error = false;
     }
-    return formatted;
+    return formatter.out;
 }
