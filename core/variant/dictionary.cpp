@@ -61,22 +61,37 @@ const void *from_map_iterator(const dictionary_detail::VariantMap::ConstIterator
     return element;
 }
 
+constexpr int MAX_COMPARE_DEPTH = 100;
+
+// The keys or the values, in insertion order, typed like that side.
+template <typename Pick>
+Array list_side(const VariantMap &p_map, const ContainerTypeValidate &p_side, Pick p_pick) {
+    Array list;
+    if (p_side.type != Variant::NIL) {
+        list.set_typed(p_side.type, p_side.class_name, Variant());
+    }
+    list.resize(int(p_map.size()));
+    int index = 0;
+    for (const KeyValue<Variant, Variant> &entry : p_map) {
+        list.set(index++, p_pick(entry));
+    }
+    return list;
+}
+
 } // namespace dictionary_detail
 
 // Sharing.
 
 void Dictionary::_ref(const Dictionary &p_from) const {
-    if (!p_from._p->refcount.ref()) {
-        return;
-    }
-    if (p_from._p == _p) {
-        _p->refcount.unref();
+    DictionaryPrivate *shared = p_from._p;
+    // A record being destroyed refuses the reference; keep ours then.
+    if (shared == _p || !shared->refcount.ref()) {
         return;
     }
     if (_p) {
         _unref();
     }
-    _p = p_from._p;
+    _p = shared;
 }
 
 void Dictionary::_unref() const {
@@ -307,13 +322,14 @@ bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int p_recursion
         return false;
     }
     // Dictionaries holding each other answer equal at the depth limit.
-    if (unlikely(p_recursion_count > 100)) {
+    if (unlikely(p_recursion_count > dictionary_detail::MAX_COMPARE_DEPTH)) {
         ERR_FAIL_V_MSG(true, "Max recursion reached");
     }
-    p_recursion_count++;
-    for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
-        const Variant *other = p_dictionary._p->variant_map.getptr(kv.key);
-        if (other == nullptr || !kv.value.hash_compare(*other, p_recursion_count, false)) {
+    const int depth = p_recursion_count + 1;
+    const dictionary_detail::VariantMap &theirs = p_dictionary._p->variant_map;
+    for (const KeyValue<Variant, Variant> &entry : _p->variant_map) {
+        const Variant *counterpart = theirs.getptr(entry.key);
+        if (counterpart == nullptr || !entry.value.hash_compare(*counterpart, depth, false)) {
             return false;
         }
     }
@@ -325,44 +341,30 @@ uint32_t Dictionary::hash() const {
 }
 
 uint32_t Dictionary::recursive_hash(int p_recursion_count) const {
-    if (unlikely(p_recursion_count > 100)) {
+    if (unlikely(p_recursion_count > dictionary_detail::MAX_COMPARE_DEPTH)) {
         ERR_FAIL_V_MSG(0, "Max recursion reached");
     }
-    uint32_t h = hash_murmur3_step_32(Variant::DICTIONARY, HASH_MURMUR3_DEFAULT_SEED);
-    p_recursion_count++;
-    for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
-        h = hash_murmur3_step_32(kv.key.recursive_hash(p_recursion_count), h);
-        h = hash_murmur3_step_32(kv.value.recursive_hash(p_recursion_count), h);
+    const int depth = p_recursion_count + 1;
+    uint32_t digest = hash_murmur3_step_32(Variant::DICTIONARY, HASH_MURMUR3_DEFAULT_SEED);
+    for (const KeyValue<Variant, Variant> &entry : _p->variant_map) {
+        digest = hash_murmur3_step_32(entry.key.recursive_hash(depth), digest);
+        digest = hash_murmur3_step_32(entry.value.recursive_hash(depth), digest);
     }
-    return hash_murmur3_finalize(h);
+    return hash_murmur3_finalize(digest);
 }
 
 // Key and value lists.
 
 Array Dictionary::keys() const {
-    Array result;
-    if (is_typed_key()) {
-        result.set_typed(_p->typed_key.type, _p->typed_key.class_name, Variant());
-    }
-    result.resize(size());
-    int i = 0;
-    for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
-        result.set(i++, kv.key);
-    }
-    return result;
+    return dictionary_detail::list_side(
+        _p->variant_map, _p->typed_key,
+        [](const KeyValue<Variant, Variant> &p_entry) -> const Variant & { return p_entry.key; });
 }
 
 Array Dictionary::values() const {
-    Array result;
-    if (is_typed_value()) {
-        result.set_typed(_p->typed_value.type, _p->typed_value.class_name, Variant());
-    }
-    result.resize(size());
-    int i = 0;
-    for (const KeyValue<Variant, Variant> &kv : _p->variant_map) {
-        result.set(i++, kv.value);
-    }
-    return result;
+    return dictionary_detail::list_side(
+        _p->variant_map, _p->typed_value,
+        [](const KeyValue<Variant, Variant> &p_entry) -> const Variant & { return p_entry.value; });
 }
 
 // Typing.
