@@ -94,15 +94,17 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 }
 
 Variant Callable::callv(const Array &p_arguments) const {
-    const int argcount = p_arguments.size();
-    const Variant **argptrs = argcount ? static_cast<const Variant **>(alloca(sizeof(Variant *) * argcount)) : nullptr;
-    for (int i = 0; i < argcount; i++) {
-        argptrs[i] = &p_arguments[i];
+    // The call takes pointers; the array's elements are contiguous.
+    const Span<Variant> values = p_arguments.span();
+    const Variant **pointers = static_cast<const Variant **>(alloca(sizeof(Variant *) * (values.size() + 1)));
+    int count = 0;
+    for (const Variant &value : values) {
+        pointers[count++] = &value;
     }
-    CallError ce;
-    Variant ret;
-    callp(argptrs, argcount, ret, ce);
-    return ret;
+    Variant result;
+    CallError ignored;
+    callp(count ? pointers : nullptr, count, result, ignored);
+    return result;
 }
 
 Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const {
@@ -232,22 +234,20 @@ uint32_t Callable::hash() const {
 }
 
 bool Callable::operator==(const Callable &p_callable) const {
-    const bool custom_a = is_custom();
-    const bool custom_b = p_callable.is_custom();
-    if (custom_a != custom_b) {
+    if (is_custom() != p_callable.is_custom()) {
         return false;
     }
-    if (custom_a) {
-        if (custom_callable == p_callable.custom_callable) {
-            return true;
-        }
-        const CallableCustom::CompareEqualFunc eq = custom_callable->get_compare_equal_func();
-        if (eq != p_callable.custom_callable->get_compare_equal_func()) {
-            return false;
-        }
-        return eq(custom_callable, p_callable.custom_callable);
+    if (!is_custom()) {
+        return target_id == p_callable.target_id && method_name == p_callable.method_name;
     }
-    return target_id == p_callable.target_id && method_name == p_callable.method_name;
+    const CallableCustom *mine = custom_callable;
+    const CallableCustom *theirs = p_callable.custom_callable;
+    if (mine == theirs) {
+        return true;
+    }
+    // Customs of different kinds never match; one kind decides for itself.
+    const CallableCustom::CompareEqualFunc same_kind_equal = mine->get_compare_equal_func();
+    return same_kind_equal == theirs->get_compare_equal_func() && same_kind_equal(mine, theirs);
 }
 
 bool Callable::operator!=(const Callable &p_callable) const {
@@ -255,27 +255,30 @@ bool Callable::operator!=(const Callable &p_callable) const {
 }
 
 bool Callable::operator<(const Callable &p_callable) const {
-    const bool custom_a = is_custom();
-    const bool custom_b = p_callable.is_custom();
-    if (custom_a != custom_b) {
+    if (is_custom() != p_callable.is_custom()) {
         // Standard and null callables sort before custom ones.
-        return !custom_a;
+        return p_callable.is_custom();
     }
-    if (custom_a) {
-        if (custom_callable == p_callable.custom_callable) {
-            return false;
+    if (!is_custom()) {
+        if (target_id == p_callable.target_id) {
+            return uintptr_t(method_name.data_unique_pointer()) <
+                   uintptr_t(p_callable.method_name.data_unique_pointer());
         }
-        const CallableCustom::CompareLessFunc less_a = custom_callable->get_compare_less_func();
-        const CallableCustom::CompareLessFunc less_b = p_callable.custom_callable->get_compare_less_func();
-        if (less_a != less_b) {
-            return uintptr_t(less_a) < uintptr_t(less_b);
-        }
-        return less_a(custom_callable, p_callable.custom_callable);
-    }
-    if (target_id != p_callable.target_id) {
         return target_id < p_callable.target_id;
     }
-    return uintptr_t(method_name.data_unique_pointer()) < uintptr_t(p_callable.method_name.data_unique_pointer());
+    const CallableCustom *mine = custom_callable;
+    const CallableCustom *theirs = p_callable.custom_callable;
+    if (mine == theirs) {
+        return false;
+    }
+    // Different kinds order by their comparison functions, so the order is
+    // total; one kind orders its own instances.
+    const CallableCustom::CompareLessFunc my_less = mine->get_compare_less_func();
+    const CallableCustom::CompareLessFunc their_less = theirs->get_compare_less_func();
+    if (my_less == their_less) {
+        return my_less(mine, theirs);
+    }
+    return uintptr_t(my_less) < uintptr_t(their_less);
 }
 
 Callable::operator String() const {
@@ -373,11 +376,11 @@ Signal::operator String() const {
 // CallableComparator.
 
 bool CallableComparator::operator()(const Variant &p_l, const Variant &p_r) const {
-    const Variant *args[2] = {&p_l, &p_r};
+    const Variant *pair[2] = {&p_l, &p_r};
     Callable::CallError err;
-    Variant res;
-    func.callp(args, 2, res, err);
+    Variant verdict;
+    func.callp(pair, 2, verdict, err);
     ERR_FAIL_COND_V_MSG(err.error != Callable::CallError::CALL_OK, false,
-                        "Error calling compare method: " + Variant::get_callable_error_text(func, args, 2, err));
-    return res.booleanize();
+                        "Error calling compare method: " + Variant::get_callable_error_text(func, pair, 2, err));
+    return verdict.booleanize();
 }
