@@ -23,10 +23,15 @@ public:
     static constexpr uint32_t EMPTY_HASH = 0;
 
 private:
+    // One probe slot: the key's hash (EMPTY_HASH when free) and where the key sits in _keys.
+    struct Slot {
+        uint32_t hash;
+        uint32_t key_index;
+    };
+
     TKey *_keys = nullptr;
-    uint32_t *_hash_to_key = nullptr;
-    uint32_t *_key_to_hash = nullptr;
-    uint32_t *_hashes = nullptr;
+    Slot *_slots = nullptr;
+    uint32_t *_key_slots = nullptr; // The slot of each key, so the last key can move without a search.
     uint32_t _capacity_idx = MIN_CAPACITY_INDEX;
     uint32_t _size = 0;
 
@@ -49,9 +54,9 @@ private:
         uint32_t pos = hash_fastmod(p_hash, capacity_inv, capacity);
 
         for (uint32_t distance = 0;; distance++) {
-            const uint32_t slot_hash = _hashes[pos];
+            const uint32_t slot_hash = _slots[pos].hash;
             if (slot_hash == p_hash) {
-                if (Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
+                if (Comparator::compare(_keys[_slots[pos].key_index], p_key)) {
                     r_pos = pos;
                     return true;
                 }
@@ -72,35 +77,47 @@ private:
     void _place_slot(uint32_t p_hash, uint32_t p_key_idx) {
         const uint32_t capacity = hash_prime_capacities[_capacity_idx];
         const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
-        uint32_t hash = p_hash;
-        uint32_t key_idx = p_key_idx;
-        uint32_t distance = 0;
-        uint32_t pos = hash_fastmod(hash, capacity_inv, capacity);
-
-        while (_hashes[pos] != EMPTY_HASH) {
-            const uint32_t existing_distance = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
-            if (existing_distance < distance) {
-                std::swap(hash, _hashes[pos]);
-                std::swap(key_idx, _hash_to_key[pos]);
-                _key_to_hash[_hash_to_key[pos]] = pos;
-                distance = existing_distance;
+        Slot carried = {p_hash, p_key_idx};
+        uint32_t pos = hash_fastmod(p_hash, capacity_inv, capacity);
+        for (uint32_t distance = 0; _slots[pos].hash != EMPTY_HASH; distance++) {
+            const uint32_t resident_distance = _get_probe_length(pos, _slots[pos].hash, capacity, capacity_inv);
+            if (resident_distance < distance) {
+                // Robin Hood: the entry nearer its home gives way and is carried on.
+                std::swap(carried, _slots[pos]);
+                _key_slots[_slots[pos].key_index] = pos;
+                distance = resident_distance;
             }
             pos = pos + 1 == capacity ? 0 : pos + 1;
-            distance++;
         }
-        _hashes[pos] = hash;
-        _hash_to_key[pos] = key_idx;
-        _key_to_hash[key_idx] = pos;
+        _slots[pos] = carried;
+        _key_slots[carried.key_index] = pos;
+    }
+
+    // Backward shift: each displaced follower moves one slot nearer its home, then the last moved-from slot empties.
+    void _vacate_slot(uint32_t p_pos) {
+        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
+        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
+        uint32_t hole = p_pos;
+        for (;;) {
+            const uint32_t follower = hole + 1 == capacity ? 0 : hole + 1;
+            const uint32_t follower_hash = _slots[follower].hash;
+            if (follower_hash == EMPTY_HASH ||
+                _get_probe_length(follower, follower_hash, capacity, capacity_inv) == 0) {
+                break;
+            }
+            _slots[hole] = _slots[follower];
+            _key_slots[_slots[hole].key_index] = hole;
+            hole = follower;
+        }
+        _slots[hole].hash = EMPTY_HASH;
     }
 
     void _allocate_arrays() {
         const uint32_t capacity = hash_prime_capacities[_capacity_idx];
         _keys = static_cast<TKey *>(Memory::alloc_static(sizeof(TKey) * capacity));
-        _hash_to_key = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
-        _key_to_hash = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
-        _hashes = static_cast<uint32_t *>(Memory::alloc_static<true>(sizeof(uint32_t) * capacity));
-        CRASH_COND_MSG(_keys == nullptr || _hash_to_key == nullptr || _key_to_hash == nullptr || _hashes == nullptr,
-                       "Out of memory");
+        _slots = static_cast<Slot *>(Memory::alloc_static<true>(sizeof(Slot) * capacity));
+        _key_slots = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
+        CRASH_COND_MSG(_keys == nullptr || _slots == nullptr || _key_slots == nullptr, "Out of memory");
     }
 
     void _free_arrays() {
@@ -108,13 +125,11 @@ private:
             return;
         }
         Memory::free_static(_keys);
-        Memory::free_static(_hash_to_key);
-        Memory::free_static(_key_to_hash);
-        Memory::free_static(_hashes);
+        Memory::free_static(_slots);
+        Memory::free_static(_key_slots);
         _keys = nullptr;
-        _hash_to_key = nullptr;
-        _key_to_hash = nullptr;
-        _hashes = nullptr;
+        _slots = nullptr;
+        _key_slots = nullptr;
     }
 
     void _destroy_keys() {
@@ -127,9 +142,8 @@ private:
 
     void _resize_and_rehash(uint32_t p_new_capacity_idx) {
         TKey *old_keys = _keys;
-        uint32_t *old_hash_to_key = _hash_to_key;
-        uint32_t *old_key_to_hash = _key_to_hash;
-        uint32_t *old_hashes = _hashes;
+        Slot *old_slots = _slots;
+        uint32_t *old_key_slots = _key_slots;
 
         _capacity_idx = p_new_capacity_idx < MIN_CAPACITY_INDEX ? MIN_CAPACITY_INDEX : p_new_capacity_idx;
         _allocate_arrays();
@@ -138,13 +152,12 @@ private:
         for (uint32_t i = 0; i < _size; i++) {
             ::new (&_keys[i]) TKey(std::move(old_keys[i]));
             old_keys[i].~TKey();
-            _place_slot(old_hashes[old_key_to_hash[i]], i);
+            _place_slot(old_slots[old_key_slots[i]].hash, i);
         }
 
         Memory::free_static(old_keys);
-        Memory::free_static(old_hash_to_key);
-        Memory::free_static(old_key_to_hash);
-        Memory::free_static(old_hashes);
+        Memory::free_static(old_slots);
+        Memory::free_static(old_key_slots);
     }
 
     template <typename TK>
@@ -152,7 +165,7 @@ private:
         const uint32_t hash = _hash(p_key);
         uint32_t pos = 0;
         if (_lookup_pos_with_hash(p_key, hash, pos)) {
-            return int32_t(_hash_to_key[pos]);
+            return int32_t(_slots[pos].key_index);
         }
 
         if (_keys == nullptr) {
@@ -178,15 +191,13 @@ private:
 
     void _take_over(HashSet &p_other) {
         _keys = p_other._keys;
-        _hash_to_key = p_other._hash_to_key;
-        _key_to_hash = p_other._key_to_hash;
-        _hashes = p_other._hashes;
+        _slots = p_other._slots;
+        _key_slots = p_other._key_slots;
         _capacity_idx = p_other._capacity_idx;
         _size = p_other._size;
         p_other._keys = nullptr;
-        p_other._hash_to_key = nullptr;
-        p_other._key_to_hash = nullptr;
-        p_other._hashes = nullptr;
+        p_other._slots = nullptr;
+        p_other._key_slots = nullptr;
         p_other._capacity_idx = MIN_CAPACITY_INDEX;
         p_other._size = 0;
     }
@@ -272,7 +283,7 @@ public:
             return;
         }
         _destroy_keys();
-        std::memset(_hashes, 0, sizeof(uint32_t) * hash_prime_capacities[_capacity_idx]);
+        std::memset(static_cast<void *>(_slots), 0, sizeof(Slot) * hash_prime_capacities[_capacity_idx]);
         _size = 0;
     }
 
@@ -286,7 +297,7 @@ public:
         if (!_lookup_pos(p_key, pos)) {
             return end();
         }
-        return Iterator(_keys, int32_t(_hash_to_key[pos]), int32_t(_size));
+        return Iterator(_keys, int32_t(_slots[pos].key_index), int32_t(_size));
     }
 
     // A present key is left as it is. A null iterator means the table is at its largest size.
@@ -306,30 +317,18 @@ public:
         if (!_lookup_pos(p_key, pos)) {
             return false;
         }
+        const uint32_t erased_index = _slots[pos].key_index;
+        _vacate_slot(pos);
 
-        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
-        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
-        const uint32_t key_idx = _hash_to_key[pos];
-
-        uint32_t next_pos = pos + 1 == capacity ? 0 : pos + 1;
-        while (_hashes[next_pos] != EMPTY_HASH &&
-               _get_probe_length(next_pos, _hashes[next_pos], capacity, capacity_inv) != 0) {
-            _hashes[pos] = _hashes[next_pos];
-            _hash_to_key[pos] = _hash_to_key[next_pos];
-            _key_to_hash[_hash_to_key[pos]] = pos;
-            pos = next_pos;
-            next_pos = pos + 1 == capacity ? 0 : pos + 1;
-        }
-        _hashes[pos] = EMPTY_HASH;
-
-        _keys[key_idx].~TKey();
+        _keys[erased_index].~TKey();
         _size--;
-        if (key_idx < _size) {
-            ::new (&_keys[key_idx]) TKey(std::move(_keys[_size]));
-            _keys[_size].~TKey();
-            const uint32_t moved_pos = _key_to_hash[_size];
-            _hash_to_key[moved_pos] = key_idx;
-            _key_to_hash[key_idx] = moved_pos;
+        const uint32_t last_index = _size;
+        if (erased_index != last_index) {
+            ::new (&_keys[erased_index]) TKey(std::move(_keys[last_index]));
+            _keys[last_index].~TKey();
+            const uint32_t last_slot = _key_slots[last_index];
+            _slots[last_slot].key_index = erased_index;
+            _key_slots[erased_index] = last_slot;
         }
         return true;
     }
