@@ -11,10 +11,8 @@
 #include <utility>
 
 bool Object::Connection::operator<(const Connection &p_conn) const {
-    if (signal == p_conn.signal) {
-        return callable < p_conn.callable;
-    }
-    return signal < p_conn.signal;
+    // By signal, then by target callable.
+    return signal == p_conn.signal ? callable < p_conn.callable : signal < p_conn.signal;
 }
 
 Object::Connection::operator Variant() const {
@@ -217,20 +215,19 @@ Variant Object::call_const(const StringName &p_method, const Variant **p_args, i
 }
 
 Variant Object::callv(const StringName &p_method, const Array &p_args) {
-    const int argcount = p_args.size();
-    const Variant **argptrs = nullptr;
-    if (argcount) {
-        argptrs = static_cast<const Variant **>(alloca(sizeof(Variant *) * argcount));
-        for (int i = 0; i < argcount; i++) {
-            argptrs[i] = &p_args[i];
-        }
+    const Span<Variant> values = p_args.span();
+    const Variant **pointers = static_cast<const Variant **>(alloca(sizeof(Variant *) * (values.size() + 1)));
+    int count = 0;
+    for (const Variant &value : values) {
+        pointers[count++] = &value;
     }
+    const Variant **arguments = count ? pointers : nullptr;
 
     Callable::CallError error;
-    const Variant result = callp(p_method, argptrs, argcount, error);
-    if (error.error != Callable::CallError::CALL_OK) {
+    Variant result = callp(p_method, arguments, count, error);
+    if (unlikely(error.error != Callable::CallError::CALL_OK)) {
         ERR_FAIL_V_MSG(Variant(), "Error calling method from 'callv': " +
-                                      Variant::get_call_error_text(this, p_method, argptrs, argcount, error) + ".");
+                                      Variant::get_call_error_text(this, p_method, arguments, count, error) + ".");
     }
     return result;
 }
@@ -474,9 +471,10 @@ Object::~Object() {
     delete_confirmed = true;
 
     if (_instance_bindings != nullptr) {
-        for (uint32_t i = 0; i < bindings_used; i++) {
-            if (_instance_bindings[i].free_callback) {
-                _instance_bindings[i].free_callback(_instance_bindings[i].token, this, _instance_bindings[i].binding);
+        for (const InstanceBinding *record = _instance_bindings; record != _instance_bindings + bindings_used;
+             ++record) {
+            if (record->free_callback) {
+                record->free_callback(record->token, this, record->binding);
             }
         }
         Memory::free_static(_instance_bindings);
