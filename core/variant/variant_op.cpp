@@ -336,13 +336,13 @@ void Variant::evaluate(const Operator &p_op, const Variant &p_a, const Variant &
     ERR_FAIL_INDEX(type_a, Variant::VARIANT_MAX);
     ERR_FAIL_INDEX(type_b, Variant::VARIANT_MAX);
 
-    const EvaluateFn evaluator = variant_op::operator_evaluators[p_op][type_a][type_b];
-    if (evaluator == nullptr) {
-        r_valid = false;
-        r_ret = Variant();
+    if (const EvaluateFn evaluator = variant_op::operator_evaluators[p_op][type_a][type_b]) {
+        evaluator(p_a, p_b, &r_ret, r_valid);
         return;
     }
-    evaluator(p_a, p_b, &r_ret, r_valid);
+    // An empty cell: the operator is not defined for these operand types.
+    r_ret = Variant();
+    r_valid = false;
 }
 
 Variant::Type Variant::get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b) {
