@@ -86,12 +86,10 @@ MethodInfo MethodBind::get_method_info() const {
     }
     mi.return_value = get_return_info();
     mi.flags = _get_effective_flags();
-    // Defaults belong to the last default_count arguments, in order.
-    for (int i = 0; i < argument_count; i++) {
-        const int index = i - (argument_count - default_count);
-        if (index >= 0 && index < default_count) {
-            mi.default_arguments.push_back(default_arguments[index]);
-        }
+    // Defaults belong to the last default_count arguments, in order; surplus
+    // defaults at the front have no argument and are left out.
+    for (int d = MAX(0, default_count - argument_count); d < default_count; d++) {
+        mi.default_arguments.push_back(default_arguments[d]);
     }
     return mi;
 }
