@@ -52,15 +52,15 @@ Variant take_at(Vector<Variant> &r_elements, int p_pos) {
 } // namespace array_detail
 
 void Array::_ref(const Array &p_from) const {
-    ArrayPrivate *fp = p_from._p;
-    ERR_FAIL_NULL(fp);
-    if (fp == _p) {
+    ArrayPrivate *_fp = p_from._p;
+    ERR_FAIL_NULL(_fp);
+    if (_fp == _p) {
         return;
     }
-    const bool success = fp->refcount.ref();
+    const bool success = _fp->refcount.ref();
     ERR_FAIL_COND(!success);
     _unref();
-    _p = fp;
+    _p = _fp;
 }
 
 void Array::_unref() const {
