@@ -2,6 +2,7 @@
 
 #include "core/object/script_backtrace.h"
 #include "core/os/memory.h"
+#include "core/string/ustring.h"
 
 #include <cstdarg>
 #include <ctime>
@@ -92,4 +93,12 @@ OS::~OS() {
     if (singleton == this) {
         singleton = nullptr;
     }
+}
+
+String OS::get_user_data_dir() const {
+    return String();
+}
+
+String OS::get_temp_path() const {
+    return ".";
 }

@@ -61,6 +61,13 @@ public:
     // The base class converts nothing.
     virtual Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const;
 
+    // The per-user data directory of the project as a host path; empty when there is none.
+    virtual String get_user_data_dir() const;
+    // The system's folder for temporary files.
+    virtual String get_temp_path() const;
+    // Offset of a pack section embedded in the executable; 0 when there is none.
+    virtual uint64_t get_embedded_pck_offset() const { return 0; }
+
     // Monotonic microseconds since this object was created (CLOCK_MONOTONIC).
     virtual uint64_t get_ticks_usec() const;
     uint64_t get_ticks_msec() const { return get_ticks_usec() / 1000; }
