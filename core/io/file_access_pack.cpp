@@ -200,7 +200,7 @@ bool pack_find_start(const Ref<FileAccess> &p_file, uint64_t p_offset, uint64_t 
         ERR_FAIL_V_MSG(false, "Loading self-contained executable with offset not supported.");
     }
     const OS *os = OS::get_singleton();
-    const uint64_t embedded = os ? os->get_embedded_pck_offset() : 0;
+    const uint64_t embedded = os ? uint64_t(os->get_embedded_pck_offset()) : 0;
     if (embedded != 0) {
         for (uint64_t probe = embedded; probe < embedded + 8; probe++) {
             p_file->seek(probe);

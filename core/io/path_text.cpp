@@ -1,5 +1,7 @@
 #include "core/io/path_text.h"
 
+#include "core/os/os.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -303,12 +305,14 @@ bool is_valid_filename(const String &p_name) {
 }
 
 String local_datetime_text() {
-    const time_t now = time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
+    const OS *os = OS::get_singleton();
+    if (!os) {
+        return String();
+    }
+    const OS::DateTimeRecord dt = os->get_datetime(false);
     char text[64];
-    snprintf(text, sizeof(text), "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-             local.tm_hour, local.tm_min, local.tm_sec);
+    snprintf(text, sizeof(text), "%04lld-%02d-%02dT%02d:%02d:%02d", (long long)dt.year, int(dt.month), int(dt.day),
+             int(dt.hour), int(dt.minute), int(dt.second));
     return String(text);
 }
 

@@ -6,6 +6,7 @@
 #include "core/os/os.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
+#include "drivers/unix/os_unix.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include <string>
 
 // An OS whose temporary and user folders live in a fresh directory per test.
-class UnixTestOS : public OS {
+class UnixTestOS : public OS_Unix {
 public:
     String temp_dir;
     String user_dir;
@@ -32,14 +33,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = String::utf8(pattern);
         os = new UnixTestOS;
+        os->initialize_core();
         os->temp_dir = root + "/tmp";
         os->user_dir = root + "/user";
-        for (int i = 0; i < FileAccess::ACCESS_PIPE; i++) {
-            FileAccess::make_default<FileAccessUnix>(FileAccess::AccessType(i));
-        }
-        for (int i = 0; i < DirAccess::ACCESS_MAX; i++) {
-            DirAccess::make_default<DirAccessUnix>(DirAccess::AccessType(i));
-        }
         ASSERT_EQ(DirAccess::make_dir_recursive_absolute(os->temp_dir), OK);
         ASSERT_EQ(DirAccess::make_dir_recursive_absolute(os->user_dir), OK);
     }
@@ -47,6 +43,7 @@ protected:
     void TearDown() override {
         const std::string command = "rm -rf '" + std::string(root.utf8().get_data()) + "'";
         ASSERT_EQ(system(command.c_str()), 0);
+        os->finalize_core();
         delete os;
     }
 
