@@ -1,4 +1,4 @@
-#include "../error/error_capture.h"
+#include "core/error/error_capture.h"
 
 #include "core/io/file_access_memory.h"
 

@@ -1,4 +1,4 @@
-#include "../../core/error/error_capture.h"
+#include "core/error/error_capture.h"
 #include "unix_fixture.h"
 
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include "core/os/os.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
-#include "drivers/unix/os_unix.h"
+#include "platform/macos/os_host.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 
 // An OS whose temporary and user folders live in a fresh directory per test.
-class UnixTestOS : public OS_Unix {
+class UnixTestOS : public OS_Host {
 public:
     String temp_dir;
     String user_dir;
@@ -33,7 +33,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = String::utf8(pattern);
         os = new UnixTestOS;
-        os->initialize_core();
+        os->initialize();
         os->temp_dir = root + "/tmp";
         os->user_dir = root + "/user";
         ASSERT_EQ(DirAccess::make_dir_recursive_absolute(os->temp_dir), OK);
