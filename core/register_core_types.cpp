@@ -3,6 +3,7 @@
 #include "core/core_string_names.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
@@ -18,9 +19,13 @@ void register_core_types() {
     ClassDB::register_class<WeakRef>();
 
     Variant::register_types();
+
+    set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 }
 
 void unregister_core_types() {
+    set_script_backtrace_provider(nullptr);
+
     // Reports the objects still alive.
     ObjectDB::cleanup();
 

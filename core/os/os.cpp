@@ -1,6 +1,5 @@
 #include "core/os/os.h"
 
-#include "core/object/script_backtrace.h"
 #include "core/os/memory.h"
 
 #include <cstdarg>
