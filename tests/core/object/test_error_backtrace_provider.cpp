@@ -4,7 +4,7 @@
 #include "core/object/script_backtrace.h"
 #include "core/object/script_language.h"
 #include "core/os/memory.h"
-#include "core/os/os.h"
+#include "platform/macos/os_host.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ public:
 // An OS whose only logger records, with output marked ready; restores the
 // flag and the core provider afterwards.
 struct ReportingSetup {
-    OS os;
+    OS_Host os;
     std::vector<BacktraceCountingLogger::Seen> seen;
     bool saved_ready = CoreGlobals::print_ready;
 
