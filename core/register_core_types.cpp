@@ -3,6 +3,7 @@
 #include "core/core_string_names.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
@@ -16,11 +17,15 @@ void register_core_types() {
     ClassDB::register_class<Object>();
     ClassDB::register_class<RefCounted>();
     ClassDB::register_class<WeakRef>();
+    ClassDB::register_abstract_class<Script>();
+    ClassDB::register_abstract_class<ScriptLanguage>();
 
     Variant::register_types();
 }
 
 void unregister_core_types() {
+    ClassDB::cleanup_defaults();
+
     // Reports the objects still alive.
     ObjectDB::cleanup();
 
