@@ -1,6 +1,9 @@
 #include "core/register_core_types.h"
 
 #include "core/core_string_names.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
+#include "core/io/file_access_encrypted.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_language.h"
@@ -19,11 +22,14 @@ void register_core_types() {
     ClassDB::register_class<WeakRef>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
+    ClassDB::register_abstract_class<FileAccess>();
+    ClassDB::register_abstract_class<DirAccess>();
 
     Variant::register_types();
 }
 
 void unregister_core_types() {
+    FileAccessEncrypted::deinitialize();
     ClassDB::cleanup_defaults();
 
     // Reports the objects still alive.
