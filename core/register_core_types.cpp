@@ -4,6 +4,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/pck_packer.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_language.h"
@@ -24,6 +25,7 @@ void register_core_types() {
     ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_abstract_class<FileAccess>();
     ClassDB::register_abstract_class<DirAccess>();
+    ClassDB::register_class<PCKPacker>();
 
     Variant::register_types();
 }
