@@ -1,7 +1,9 @@
 #include "core/register_core_types.h"
 
+#include "core/bind/time.h"
 #include "core/core_string_names.h"
 #include "core/object/class_db.h"
+#include "core/object/main_loop.h"
 #include "core/object/ref_counted.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
@@ -16,8 +18,18 @@ void register_core_types() {
     ClassDB::register_class<Object>();
     ClassDB::register_class<RefCounted>();
     ClassDB::register_class<WeakRef>();
+    ClassDB::register_class<MainLoop>();
+    ClassDB::register_class<Time>();
 
     Variant::register_types();
+}
+
+void register_core_singletons() {
+    memnew(Time);
+}
+
+void unregister_core_singletons() {
+    memdelete(Time::get_singleton());
 }
 
 void unregister_core_types() {
