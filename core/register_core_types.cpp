@@ -2,6 +2,9 @@
 
 #include "core/bind/time.h"
 #include "core/core_string_names.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
+#include "core/io/file_access_encrypted.h"
 #include "core/object/class_db.h"
 #include "core/object/main_loop.h"
 #include "core/object/ref_counted.h"
@@ -18,6 +21,8 @@ void register_core_types() {
     ClassDB::register_class<Object>();
     ClassDB::register_class<RefCounted>();
     ClassDB::register_class<WeakRef>();
+    ClassDB::register_abstract_class<FileAccess>();
+    ClassDB::register_abstract_class<DirAccess>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
 
@@ -33,6 +38,8 @@ void unregister_core_singletons() {
 }
 
 void unregister_core_types() {
+    FileAccessEncrypted::deinitialize();
+
     // Reports the objects still alive.
     ObjectDB::cleanup();
 

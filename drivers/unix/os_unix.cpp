@@ -1,3 +1,5 @@
+#include "drivers/unix/dir_access_unix.h"
+#include "drivers/unix/file_access_unix.h"
 #include "drivers/unix/os_unix.h"
 
 #include "core/error/error_macros.h"
@@ -151,6 +153,12 @@ bool is_valid_environment_name(const String &p_var) {
 
 void OS_Unix::initialize_core() {
     init_thread_posix();
+    FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_RESOURCES);
+    FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_USERDATA);
+    FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_FILESYSTEM);
+    DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
+    DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
+    DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
     if (!process_table) {
         process_table = memnew((HashMap<int64_t, ProcessRecord>));
     }
