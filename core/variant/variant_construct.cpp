@@ -1,7 +1,7 @@
 #include "core/variant/variant_construct.h"
 
 #include "core/object/property_info.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 #include "core/templates/local_vector.h"
 
 namespace variant_construct {

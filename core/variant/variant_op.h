@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/object/object.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
 #include "core/variant/variant_numbers.h"
@@ -1012,5 +1012,45 @@ struct OperatorEvaluatorInArrayFindObject {
         bare_store<bool>(r_ret, bare<Array>(p_right).find(Variant(bare_object(p_left))) != -1);
     }
 };
+
+// A property name sought in an object: present when the object's getter
+// resolves it (its value is read and dropped). A null or freed object is an
+// error of the checked and validated forms.
+template <typename L>
+struct OperatorEvaluatorObjectHasProperty {
+    static constexpr Variant::Type get_result_type() { return Variant::BOOL; }
+
+    static bool has_property(const Object *p_object, const L &p_name) {
+        bool valid = false;
+        p_object->get(StringName(p_name), &valid);
+        return valid;
+    }
+    static void evaluate(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid) {
+        const Object *object = live_object(&p_right);
+        if (object == nullptr) {
+            *r_ret = String("Invalid base object for 'in'");
+            r_valid = false;
+            return;
+        }
+        *r_ret = has_property(object, operand<L>(&p_left));
+        r_valid = true;
+    }
+    static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
+        const Object *object = live_object(p_right);
+        if (object == nullptr) {
+            store<bool>(r_ret, false);
+            ERR_FAIL_MSG("Invalid base object for 'in'.");
+        }
+        store<bool>(r_ret, has_property(object, operand<L>(p_left)));
+    }
+    // The slot is trusted as native callers pass it; a null object has nothing.
+    static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
+        const Object *object = bare_object(p_right);
+        bare_store<bool>(r_ret, object != nullptr && has_property(object, bare<L>(p_left)));
+    }
+};
+
+struct OperatorEvaluatorObjectHasPropertyString : OperatorEvaluatorObjectHasProperty<String> {};
+struct OperatorEvaluatorObjectHasPropertyStringName : OperatorEvaluatorObjectHasProperty<StringName> {};
 
 } // namespace variant_op

@@ -427,7 +427,19 @@ TEST(VariantOperatorTable, FreedObjectsCountAsNull) {
         {Variant::OP_IN, live, Array{1, live}, {true}},
         {Variant::OP_IN, live, dictionary_with_key(live), {true}},
         {Variant::OP_MODULE, String("%s"), freed, {String(Variant(static_cast<Object *>(nullptr)))}},
+        {Variant::OP_IN, String("script"), live, {true}},
+        {Variant::OP_IN, StringName("script"), live, {true}},
+        {Variant::OP_IN, String("no_such_property"), live, {false}},
+        {Variant::OP_IN, String("script"), freed, invalid(String("Invalid base object for 'in'"))},
     });
+    const Variant::ValidatedEvaluateFn has_property =
+        Variant::get_validated_operator_evaluator(Variant::OP_IN, Variant::STRING_NAME, Variant::OBJECT);
+    const Variant name = StringName("script");
+    Variant result = true;
+    ErrorCapture capture;
+    has_property(&name, &freed, &result);
+    EXPECT_FALSE(result.booleanize());
+    EXPECT_TRUE(has_message(capture, "Invalid base object for 'in'."));
     memdelete(object);
 }
 
@@ -501,10 +513,9 @@ TEST(VariantOperatorEvaluate, ValidatedFormatFailureReportsAndKeepsTheFormat) {
 // Every cell of the table: the per-operator counts, a complete set of entries
 // for registered cells, nothing at all for the others.
 TEST(VariantOperatorRegistry, EveryOperatorHasItsCells) {
-    // "in" lacks, for now, the four text-in-text cells and the two
-    // name-in-object cells: they need text search and object properties.
+    // "in" lacks, for now, the four text-in-text cells: they need text search.
     const int expected[Variant::OP_MAX] = {119, 119, 15, 14, 15, 14, 27, 12, 74, 33, 11, 11, 85,
-                                           4,   1,   1,  1,  1,  1,  1,  24, 25, 24, 39, 94};
+                                           4,   1,   1,  1,  1,  1,  1,  24, 25, 24, 39, 98};
     int total = 0;
     for (int op = 0; op < Variant::OP_MAX; op++) {
         int cells = 0;
@@ -523,7 +534,7 @@ TEST(VariantOperatorRegistry, EveryOperatorHasItsCells) {
         EXPECT_EQ(cells, expected[op]) << text(Variant::get_operator_name(Variant::Operator(op)));
         total += cells;
     }
-    EXPECT_EQ(total, 765);
+    EXPECT_EQ(total, 769);
 
     const struct {
         Variant::Operator op;
