@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/object/object.h"
-#include "core/variant/vformat.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
 #include "core/variant/variant_numbers.h"
 #include "core/variant/variant_op_math.h"
+#include "core/variant/vformat.h"
 
 #include <cmath>
 #include <cstring>

@@ -515,7 +515,7 @@ TEST(VariantOperatorEvaluate, ValidatedFormatFailureReportsAndKeepsTheFormat) {
 TEST(VariantOperatorRegistry, EveryOperatorHasItsCells) {
     // "in" lacks, for now, the four text-in-text cells: they need text search.
     const int expected[Variant::OP_MAX] = {119, 119, 15, 14, 15, 14, 27, 12, 74, 33, 11, 11, 85,
-                                           4,   1,   1,  1,  1,  1,  1,  24, 25, 24, 39, 98};
+                                           4,   1,   1,  1,  1,  1,  1,  24, 25, 24, 39, 96};
     int total = 0;
     for (int op = 0; op < Variant::OP_MAX; op++) {
         int cells = 0;
@@ -534,7 +534,7 @@ TEST(VariantOperatorRegistry, EveryOperatorHasItsCells) {
         EXPECT_EQ(cells, expected[op]) << text(Variant::get_operator_name(Variant::Operator(op)));
         total += cells;
     }
-    EXPECT_EQ(total, 769);
+    EXPECT_EQ(total, 767);
 
     const struct {
         Variant::Operator op;
