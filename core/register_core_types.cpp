@@ -9,6 +9,7 @@
 #include "core/object/class_db.h"
 #include "core/object/main_loop.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
@@ -22,6 +23,8 @@ void register_core_types() {
     ClassDB::register_class<Object>();
     ClassDB::register_class<RefCounted>();
     ClassDB::register_class<WeakRef>();
+    ClassDB::register_abstract_class<Script>();
+    ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_abstract_class<FileAccess>();
     ClassDB::register_abstract_class<DirAccess>();
     ClassDB::register_class<PCKPacker>();
@@ -41,6 +44,7 @@ void unregister_core_singletons() {
 
 void unregister_core_types() {
     FileAccessEncrypted::deinitialize();
+    ClassDB::cleanup_defaults();
 
     // Reports the objects still alive.
     ObjectDB::cleanup();
