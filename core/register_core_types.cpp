@@ -38,6 +38,8 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Marshalls>();
 
     Variant::register_types();
+
+    set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 }
 
 void register_core_singletons() {
@@ -51,6 +53,7 @@ void unregister_core_singletons() {
 }
 
 void unregister_core_types() {
+    set_script_backtrace_provider(nullptr);
     FileAccessEncrypted::deinitialize();
     ClassDB::cleanup_defaults();
 

@@ -2,7 +2,6 @@
 
 #include "core/io/dir_access.h"
 #include "core/io/path_text.h"
-#include "core/object/script_backtrace.h"
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
 #include "core/string/vformat.h"
