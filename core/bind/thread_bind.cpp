@@ -2,7 +2,7 @@
 
 #include "core/os/memory.h"
 #include "core/os/thread_safe.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 namespace CoreBind {
 

@@ -3,7 +3,7 @@
 #include "core/io/path_text.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 #include "core/io/path_text.h"
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
-#include "core/string/vformat.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "core/variant/vformat.h"
 
 #include <cstdarg>
 #include <cstdio>
