@@ -1,8 +1,9 @@
 #include "core/variant/variant_construct.h"
 
 #include "core/object/property_info.h"
-#include "core/variant/vformat.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/variant_op_math.h"
+#include "core/variant/vformat.h"
 
 namespace variant_construct {
 
@@ -26,20 +27,6 @@ Transform2D make(Tag<Transform2D>, const double &p_rotation, const Vector2 &p_sc
 
 namespace {
 
-real_t dot3(const Vector3 &p_a, const Vector3 &p_b) {
-    return p_a.x * p_b.x + p_a.y * p_b.y + p_a.z * p_b.z;
-}
-
-Vector3 cross3(const Vector3 &p_a, const Vector3 &p_b) {
-    return Vector3(p_a.y * p_b.z - p_a.z * p_b.y, p_a.z * p_b.x - p_a.x * p_b.z, p_a.x * p_b.y - p_a.y * p_b.x);
-}
-
-// A zero vector stays zero.
-Vector3 unit_or_zero(const Vector3 &p_v) {
-    const real_t length_squared = dot3(p_v, p_v);
-    return length_squared == 0 ? Vector3() : p_v / std::sqrt(length_squared);
-}
-
 Plane plane_of(const Vector3 &p_normal, real_t p_d) {
     Plane plane;
     plane.normal = p_normal;
@@ -59,13 +46,14 @@ Plane make(Tag<Plane>, const Vector3 &p_normal, const double &p_d) {
 
 // The normal is taken as given, not normalised.
 Plane make(Tag<Plane>, const Vector3 &p_normal, const Vector3 &p_point) {
-    return plane_of(p_normal, dot3(p_normal, p_point));
+    return plane_of(p_normal, VariantOpMath::dot(p_normal, p_point));
 }
 
 // Collinear or equal points give the zero normal and d 0.
 Plane make(Tag<Plane>, const Vector3 &p_point1, const Vector3 &p_point2, const Vector3 &p_point3) {
-    const Vector3 normal = unit_or_zero(cross3(p_point1 - p_point3, p_point1 - p_point2));
-    return plane_of(normal, dot3(normal, p_point1));
+    const Vector3 normal =
+        VariantOpMath::normalized_or_zero(VariantOpMath::cross(p_point1 - p_point3, p_point1 - p_point2));
+    return plane_of(normal, VariantOpMath::dot(normal, p_point1));
 }
 
 Plane make(Tag<Plane>, const double &p_a, const double &p_b, const double &p_c, const double &p_d) {
@@ -74,7 +62,7 @@ Plane make(Tag<Plane>, const double &p_a, const double &p_b, const double &p_c, 
 
 // A zero axis gives the zero quaternion, not the identity.
 Quaternion make(Tag<Quaternion>, const Vector3 &p_axis, const double &p_angle) {
-    const real_t length = std::sqrt(dot3(p_axis, p_axis));
+    const real_t length = std::sqrt(VariantOpMath::dot(p_axis, p_axis));
     if (length == 0) {
         return Quaternion(0, 0, 0, 0);
     }
@@ -85,9 +73,9 @@ Quaternion make(Tag<Quaternion>, const Vector3 &p_axis, const double &p_angle) {
 
 // The shortest arc from one direction to another.
 Quaternion make(Tag<Quaternion>, const Vector3 &p_arc_from, const Vector3 &p_arc_to) {
-    const Vector3 from = unit_or_zero(p_arc_from);
-    const Vector3 to = unit_or_zero(p_arc_to);
-    const real_t d = dot3(from, to);
+    const Vector3 from = VariantOpMath::normalized_or_zero(p_arc_from);
+    const Vector3 to = VariantOpMath::normalized_or_zero(p_arc_to);
+    const real_t d = VariantOpMath::dot(from, to);
     if (std::abs(d) > 1.0f - 1.0f / 4194304.0f) {
         if (d >= 0) {
             return Quaternion();
@@ -95,12 +83,13 @@ Quaternion make(Tag<Quaternion>, const Vector3 &p_arc_from, const Vector3 &p_arc
         // Opposite directions: a half turn about any perpendicular axis.
         const Vector3 perpendicular =
             std::abs(from.x) > std::abs(from.z) ? Vector3(-from.y, from.x, 0) : Vector3(0, -from.z, from.y);
-        ERR_FAIL_COND_V_MSG(dot3(perpendicular, perpendicular) == 0, Quaternion(), "The Vector3 must not be zero.");
-        const Vector3 axis = unit_or_zero(perpendicular);
+        ERR_FAIL_COND_V_MSG(VariantOpMath::dot(perpendicular, perpendicular) == 0, Quaternion(),
+                            "The Vector3 must not be zero.");
+        const Vector3 axis = VariantOpMath::normalized_or_zero(perpendicular);
         return Quaternion(axis.x, axis.y, axis.z, 0);
     }
     const real_t s = std::sqrt((1.0f + d) * 2.0f);
-    const Vector3 c = cross3(from, to) / s;
+    const Vector3 c = VariantOpMath::cross(from, to) / s;
     const Quaternion q(c.x, c.y, c.z, s * 0.5f);
     // Divided by the length, not scaled by its reciprocal: a unit w stays 1.
     const real_t length = std::sqrt(q.length_squared());

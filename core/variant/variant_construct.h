@@ -17,13 +17,7 @@ namespace variant_construct {
 
 template <typename T>
 constexpr Variant::Type type_of() {
-    if constexpr (std::is_same_v<T, void>) {
-        return Variant::NIL;
-    } else if constexpr (std::is_same_v<T, Object>) {
-        return Variant::OBJECT;
-    } else {
-        return VariantTypeOf<T>::value;
-    }
+    return VariantTypeOf<T>::value;
 }
 
 template <typename T>

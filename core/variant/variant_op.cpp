@@ -24,19 +24,6 @@ const char *const operator_names[Variant::OP_MAX] = {
 // ---------------------------------------------------------------------------
 // Registration.
 
-// The operand type a template argument stands for; void is the Nil right
-// operand of the unary operators and of formatting with nil.
-template <typename T>
-constexpr Variant::Type operand_type() {
-    if constexpr (std::is_same_v<T, void>) {
-        return Variant::NIL;
-    } else if constexpr (std::is_same_v<T, Object>) {
-        return Variant::OBJECT;
-    } else {
-        return VariantTypeOf<T>::value;
-    }
-}
-
 template <typename E, typename = void>
 struct HasOwnEvaluate : std::false_type {};
 template <typename E>
@@ -58,7 +45,7 @@ void register_operator(Variant::Operator p_op, Variant::Type p_a, Variant::Type 
 // The cell's operand types come from the family's template arguments.
 template <typename E, typename A, typename B>
 void register_cell(Variant::Operator p_op) {
-    register_operator<E>(p_op, operand_type<A>(), operand_type<B>());
+    register_operator<E>(p_op, VariantTypeOf<A>::value, VariantTypeOf<B>::value);
 }
 
 template <typename... T>

@@ -735,31 +735,14 @@ struct OperatorEvaluatorNotInt : OperatorEvaluatorNotOf<TruthInt> {};
 struct OperatorEvaluatorNotFloat : OperatorEvaluatorNotOf<TruthFloat> {};
 struct OperatorEvaluatorNotObject : OperatorEvaluatorNotOf<TruthObject> {};
 
-// True when the value is its type's default, compared exactly.
+// True when the value is its type's default, compared exactly; a packed array
+// when it is empty.
 template <typename T>
 bool is_default_value(const T &p_value) {
-    if constexpr (std::is_same_v<T, String>) {
+    if constexpr (VariantTypeOf<T>::value >= Variant::PACKED_BYTE_ARRAY) {
         return p_value.is_empty();
-    } else if constexpr (std::is_same_v<T, Array> || std::is_same_v<T, Dictionary>) {
-        return p_value.is_empty();
-    } else if constexpr (std::is_same_v<T, NodePath> || std::is_same_v<T, Callable> || std::is_same_v<T, Signal> ||
-                         std::is_same_v<T, StringName> || std::is_same_v<T, ::RID>) {
-        return p_value == T();
-    } else if constexpr (has_lanes<T>) {
-        // Lane by lane against the default: a NaN lane is never a default.
-        const T zero;
-        for (int i = 0; i < Lanes<T>::count; i++) {
-            if (!(lanes(p_value)[i] == lanes(zero)[i])) {
-                return false;
-            }
-        }
-        return true;
-    } else if constexpr (std::is_same_v<T, Rect2> || std::is_same_v<T, Rect2i> || std::is_same_v<T, ::AABB> ||
-                         std::is_same_v<T, Projection>) {
-        return p_value == T();
     } else {
-        // The packed arrays.
-        return p_value.is_empty();
+        return variant_value_is_zero(p_value);
     }
 }
 
