@@ -329,7 +329,7 @@ bool PackedSourcePCK::try_open_pack(const String &p_path, bool p_replace_files, 
             continue;
         }
         const uint64_t stored =
-                (entry.flags & PACK_FILE_ENCRYPTED) ? 40 + ((entry.size + 15) & ~uint64_t(15)) : entry.size;
+            (entry.flags & PACK_FILE_ENCRYPTED) ? 40 + ((entry.size + 15) & ~uint64_t(15)) : entry.size;
         complete = file_base <= pack_length && entry.offset <= pack_length - file_base &&
                    stored <= pack_length - file_base - entry.offset && entry.size <= stored;
     }

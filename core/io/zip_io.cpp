@@ -137,8 +137,8 @@ int zyrel_unzip_locate_file(unzFile p_zip_file, const String &p_filepath, bool p
         if (err != UNZ_OK) {
             return err;
         }
-        const bool same = p_case_sensitive ? name == p_filepath
-                                           : PathText::to_lower(name) == PathText::to_lower(p_filepath);
+        const bool same =
+            p_case_sensitive ? name == p_filepath : PathText::to_lower(name) == PathText::to_lower(p_filepath);
         if (same) {
             return UNZ_OK;
         }
