@@ -2,7 +2,7 @@
 
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 

@@ -157,9 +157,10 @@ public:
     operator String() const;
 };
 
-// Orders two values through a user callable, for custom sorts.
+// Orders two values through a user callable, for custom sorts; a failing
+// call reports and counts as false.
 struct CallableComparator {
-    const Callable &func;
+    const Callable *func = nullptr;
 
     bool operator()(const Variant &p_l, const Variant &p_r) const;
 };
