@@ -11,6 +11,7 @@
 #include "core/object/ref_counted.h"
 #include "core/object/script_backtrace.h"
 #include "core/object/script_language.h"
+#include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
@@ -29,6 +30,7 @@ void register_core_types() {
     ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_class<ScriptBacktrace>();
     ClassDB::register_class<WorkerThreadPool>();
+    ClassDB::register_class<UndoRedo>();
     ClassDB::register_abstract_class<FileAccess>();
     ClassDB::register_abstract_class<DirAccess>();
     ClassDB::register_class<PCKPacker>();

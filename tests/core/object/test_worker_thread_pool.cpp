@@ -205,6 +205,17 @@ TEST_F(WorkerThreadPoolTest, GroupsProcessEveryElementOnce) {
     EXPECT_EQ(capture.single_error(), "Condition \"p_elements < 0\" is true. Returning: INVALID_TASK_ID");
 }
 
+TEST_F(WorkerThreadPoolTest, GroupTasksShareTheWorkers) {
+    // Sleeping elements need no CPU, so this holds on a loaded machine too.
+    pool->init(8, 0.3f);
+    const auto start = std::chrono::steady_clock::now();
+    const WorkerThreadPool::GroupID group = pool->add_native_group_task(
+        [](void *, uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }, nullptr, 8, -1, true);
+    pool->wait_for_group_task_completion(group);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(600)) << "eight elements of 100 ms ran side by side";
+}
+
 // A task that starts a newer task and waits for it from the worker.
 struct NestedWait {
     WorkerThreadPool *pool = nullptr;
