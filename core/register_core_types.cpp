@@ -1,5 +1,7 @@
 #include "core/register_core_types.h"
 
+#include "core/bind/marshalls.h"
+#include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
 #include "core/core_string_names.h"
 #include "core/io/dir_access.h"
@@ -36,8 +38,14 @@ void register_core_types() {
     ClassDB::register_class<PCKPacker>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
+    ClassDB::register_class<CoreBind::Thread>();
+    ClassDB::register_class<CoreBind::Mutex>();
+    ClassDB::register_class<CoreBind::Semaphore>();
+    ClassDB::register_class<CoreBind::Marshalls>();
 
     Variant::register_types();
+
+    set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
     // Started by the main set-up once settings are known; until then tasks
     // run on the thread that posts them.
@@ -46,9 +54,11 @@ void register_core_types() {
 
 void register_core_singletons() {
     memnew(Time);
+    memnew(CoreBind::Marshalls);
 }
 
 void unregister_core_singletons() {
+    memdelete(CoreBind::Marshalls::get_singleton());
     memdelete(Time::get_singleton());
 }
 
@@ -57,7 +67,7 @@ void unregister_core_types() {
     if (WorkerThreadPool::get_singleton()) {
         memdelete(WorkerThreadPool::get_singleton());
     }
-
+    set_script_backtrace_provider(nullptr);
     FileAccessEncrypted::deinitialize();
     ClassDB::cleanup_defaults();
 

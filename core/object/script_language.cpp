@@ -205,3 +205,7 @@ Vector<Ref<ScriptBacktrace>> ScriptServer::capture_script_backtraces(bool p_incl
     }
     return result;
 }
+
+void ScriptServer::provide_error_backtraces(ScriptBacktraceConsumer p_consumer, void *p_userdata) {
+    p_consumer(capture_script_backtraces(false), p_userdata);
+}

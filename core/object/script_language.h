@@ -188,4 +188,8 @@ public:
 
     // One snapshot per ready language.
     static Vector<Ref<ScriptBacktrace>> capture_script_backtraces(bool p_include_variables = false);
+
+    // Gives error reports their backtraces (installed as the error reporter's
+    // provider at start-up, removed at shutdown).
+    static void provide_error_backtraces(ScriptBacktraceConsumer p_consumer, void *p_userdata);
 };
