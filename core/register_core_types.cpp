@@ -9,6 +9,7 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/pck_packer.h"
+#include "core/io/xml_parser.h"
 #include "core/object/class_db.h"
 #include "core/object/main_loop.h"
 #include "core/object/ref_counted.h"
@@ -31,6 +32,7 @@ void register_core_types() {
     ClassDB::register_abstract_class<FileAccess>();
     ClassDB::register_abstract_class<DirAccess>();
     ClassDB::register_class<PCKPacker>();
+    ClassDB::register_class<XMLParser>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
     ClassDB::register_class<CoreBind::Thread>();
