@@ -13,7 +13,10 @@
 #include "core/object/class_db.h"
 #include "core/object/main_loop.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_backtrace.h"
 #include "core/object/script_language.h"
+#include "core/object/undo_redo.h"
+#include "core/object/worker_thread_pool.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
@@ -29,6 +32,9 @@ void register_core_types() {
     ClassDB::register_class<WeakRef>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
+    ClassDB::register_class<ScriptBacktrace>();
+    ClassDB::register_class<WorkerThreadPool>();
+    ClassDB::register_class<UndoRedo>();
     ClassDB::register_abstract_class<FileAccess>();
     ClassDB::register_abstract_class<DirAccess>();
     ClassDB::register_class<PCKPacker>();
@@ -44,6 +50,10 @@ void register_core_types() {
     Variant::register_types();
 
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
+
+    // Started by the main set-up once settings are known; until then tasks
+    // run on the thread that posts them.
+    memnew(WorkerThreadPool(true));
 }
 
 void register_core_singletons() {
@@ -59,6 +69,10 @@ void unregister_core_singletons() {
 }
 
 void unregister_core_types() {
+    // Stops and joins the workers without running what is still queued.
+    if (WorkerThreadPool::get_singleton()) {
+        memdelete(WorkerThreadPool::get_singleton());
+    }
     set_script_backtrace_provider(nullptr);
     FileAccessEncrypted::deinitialize();
     ClassDB::cleanup_defaults();
