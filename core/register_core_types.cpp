@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/bind/marshalls.h"
+#include "core/bind/os_bind.h"
 #include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
 #include "core/core_string_names.h"
@@ -46,6 +47,7 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Mutex>();
     ClassDB::register_class<CoreBind::Semaphore>();
     ClassDB::register_class<CoreBind::Marshalls>();
+    ClassDB::register_class<CoreBind::OS>();
 
     Variant::register_types();
 
@@ -59,9 +61,11 @@ void register_core_types() {
 void register_core_singletons() {
     memnew(Time);
     memnew(CoreBind::Marshalls);
+    memnew(CoreBind::OS);
 }
 
 void unregister_core_singletons() {
+    memdelete(CoreBind::OS::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());
     memdelete(Time::get_singleton());
 }
