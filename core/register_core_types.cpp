@@ -6,6 +6,7 @@
 #include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
 #include "core/core_string_names.h"
+#include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
@@ -40,6 +41,7 @@ void register_core_types() {
     ClassDB::register_abstract_class<DirAccess>();
     ClassDB::register_class<PCKPacker>();
     ClassDB::register_class<XMLParser>();
+    ClassDB::register_class<ConfigFile>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
     ClassDB::register_class<CoreBind::Thread>();
