@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/math/math_funcs.h"
+
 #include <cstdint>
 
 // The number rules the constructor and operator tables share: integers wrap in
@@ -27,30 +29,23 @@ inline int32_t low_int32(int64_t p_value) {
     return int32_t(uint32_t(uint64_t(p_value)));
 }
 
-inline int64_t wrap_add(int64_t p_a, int64_t p_b) {
+// 64-bit wrap-around beside the 32-bit one of the integer vectors.
+inline int64_t wrapping_add(int64_t p_a, int64_t p_b) {
     return int64_t(uint64_t(p_a) + uint64_t(p_b));
 }
-inline int64_t wrap_sub(int64_t p_a, int64_t p_b) {
+inline int64_t wrapping_sub(int64_t p_a, int64_t p_b) {
     return int64_t(uint64_t(p_a) - uint64_t(p_b));
 }
-inline int64_t wrap_mul(int64_t p_a, int64_t p_b) {
+inline int64_t wrapping_mul(int64_t p_a, int64_t p_b) {
     return int64_t(uint64_t(p_a) * uint64_t(p_b));
 }
-inline int64_t wrap_neg(int64_t p_a) {
+inline int64_t wrapping_neg(int64_t p_a) {
     return int64_t(0 - uint64_t(p_a));
 }
-inline int32_t wrap_add(int32_t p_a, int32_t p_b) {
-    return int32_t(uint32_t(p_a) + uint32_t(p_b));
-}
-inline int32_t wrap_sub(int32_t p_a, int32_t p_b) {
-    return int32_t(uint32_t(p_a) - uint32_t(p_b));
-}
-inline int32_t wrap_mul(int32_t p_a, int32_t p_b) {
-    return int32_t(uint32_t(p_a) * uint32_t(p_b));
-}
-inline int32_t wrap_neg(int32_t p_a) {
-    return int32_t(0 - uint32_t(p_a));
-}
+using Math::wrapping_add;
+using Math::wrapping_mul;
+using Math::wrapping_neg;
+using Math::wrapping_sub;
 
 // Division and remainder that never trap: the forms without a zero test still
 // meet zero divisors, and the smallest value divided by -1 does not fit. A zero
@@ -61,7 +56,7 @@ T safe_div(T p_a, T p_b) {
         return 0;
     }
     if (p_b == -1) {
-        return wrap_neg(p_a);
+        return wrapping_neg(p_a);
     }
     return p_a / p_b;
 }

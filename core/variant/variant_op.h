@@ -289,7 +289,7 @@ struct AddLane {
     template <typename T>
     static T apply(T p_a, T p_b) {
         if constexpr (std::is_integral_v<T>) {
-            return VariantNumbers::wrap_add(p_a, p_b);
+            return VariantNumbers::wrapping_add(p_a, p_b);
         } else {
             return p_a + p_b;
         }
@@ -300,7 +300,7 @@ struct SubLane {
     template <typename T>
     static T apply(T p_a, T p_b) {
         if constexpr (std::is_integral_v<T>) {
-            return VariantNumbers::wrap_sub(p_a, p_b);
+            return VariantNumbers::wrapping_sub(p_a, p_b);
         } else {
             return p_a - p_b;
         }
@@ -311,7 +311,7 @@ struct MulLane {
     template <typename T>
     static T apply(T p_a, T p_b) {
         if constexpr (std::is_integral_v<T>) {
-            return VariantNumbers::wrap_mul(p_a, p_b);
+            return VariantNumbers::wrapping_mul(p_a, p_b);
         } else {
             return p_a * p_b;
         }
@@ -540,7 +540,7 @@ template <typename T>
 struct NegationOf {
     static T compute(const T &p_value, const T &) {
         if constexpr (std::is_same_v<T, int64_t>) {
-            return VariantNumbers::wrap_neg(p_value);
+            return VariantNumbers::wrapping_neg(p_value);
         } else if constexpr (std::is_same_v<T, double>) {
             return -p_value;
         } else if constexpr (std::is_same_v<T, Color>) {
@@ -550,7 +550,7 @@ struct NegationOf {
             T result;
             for (int i = 0; i < Lanes<T>::count; i++) {
                 if constexpr (std::is_integral_v<typename Lanes<T>::Scalar>) {
-                    lanes(result)[i] = VariantNumbers::wrap_neg(lanes(p_value)[i]);
+                    lanes(result)[i] = VariantNumbers::wrapping_neg(lanes(p_value)[i]);
                 } else {
                     lanes(result)[i] = -lanes(p_value)[i];
                 }
