@@ -369,6 +369,10 @@ void register_membership_cells() {
     register_cell<OperatorEvaluatorInArrayFind<Vector3, PackedVector3Array>, Vector3, PackedVector3Array>(op);
     register_cell<OperatorEvaluatorInArrayFind<Color, PackedColorArray>, Color, PackedColorArray>(op);
     register_cell<OperatorEvaluatorInArrayFind<Vector4, PackedVector4Array>, Vector4, PackedVector4Array>(op);
+    register_cell<OperatorEvaluatorInStringFind<String, String>, String, String>(op);
+    register_cell<OperatorEvaluatorInStringFind<String, StringName>, String, StringName>(op);
+    register_cell<OperatorEvaluatorInStringFind<StringName, String>, StringName, String>(op);
+    register_cell<OperatorEvaluatorInStringFind<StringName, StringName>, StringName, StringName>(op);
     register_cell<OperatorEvaluatorObjectHasPropertyString, String, Object>(op);
     register_cell<OperatorEvaluatorObjectHasPropertyStringName, StringName, Object>(op);
 }

@@ -873,6 +873,30 @@ struct OperatorEvaluatorStringFormat {
 // ---------------------------------------------------------------------------
 // Membership: the left value sought in the right container.
 
+// Whether the text holds the sought text at some position; an empty sought
+// text is never found. A plain scan until String offers its own search.
+inline bool text_contains(const String &p_text, const String &p_sought) {
+    const int length = p_text.length();
+    const int sought = p_sought.length();
+    if (sought == 0 || sought > length) {
+        return false;
+    }
+    for (int i = 0; i + sought <= length; i++) {
+        if (std::memcmp(p_text.ptr() + i, p_sought.ptr(), sought * sizeof(char32_t)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename A, typename B>
+struct InStringFindOf {
+    static bool compute(const A &p_a, const B &p_b) { return text_contains(text_of(p_b), text_of(p_a)); }
+};
+
+template <typename A, typename B>
+struct OperatorEvaluatorInStringFind : OperatorEvaluatorOf<bool, A, B, InStringFindOf<A, B>> {};
+
 template <typename T>
 Variant sought_value(const T &p_value) {
     if constexpr (std::is_same_v<T, void>) {

@@ -344,6 +344,15 @@ TEST(VariantOperatorTable, LogicAndNegation) {
 TEST(VariantOperatorTable, Membership) {
     const double nan = std::nan("");
     run_cases({
+        {Variant::OP_IN, String("b"), String("abc"), {true}},
+        {Variant::OP_IN, String("B"), String("abc"), {false}},
+        {Variant::OP_IN, String("abcd"), String("abc"), {false}},
+        {Variant::OP_IN, String(""), String("abc"), {false}},
+        {Variant::OP_IN, String(""), String(""), {false}},
+        {Variant::OP_IN, StringName("bc"), String("abc"), {true}},
+        {Variant::OP_IN, String("a"), StringName("cat"), {true}},
+        {Variant::OP_IN, StringName("ct"), StringName("cat"), {false}},
+        {Variant::OP_IN, 1, String("123"), invalid()},
         {Variant::OP_IN, String("a"), dictionary_with_key(StringName("a")), {true}},
         {Variant::OP_IN, StringName("a"), dictionary_with_key(String("a")), {true}},
         {Variant::OP_IN, 1, dictionary_with_key(1.0), {false}},
@@ -505,9 +514,8 @@ TEST(VariantOperatorEvaluate, ValidatedFormatFailureReportsAndKeepsTheFormat) {
 // Every cell of the table: the per-operator counts, a complete set of entries
 // for registered cells, nothing at all for the others.
 TEST(VariantOperatorRegistry, EveryOperatorHasItsCells) {
-    // "in" lacks, for now, the four text-in-text cells: they need text search.
     const int expected[Variant::OP_MAX] = {119, 119, 15, 14, 15, 14, 27, 12, 74, 33, 11, 11, 85,
-                                           4,   1,   1,  1,  1,  1,  1,  24, 25, 24, 39, 96};
+                                           4,   1,   1,  1,  1,  1,  1,  24, 25, 24, 39, 100};
     int total = 0;
     for (int op = 0; op < Variant::OP_MAX; op++) {
         int cells = 0;
@@ -526,7 +534,7 @@ TEST(VariantOperatorRegistry, EveryOperatorHasItsCells) {
         EXPECT_EQ(cells, expected[op]) << text(Variant::get_operator_name(Variant::Operator(op)));
         total += cells;
     }
-    EXPECT_EQ(total, 767);
+    EXPECT_EQ(total, 771);
 
     const struct {
         Variant::Operator op;
