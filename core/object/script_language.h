@@ -2,8 +2,8 @@
 
 #include "core/object/ref_counted.h"
 #include "core/object/script_backtrace.h"
-#include "core/templates/hash_map.h"
-#include "core/templates/hash_set.h"
+#include "core/templates/hash_map_fwd.h"
+#include "core/templates/hash_set_fwd.h"
 #include "core/templates/vector.h"
 
 class PlaceHolderScriptInstance;

@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/a_hash_map_fwd.h"
 #include "core/templates/hash_probe.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
@@ -17,8 +18,7 @@
 // with Robin Hood placement and backward-shift deletion over power-of-two slot
 // counts. Erasing moves the last pair into the hole, so pairs do not keep their
 // address; use HashMap when they must.
-template <typename TKey, typename TValue, typename Hasher = HashMapHasherDefault,
-          typename Comparator = HashMapComparatorDefault<TKey>>
+template <typename TKey, typename TValue, typename Hasher, typename Comparator>
 class AHashMap {
 public:
     static constexpr uint32_t INITIAL_CAPACITY = 16;

@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/hash_map_fwd.h"
 #include "core/templates/hash_probe.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
@@ -37,9 +38,7 @@ struct HashMapElement {
 // Insertion-ordered hash map: open addressing with Robin Hood placement and
 // backward-shift deletion over prime slot counts. Each slot holds a 32-bit
 // hash (0 = empty) and a pointer to its element.
-template <typename TKey, typename TValue, typename Hasher = HashMapHasherDefault,
-          typename Comparator = HashMapComparatorDefault<TKey>,
-          typename Allocator = DefaultTypedAllocator<HashMapElement<TKey, TValue>>>
+template <typename TKey, typename TValue, typename Hasher, typename Comparator, typename Allocator>
 class HashMap {
 public:
     using Element = HashMapElement<TKey, TValue>;

@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/hash_set_fwd.h"
 #include "core/templates/hash_probe.h"
 #include "core/templates/hashfuncs.h"
 
@@ -13,7 +14,7 @@
 // (prime slot counts, Robin Hood placement, backward-shift deletion) maps each
 // slot to a key index, and each key knows its slot, so erasing can move the
 // last key into the hole without a search.
-template <typename TKey, typename Hasher = HashMapHasherDefault, typename Comparator = HashMapComparatorDefault<TKey>>
+template <typename TKey, typename Hasher, typename Comparator>
 class HashSet {
 public:
     static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
