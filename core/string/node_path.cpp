@@ -11,7 +11,7 @@ namespace {
 StringName node_path_piece(const char32_t *p_text, int p_from, int p_to) {
     const int count = p_to - p_from;
     String piece;
-    piece.resize(count + 1);
+    ERR_FAIL_COND_V(piece.resize(count + 1) != OK, StringName());
     char32_t *dst = piece.ptrw();
     std::memcpy(dst, p_text + p_from, size_t(count) * sizeof(char32_t));
     dst[count] = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error/error_list.h"
+#include "core/error/error_macros.h"
 #include "core/templates/cowdata.h"
 #include "core/templates/span.h"
 #include "core/templates/vector.h"
@@ -26,7 +27,11 @@ public:
     _FORCE_INLINE_ int size() const { return int(_cowdata.size()); }
     _FORCE_INLINE_ int length() const { return size() ? size() - 1 : 0; }
     _FORCE_INLINE_ bool is_empty() const { return length() == 0; }
-    _FORCE_INLINE_ Error resize(int p_size) { return _cowdata.resize(p_size); }
+    // Sizes are ints: a request beyond INT32_MAX units fails like an allocation that cannot be made.
+    _FORCE_INLINE_ Error resize(int64_t p_size) {
+        ERR_FAIL_COND_V(p_size > INT32_MAX, ERR_OUT_OF_MEMORY);
+        return _cowdata.resize(p_size);
+    }
 
     _FORCE_INLINE_ T get(int p_index) const { return _cowdata.get(p_index); }
     _FORCE_INLINE_ void set(int p_index, const T &p_elem) { _cowdata.set(p_index, p_elem); }
@@ -45,7 +50,9 @@ public:
 
     CharStringT &operator+=(T p_char) {
         const int len = length();
-        resize(len + 2);
+        if (resize(int64_t(len) + 2) != OK) {
+            return *this;
+        }
         T *dst = ptrw();
         dst[len] = p_char;
         dst[len + 1] = 0;
@@ -76,7 +83,7 @@ private:
             resize(0);
             return;
         }
-        int len = 0;
+        int64_t len = 0;
         while (p_cstr[len]) {
             len++;
         }
@@ -84,8 +91,11 @@ private:
             resize(0);
             return;
         }
-        resize(len + 1);
-        std::memcpy(ptrw(), p_cstr, (len + 1) * sizeof(T));
+        if (resize(len + 1) != OK) {
+            resize(0);
+            return;
+        }
+        std::memcpy(ptrw(), p_cstr, (size_t(len) + 1) * sizeof(T));
     }
 };
 
@@ -100,6 +110,9 @@ class String {
 
 public:
     static constexpr char32_t REPLACEMENT_CHAR = 0xfffd;
+    // The largest width and precision that sprintf and pad_decimals accept: a template or a script
+    // must not make one call ask for gigabytes.
+    static constexpr int FORMAT_FIELD_LIMIT = 1000000;
 
     _FORCE_INLINE_ char32_t *ptrw() { return _cowdata.ptrw(); }
     _FORCE_INLINE_ const char32_t *ptr() const { return _cowdata.ptr(); }
@@ -109,7 +122,11 @@ public:
     _FORCE_INLINE_ int size() const { return int(_cowdata.size()); }
     _FORCE_INLINE_ int length() const { return size() ? size() - 1 : 0; }
     _FORCE_INLINE_ bool is_empty() const { return length() == 0; }
-    _FORCE_INLINE_ Error resize(int p_size) { return _cowdata.resize(p_size); }
+    // Sizes are ints: a request beyond INT32_MAX units fails like an allocation that cannot be made.
+    _FORCE_INLINE_ Error resize(int64_t p_size) {
+        ERR_FAIL_COND_V(p_size > INT32_MAX, ERR_OUT_OF_MEMORY);
+        return _cowdata.resize(p_size);
+    }
 
     _FORCE_INLINE_ char32_t get(int p_index) const { return _cowdata.get(p_index); }
     _FORCE_INLINE_ void set(int p_index, char32_t p_elem) { _cowdata.set(p_index, p_elem); }
