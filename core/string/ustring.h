@@ -200,6 +200,115 @@ public:
     bool operator>(const String &p_str) const { return p_str < *this; }
     bool operator>=(const String &p_str) const { return !(*this < p_str); }
 
+    // Comparison and case (allocation-free; case knowledge from the Unicode 16.0 simple mappings).
+    int casecmp_to(const String &p_str) const;
+    int nocasecmp_to(const String &p_str) const;
+    int naturalcasecmp_to(const String &p_str) const;
+    int naturalnocasecmp_to(const String &p_str) const;
+    int filecasecmp_to(const String &p_str) const;
+    int filenocasecmp_to(const String &p_str) const;
+    static char32_t char_uppercase(char32_t p_char);
+    static char32_t char_lowercase(char32_t p_char);
+    String to_upper() const;
+    String to_lower() const;
+    String _separate_compound_words() const;
+    String capitalize() const;
+    String to_camel_case() const;
+    String to_pascal_case() const;
+    String to_snake_case() const;
+    String to_kebab_case() const;
+    bool is_subsequence_of(const String &p_string) const { return _base_is_subsequence_of(p_string, false); }
+    bool is_subsequence_ofn(const String &p_string) const { return _base_is_subsequence_of(p_string, true); }
+    bool _base_is_subsequence_of(const String &p_string, bool p_case_insensitive) const;
+    Vector<String> bigrams() const;
+    float similarity(const String &p_string) const;
+    bool match(const String &p_wildcard) const;
+    bool matchn(const String &p_wildcard) const;
+
+    // Search and slicing. Positions are code-point indexes; not found is -1.
+    int find(const String &p_str, int p_from = 0) const;
+    int find(const char *p_str, int p_from = 0) const;
+    int findn(const String &p_str, int p_from = 0) const;
+    int findn(const char *p_str, int p_from = 0) const;
+    int rfind(const String &p_str, int p_from = -1) const;
+    int rfindn(const String &p_str, int p_from = -1) const;
+    int find_char(char32_t p_char, int p_from = 0) const;
+    int rfind_char(char32_t p_char, int p_from = -1) const;
+    int findmk(const Vector<String> &p_keys, int p_from = 0, int *r_key = nullptr) const;
+    int count(const String &p_string, int p_from = 0, int p_to = 0) const {
+        return _count(p_string, p_from, p_to, false);
+    }
+    int countn(const String &p_string, int p_from = 0, int p_to = 0) const {
+        return _count(p_string, p_from, p_to, true);
+    }
+    int _count(const String &p_string, int p_from, int p_to, bool p_case_insensitive) const;
+    bool begins_with(const String &p_string) const;
+    bool begins_with(const char *p_string) const;
+    bool ends_with(const String &p_string) const;
+    bool ends_with(const char *p_string) const;
+    bool is_enclosed_in(const String &p_string) const { return begins_with(p_string) && ends_with(p_string); }
+    String substr(int p_from, int p_chars = -1) const;
+    String left(int p_len) const;
+    String right(int p_len) const;
+    int get_slice_count(const String &p_splitter) const;
+    int get_slice_count(const char *p_splitter) const;
+    String get_slice(const String &p_splitter, int p_slice) const;
+    String get_slice(const char *p_splitter, int p_slice) const;
+    String get_slicec(char32_t p_splitter, int p_slice) const;
+    Vector<String> split(const String &p_splitter = "", bool p_allow_empty = true, int p_maxsplit = 0) const;
+    Vector<String> split(const char *p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
+    Vector<String> rsplit(const String &p_splitter = "", bool p_allow_empty = true, int p_maxsplit = 0) const;
+    Vector<String> rsplit(const char *p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
+    Vector<String> split_spaces(int p_maxsplit = 0) const;
+    String join(const Vector<String> &p_parts) const;
+
+    // Editing: each returns a new string, sharing this buffer when nothing changes.
+    String insert(int p_at_pos, const String &p_string) const;
+    String erase(int p_pos, int p_chars = 1) const;
+    String remove_char(char32_t p_what) const;
+    String remove_chars(const String &p_chars) const;
+    String remove_chars(const char *p_chars) const;
+    String replace_char(char32_t p_key, char32_t p_with) const;
+    String replace_chars(const String &p_keys, char32_t p_with) const;
+    String replace_chars(const char *p_keys, char32_t p_with) const;
+    String replace(const String &p_key, const String &p_with) const;
+    String replace(const char *p_key, const char *p_with) const;
+    String replacen(const String &p_key, const String &p_with) const;
+    String replace_first(const String &p_key, const String &p_with) const;
+    String replace_first(const char *p_key, const char *p_with) const;
+    String repeat(int p_count) const;
+    String reverse() const;
+    String strip_edges(bool p_left = true, bool p_right = true) const;
+    String lstrip(const String &p_chars) const;
+    String rstrip(const String &p_chars) const;
+    String strip_escapes() const;
+    String trim_prefix(const String &p_prefix) const;
+    String trim_prefix(const char *p_prefix) const;
+    String trim_suffix(const String &p_suffix) const;
+    String trim_suffix(const char *p_suffix) const;
+    String indent(const String &p_prefix) const;
+    String dedent() const;
+    String lpad(int p_min_length, const String &p_character = " ") const;
+    String rpad(int p_min_length, const String &p_character = " ") const;
+    String quote(const String &p_quotechar = "\"") const;
+    bool is_quoted() const;
+    String unquote() const;
+
+    // Number parsing.
+    bool is_valid_int() const;
+    bool is_valid_float() const;
+    bool is_valid_hex_number(bool p_with_prefix) const;
+    bool is_numeric() const;
+    int64_t to_int() const;
+    int64_t hex_to_int() const;
+    int64_t bin_to_int() const;
+    double to_float() const;
+    static int64_t to_int(const char32_t *p_str, int p_len = -1, bool p_clamp = false);
+    static double to_float(const char32_t *p_str, const char32_t **r_end = nullptr);
+    Vector<double> split_floats(const String &p_splitter, bool p_allow_empty = true) const;
+    Vector<float> split_floats_mk(const Vector<String> &p_splitters, bool p_allow_empty = true) const;
+    Vector<int> split_ints(const String &p_splitter, bool p_allow_empty = true) const;
+
     // djb2 over the code units.
     uint32_t hash() const;
     uint64_t hash64() const;
