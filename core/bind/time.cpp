@@ -2,7 +2,7 @@
 
 #include "core/object/class_db.h"
 #include "core/os/os.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 #include <cmath>
 

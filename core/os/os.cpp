@@ -2,7 +2,6 @@
 
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
-#include "core/string/vformat.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
@@ -222,7 +221,7 @@ void OS::alert(const String &p_alert, const String &p_title) {
 Vector<String> OS::get_connected_midi_inputs() {
     Vector<String> list;
     if (!MIDIDriver::get_singleton()) {
-        ERR_FAIL_V_MSG(list, vformat("MIDI input isn't supported on %s.", get_name()));
+        ERR_FAIL_V_MSG(list, "MIDI input isn't supported on " + get_name() + ".");
     }
     return MIDIDriver::get_singleton()->get_connected_inputs();
 }
@@ -231,7 +230,7 @@ void OS::open_midi_inputs() {
     if (MIDIDriver::get_singleton()) {
         MIDIDriver::get_singleton()->open();
     } else {
-        ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+        ERR_PRINT("MIDI input isn't supported on " + get_name() + ".");
     }
 }
 
@@ -239,7 +238,7 @@ void OS::close_midi_inputs() {
     if (MIDIDriver::get_singleton()) {
         MIDIDriver::get_singleton()->close();
     } else {
-        ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+        ERR_PRINT("MIDI input isn't supported on " + get_name() + ".");
     }
 }
 

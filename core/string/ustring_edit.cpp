@@ -1,7 +1,7 @@
 #include "core/string/ustring.h"
 
-#include "core/string/vformat.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/vformat.h"
 
 #include <algorithm>
 #include <cstring>

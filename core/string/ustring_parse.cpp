@@ -1,6 +1,6 @@
 #include "core/string/char_utils.h"
 #include "core/string/ustring.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 namespace {
 
