@@ -9,7 +9,7 @@ struct UStringCasePair {
     char32_t to;
 };
 
-struct UStringCaseRange {
+struct UStringCodeRange {
     char32_t first;
     char32_t last;
 };
@@ -610,7 +610,7 @@ inline constexpr UStringCasePair USTRING_LOWER_MAP[] = {
 };
 static_assert(sizeof(USTRING_LOWER_MAP) / sizeof(USTRING_LOWER_MAP[0]) == 1460);
 
-inline constexpr UStringCaseRange USTRING_UPPER_RANGES[] = {
+inline constexpr UStringCodeRange USTRING_UPPER_RANGES[] = {
     {0x41, 0x5a},       {0xc0, 0xd6},       {0xd8, 0xde},       {0x100, 0x100},     {0x102, 0x102},
     {0x104, 0x104},     {0x106, 0x106},     {0x108, 0x108},     {0x10a, 0x10a},     {0x10c, 0x10c},
     {0x10e, 0x10e},     {0x110, 0x110},     {0x112, 0x112},     {0x114, 0x114},     {0x116, 0x116},
@@ -746,7 +746,7 @@ inline constexpr UStringCaseRange USTRING_UPPER_RANGES[] = {
 };
 static_assert(sizeof(USTRING_UPPER_RANGES) / sizeof(USTRING_UPPER_RANGES[0]) == 656);
 
-inline constexpr UStringCaseRange USTRING_LOWER_RANGES[] = {
+inline constexpr UStringCodeRange USTRING_LOWER_RANGES[] = {
     {0x61, 0x7a},       {0xaa, 0xaa},       {0xb5, 0xb5},       {0xba, 0xba},       {0xdf, 0xf6},
     {0xf8, 0xff},       {0x101, 0x101},     {0x103, 0x103},     {0x105, 0x105},     {0x107, 0x107},
     {0x109, 0x109},     {0x10b, 0x10b},     {0x10d, 0x10d},     {0x10f, 0x10f},     {0x111, 0x111},

@@ -34,3 +34,6 @@ _FORCE_INLINE_ bool char_is_space(char32_t p_char) {
 
 bool char_is_upper(char32_t p_char);
 bool char_is_lower(char32_t p_char);
+// Unicode 16.0 XID_Start plus '_', and XID_Continue.
+bool char_is_identifier_start(char32_t p_char);
+bool char_is_identifier_continue(char32_t p_char);

@@ -294,6 +294,40 @@ public:
     bool is_quoted() const;
     String unquote() const;
 
+    // Paths and URLs: "/" and "\\" both separate when a path is taken apart.
+    Error parse_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const;
+    String simplify_path() const;
+    String get_base_dir() const;
+    String get_file() const;
+    String get_extension() const;
+    String get_basename() const;
+    String path_join(const String &p_file) const;
+    String path_to(const String &p_path) const;
+    String path_to_file(const String &p_path) const;
+    bool is_absolute_path() const;
+    bool is_relative_path() const { return !is_absolute_path(); }
+    bool is_network_share_path() const { return begins_with("//") || begins_with("\\\\"); }
+    bool is_resource_file() const { return begins_with("res://") && find("::") == -1; }
+    bool is_valid_filename() const;
+    String validate_filename() const;
+    bool is_valid_html_color() const;
+
+    // Escapes and name validation.
+    String c_escape() const;
+    String c_escape_multiline() const;
+    String c_unescape() const;
+    String json_escape() const;
+    String xml_escape(bool p_escape_quotes = false) const;
+    String xml_unescape() const;
+    String uri_encode() const;
+    String uri_decode() const;
+    String uri_file_decode() const;
+    String property_name_encode() const;
+    bool is_valid_ascii_identifier() const;
+    bool is_valid_unicode_identifier() const;
+    String validate_unicode_identifier() const;
+    String validate_node_name() const;
+
     // Number parsing.
     bool is_valid_int() const;
     bool is_valid_float() const;
@@ -323,6 +357,20 @@ public:
     static String num_scientific(double p_num);
     static String num_scientific(float p_num);
     String pad_decimals(int p_digits) const;
+    String pad_zeros(int p_digits) const;
+    static int num_characters(int64_t p_num);
+    static String humanize_size(uint64_t p_size);
+
+    // Hexadecimal text and digests of the UTF-8 bytes.
+    static String md5(const uint8_t *p_md5);
+    static String hex_encode_buffer(const uint8_t *p_buffer, int p_len);
+    Vector<uint8_t> hex_decode() const;
+    String md5_text() const;
+    String sha1_text() const;
+    String sha256_text() const;
+    Vector<uint8_t> md5_buffer() const;
+    Vector<uint8_t> sha1_buffer() const;
+    Vector<uint8_t> sha256_buffer() const;
 
     // Formatting with a printf-like template (see the conversion set in sprintf()).
     String sprintf(const Span<Variant> &p_values, bool *r_error) const;
@@ -344,6 +392,11 @@ public:
 String operator+(const char *p_cstr, const String &p_str);
 bool operator==(const char *p_cstr, const String &p_str);
 bool operator!=(const char *p_cstr, const String &p_str);
+
+// Translates a user-facing text through the installed translator; unchanged while none is installed.
+String RTR(const String &p_text, const String &p_context = "");
+// The translation server installs its lookup here (null removes it).
+void set_rtr_translator(String (*p_translator)(const String &, const String &));
 
 String itos(int64_t p_val);
 String uitos(uint64_t p_val);

@@ -1,4 +1,5 @@
 #include "core/string/char_case_tables.h"
+#include "core/string/char_identifier_tables.h"
 #include "core/string/char_utils.h"
 #include "core/string/ustring.h"
 
@@ -13,9 +14,9 @@ char32_t ustring_case_map(const UStringCasePair *p_begin, const UStringCasePair 
     return found != p_end && found->from == p_char ? found->to : p_char;
 }
 
-bool ustring_case_in_ranges(const UStringCaseRange *p_begin, const UStringCaseRange *p_end, char32_t p_char) {
-    const UStringCaseRange *found = std::lower_bound(
-        p_begin, p_end, p_char, [](const UStringCaseRange &p_range, char32_t p_key) { return p_range.last < p_key; });
+bool ustring_case_in_ranges(const UStringCodeRange *p_begin, const UStringCodeRange *p_end, char32_t p_char) {
+    const UStringCodeRange *found = std::lower_bound(
+        p_begin, p_end, p_char, [](const UStringCodeRange &p_range, char32_t p_key) { return p_range.last < p_key; });
     return found != p_end && found->first <= p_char;
 }
 
@@ -51,6 +52,20 @@ bool char_is_lower(char32_t p_char) {
         return p_char >= 'a' && p_char <= 'z';
     }
     return ustring_case_in_ranges(std::begin(USTRING_LOWER_RANGES), std::end(USTRING_LOWER_RANGES), p_char);
+}
+
+bool char_is_identifier_start(char32_t p_char) {
+    if (p_char < 0x80) {
+        return char_is_ascii_alpha(p_char) || p_char == '_';
+    }
+    return ustring_case_in_ranges(std::begin(USTRING_XID_START), std::end(USTRING_XID_START), p_char);
+}
+
+bool char_is_identifier_continue(char32_t p_char) {
+    if (p_char < 0x80) {
+        return char_is_ascii_alphanumeric(p_char) || p_char == '_';
+    }
+    return ustring_case_in_ranges(std::begin(USTRING_XID_CONTINUE), std::end(USTRING_XID_CONTINUE), p_char);
 }
 
 char32_t String::char_uppercase(char32_t p_char) {
