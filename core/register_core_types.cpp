@@ -8,10 +8,14 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/pck_packer.h"
+#include "core/io/xml_parser.h"
 #include "core/object/class_db.h"
 #include "core/object/main_loop.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_backtrace.h"
 #include "core/object/script_language.h"
+#include "core/object/undo_redo.h"
+#include "core/object/worker_thread_pool.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
@@ -27,9 +31,13 @@ void register_core_types() {
     ClassDB::register_class<WeakRef>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
+    ClassDB::register_class<ScriptBacktrace>();
+    ClassDB::register_class<WorkerThreadPool>();
+    ClassDB::register_class<UndoRedo>();
     ClassDB::register_abstract_class<FileAccess>();
     ClassDB::register_abstract_class<DirAccess>();
     ClassDB::register_class<PCKPacker>();
+    ClassDB::register_class<XMLParser>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
     ClassDB::register_class<CoreBind::Thread>();
@@ -40,6 +48,10 @@ void register_core_types() {
     Variant::register_types();
 
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
+
+    // Started by the main set-up once settings are known; until then tasks
+    // run on the thread that posts them.
+    memnew(WorkerThreadPool(true));
 }
 
 void register_core_singletons() {
@@ -53,6 +65,10 @@ void unregister_core_singletons() {
 }
 
 void unregister_core_types() {
+    // Stops and joins the workers without running what is still queued.
+    if (WorkerThreadPool::get_singleton()) {
+        memdelete(WorkerThreadPool::get_singleton());
+    }
     set_script_backtrace_provider(nullptr);
     FileAccessEncrypted::deinitialize();
     ClassDB::cleanup_defaults();
