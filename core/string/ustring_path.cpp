@@ -2,6 +2,8 @@
 #include "core/string/char_utils.h"
 #include "core/string/ustring.h"
 
+#include <cstring>
+
 namespace {
 
 // The characters a file name may not hold.
@@ -224,10 +226,21 @@ String String::path_join(const String &p_file) const {
     if (is_empty()) {
         return p_file;
     }
-    if (ends_with("/") || p_file.begins_with("/")) {
-        return *this + p_file;
+    // One allocation at the final length: joining is on the path of every resource load.
+    const bool add_slash = !ends_with("/") && !p_file.begins_with("/");
+    const int len = length();
+    const int file_len = p_file.length();
+    String out;
+    ERR_FAIL_COND_V(out.resize(int64_t(len) + (add_slash ? 1 : 0) + file_len + 1) != OK, String());
+    char32_t *dst = out.ptrw();
+    std::memcpy(dst, get_data(), size_t(len) * sizeof(char32_t));
+    dst += len;
+    if (add_slash) {
+        *dst++ = '/';
     }
-    return *this + "/" + p_file;
+    std::memcpy(dst, p_file.get_data(), size_t(file_len) * sizeof(char32_t));
+    dst[file_len] = 0;
+    return out;
 }
 
 String String::path_to(const String &p_path) const {
