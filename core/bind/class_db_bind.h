@@ -69,7 +69,13 @@ public:
                                 bool p_no_inheritance = false) const;
     bool is_class_enabled(const StringName &p_class) const;
 
-    ClassDB() { singleton = this; }
+    // Temporary instances (the class database makes one to read property defaults)
+    // leave the published singleton in place.
+    ClassDB() {
+        if (!singleton) {
+            singleton = this;
+        }
+    }
     ~ClassDB() override;
 };
 

@@ -93,6 +93,8 @@ TEST(ScriptClassDB, PropertiesThroughTheRegisteredAccessors) {
     EXPECT_EQ(class_db_call("class_get_property_default_value",
                             {StringName("OS"), StringName("low_processor_usage_mode_sleep_usec")}),
               Variant(6900));
+    // Reading a default makes a temporary OS object; the published singleton stays.
+    EXPECT_EQ(CoreBind::OS::get_singleton(), os);
     EXPECT_EQ(
         class_db_text(class_db_call("class_get_property_setter", {StringName("OS"), StringName("delta_smoothing")})),
         "set_delta_smoothing");
