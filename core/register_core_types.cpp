@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/core_string_names.h"
+#include "core/math/random_number_generator.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/os/memory.h"
@@ -16,6 +17,7 @@ void register_core_types() {
     ClassDB::register_class<Object>();
     ClassDB::register_class<RefCounted>();
     ClassDB::register_class<WeakRef>();
+    ClassDB::register_class<RandomNumberGenerator>();
 
     Variant::register_types();
 }
