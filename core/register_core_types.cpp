@@ -1,6 +1,9 @@
 #include "core/register_core_types.h"
 
 #include "core/core_string_names.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
+#include "core/io/file_access_encrypted.h"
 #include "core/math/random_number_generator.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
@@ -18,11 +21,15 @@ void register_core_types() {
     ClassDB::register_class<RefCounted>();
     ClassDB::register_class<WeakRef>();
     ClassDB::register_class<RandomNumberGenerator>();
+    ClassDB::register_abstract_class<FileAccess>();
+    ClassDB::register_abstract_class<DirAccess>();
 
     Variant::register_types();
 }
 
 void unregister_core_types() {
+    FileAccessEncrypted::deinitialize();
+
     // Reports the objects still alive.
     ObjectDB::cleanup();
 

@@ -2,19 +2,71 @@
 
 #include "core/object/script_backtrace.h"
 #include "core/os/memory.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 
 #include <cstdarg>
-#include <ctime>
+#include <cstdio>
+#include <thread>
 
-namespace os_impl {
+namespace os_base_impl {
 
-uint64_t monotonic_usec() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000000 + uint64_t(ts.tv_nsec) / 1000;
+// Replaces every occurrence of p_what, scanning left to right without overlap.
+String replace_all(const String &p_text, const String &p_what, const String &p_with) {
+    const int what_len = p_what.length();
+    if (what_len == 0) {
+        return p_text;
+    }
+    String result;
+    const int len = p_text.length();
+    int i = 0;
+    while (i < len) {
+        bool match = i + what_len <= len;
+        for (int j = 0; match && j < what_len; j++) {
+            match = p_text[i + j] == p_what[j];
+        }
+        if (match) {
+            result += p_with;
+            i += what_len;
+        } else {
+            result += p_text[i];
+            i++;
+        }
+    }
+    return result;
 }
 
-} // namespace os_impl
+String substr(const String &p_text, int p_from, int p_to) {
+    String result;
+    for (int i = p_from; i < p_to; i++) {
+        result += p_text[i];
+    }
+    return result;
+}
+
+String strip_edges(const String &p_text) {
+    int begin = 0;
+    int end = p_text.length();
+    while (begin < end && p_text[begin] <= ' ') {
+        begin++;
+    }
+    while (end > begin && p_text[end - 1] <= ' ') {
+        end--;
+    }
+    return substr(p_text, begin, end);
+}
+
+String path_join(const String &p_base, const String &p_file) {
+    if (p_base.is_empty()) {
+        return p_file;
+    }
+    if (p_base[p_base.length() - 1] == '/' || (!p_file.is_empty() && p_file[0] == '/')) {
+        return p_base + p_file;
+    }
+    return p_base + "/" + p_file;
+}
+
+} // namespace os_base_impl
 
 void OS::_set_logger(CompositeLogger *p_logger) {
     if (_logger) {
@@ -70,16 +122,198 @@ void OS::print_error(const char *p_function, const char *p_file, int p_line, con
     _logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 }
 
-Vector<uint8_t> OS::string_to_multibyte(const String &p_encoding, const String &p_string) const {
-    return Vector<uint8_t>();
+String OS::get_locale_language() const {
+    const String locale = get_locale();
+    String language;
+    for (int i = 0; i < locale.length() && i < 3; i++) {
+        if (locale[i] != '_') {
+            language += locale[i];
+        }
+    }
+    return language;
 }
 
-uint64_t OS::get_ticks_usec() const {
-    return os_impl::monotonic_usec() - _ticks_start_usec;
+String OS::get_safe_dir_name(const String &p_dir_name, bool p_allow_paths) const {
+    // Replaced in this order; paths keep their separators but never climb.
+    static const char *const forbidden_always[] = {":", "*", "?", "\"", "<", ">", "|"};
+    String safe = p_dir_name;
+    Vector<String> forbidden;
+    for (const char *piece : forbidden_always) {
+        forbidden.push_back(piece);
+    }
+    if (p_allow_paths) {
+        forbidden.push_back("..");
+        safe = os_base_impl::replace_all(safe, "\\", "/");
+        safe = os_base_impl::replace_all(safe, "//", "/");
+        safe = os_base_impl::strip_edges(safe);
+    } else {
+        forbidden.push_back("/");
+        forbidden.push_back("\\");
+        safe = os_base_impl::strip_edges(safe);
+        if (safe == ".") {
+            safe = "dot";
+        } else if (safe == "..") {
+            safe = "twodots";
+        }
+    }
+    for (const String &piece : forbidden) {
+        safe = os_base_impl::replace_all(safe, piece, "-");
+    }
+    int end = safe.length();
+    while (end > 0 && safe[end - 1] == '.') {
+        end--;
+    }
+    return os_base_impl::substr(safe, 0, end);
+}
+
+bool OS::has_feature(const String &p_feature) {
+    if (p_feature == get_identifier()) {
+        return true;
+    }
+    if (p_feature == "movie") {
+        return _writing_movie;
+    }
+    static const char *const always_on[] = {"template",  "template_release", "release", "single", "64",
+                                            "universal", "x86_64",           "x86",     "threads"};
+    for (const char *feature : always_on) {
+        if (p_feature == feature) {
+            return true;
+        }
+    }
+    if (p_feature == "nothreads") {
+        return false;
+    }
+    if (_check_internal_feature_support(p_feature)) {
+        return true;
+    }
+    if (_has_server_feature_callback && _has_server_feature_callback(p_feature)) {
+        return true;
+    }
+    return hooks.has_custom_feature && hooks.has_custom_feature(p_feature);
+}
+
+void OS::set_restart_on_exit(bool p_restart, const List<String> &p_restart_arguments) {
+    _restart_on_exit = p_restart;
+    _restart_commandline = p_restart_arguments;
+}
+
+void OS::set_cmdline(const char *p_execpath, const List<String> &p_args, const List<String> &p_user_args) {
+    _execpath = String::utf8(p_execpath);
+    _cmdline = p_args;
+    _user_args = p_user_args;
+}
+
+Rect2 OS::calculate_boot_screen_rect(const Vector2 &p_window_size, const Vector2 &p_image_size) const {
+    if (p_window_size.x > p_window_size.y) {
+        const float height = p_window_size.y;
+        const float width = p_image_size.x * p_window_size.y / p_image_size.y;
+        return Rect2((p_window_size.x - width) * 0.5f, 0, width, height);
+    }
+    const float width = p_window_size.x;
+    const float height = p_image_size.y * p_window_size.x / p_image_size.x;
+    return Rect2(0, (p_window_size.y - height) * 0.5f, width, height);
+}
+
+void OS::alert(const String &p_alert, const String &p_title) {
+    fprintf(stderr, "%s: %s\n", p_title.utf8().get_data(), p_alert.utf8().get_data());
+}
+
+Dictionary OS::execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking) {
+    return Dictionary();
+}
+
+String OS::get_identifier() const {
+    const String name = get_name();
+    String lower;
+    for (int i = 0; i < name.length(); i++) {
+        const char32_t c = name[i];
+        lower += (c >= 'A' && c <= 'Z') ? char32_t(c + ('a' - 'A')) : c;
+    }
+    return lower;
+}
+
+uint64_t OS::_dynamic_frame_delay(bool p_can_draw) const {
+    uint64_t dynamic_delay = 0;
+    if (is_in_low_processor_usage_mode() || !p_can_draw) {
+        dynamic_delay = get_low_processor_usage_mode_sleep_usec();
+    }
+    const int max_fps = hooks.get_max_fps ? hooks.get_max_fps() : 0;
+    if (max_fps > 0) {
+        const uint64_t fps_delay = 1000000 / uint64_t(max_fps);
+        dynamic_delay = fps_delay > dynamic_delay ? fps_delay : dynamic_delay;
+    }
+    return dynamic_delay;
+}
+
+uint64_t OS::get_frame_delay(bool p_can_draw) const {
+    const uint64_t frame_delay = hooks.get_frame_delay_msec ? uint64_t(hooks.get_frame_delay_msec()) * 1000 : 0;
+    return frame_delay + _dynamic_frame_delay(p_can_draw);
+}
+
+void OS::add_frame_delay(bool p_can_draw, bool p_wake_for_events) {
+    const uint32_t frame_delay = hooks.get_frame_delay_msec ? hooks.get_frame_delay_msec() : 0;
+    if (frame_delay) {
+        delay_usec(frame_delay * 1000);
+    }
+    const uint64_t dynamic_delay = _dynamic_frame_delay(p_can_draw);
+    if (dynamic_delay == 0) {
+        return;
+    }
+    // Sleep against an absolute target so that a late frame shortens the next sleep.
+    target_ticks += dynamic_delay;
+    uint64_t now = get_ticks_usec();
+    if (now < target_ticks) {
+        delay_usec(uint32_t(target_ticks - now));
+    }
+    // Keep the target within one period of the clock, so a stall cannot cause a burst.
+    now = get_ticks_usec();
+    const uint64_t lower = now > dynamic_delay ? now - dynamic_delay : 0;
+    target_ticks = target_ticks > lower ? target_ticks : lower;
+    target_ticks = target_ticks < now + dynamic_delay ? target_ticks : now + dynamic_delay;
+}
+
+uint64_t OS::get_static_memory_usage() const {
+    return Memory::get_mem_usage();
+}
+
+uint64_t OS::get_static_memory_peak_usage() const {
+    return Memory::get_mem_max_usage();
+}
+
+Dictionary OS::get_memory_info() const {
+    Dictionary info;
+    info["physical"] = -1;
+    info["free"] = -1;
+    info["available"] = -1;
+    info["stack"] = -1;
+    return info;
+}
+
+String OS::get_user_data_dir() const {
+    const String name = hooks.get_setting_text ? hooks.get_setting_text("application/config/name") : String();
+    const String appname = get_safe_dir_name(name);
+    const bool use_custom = hooks.get_setting_bool && hooks.get_setting_bool("application/config/use_custom_user_dir");
+    if (!appname.is_empty() && use_custom) {
+        String custom = get_safe_dir_name(hooks.get_setting_text("application/config/custom_user_dir_name"), true);
+        if (custom.is_empty()) {
+            custom = appname;
+        }
+        return get_user_data_dir(custom);
+    }
+    const String project = appname.is_empty() ? String("[unnamed project]") : appname;
+    return get_user_data_dir(
+        os_base_impl::path_join(os_base_impl::path_join(get_zyrel_dir_name(), "app_userdata"), project));
+}
+
+String OS::get_resource_dir() const {
+    return hooks.get_resource_path ? hooks.get_resource_path() : String();
+}
+
+int OS::get_processor_count() const {
+    return int(std::thread::hardware_concurrency());
 }
 
 OS::OS() {
-    _ticks_start_usec = os_impl::monotonic_usec();
     singleton = this;
 
     Vector<Logger *> loggers;

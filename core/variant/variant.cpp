@@ -21,16 +21,6 @@ static_assert(sizeof(Callable) <= 16 && sizeof(Signal) <= 16, "Callable and Sign
 
 namespace variant_core {
 
-template <typename T, typename B>
-T *pool_new(PagedAllocator<B, true> &p_pool, const T &p_value) {
-    return new (p_pool.alloc()) T(p_value);
-}
-
-template <typename T, typename B>
-void pool_free(PagedAllocator<B, true> &p_pool, T *p_item) {
-    p_pool.free(reinterpret_cast<B *>(p_item));
-}
-
 // Destroys a reference-counted object whose last reference just went.
 void release_ref_counted(Object *p_object) {
     if (static_cast<RefCounted *>(p_object)->unreference() && predelete_handler(p_object)) {
@@ -39,57 +29,68 @@ void release_ref_counted(Object *p_object) {
     }
 }
 
-// Shares a holder by a conditional increment; a holder that is already being
-// released gives a fresh empty one instead.
-template <typename T>
-Variant::PackedArrayRefBase *share_holder(Variant::PackedArrayRefBase *p_holder) {
-    if (p_holder->refcount.ref()) {
-        return p_holder;
-    }
-    return Variant::PackedArrayRef<T>::create();
-}
-
-const char *const type_names[Variant::VARIANT_MAX] = {
-    "Nil",
-    "bool",
-    "int",
-    "float",
-    "String",
-    "Vector2",
-    "Vector2i",
-    "Rect2",
-    "Rect2i",
-    "Vector3",
-    "Vector3i",
-    "Transform2D",
-    "Vector4",
-    "Vector4i",
-    "Plane",
-    "Quaternion",
-    "AABB",
-    "Basis",
-    "Transform3D",
-    "Projection",
-    "Color",
-    "StringName",
-    "NodePath",
-    "RID",
-    "Object",
-    "Callable",
-    "Signal",
-    "Dictionary",
-    "Array",
-    "PackedByteArray",
-    "PackedInt32Array",
-    "PackedInt64Array",
-    "PackedFloat32Array",
-    "PackedFloat64Array",
-    "PackedStringArray",
-    "PackedVector2Array",
-    "PackedVector3Array",
-    "PackedColorArray",
-    "PackedVector4Array",
+const char *const type_names[] = {
+#define ZY_VARIANT_ROW_NAME(m_type, m_cpp, m_storage, m_name) m_name,
+    ZY_VARIANT_TYPE_LIST(ZY_VARIANT_ROW_NAME)
+#undef ZY_VARIANT_ROW_NAME
 };
+static_assert(sizeof(type_names) / sizeof(type_names[0]) == Variant::VARIANT_MAX, "One name per type.");
+
+// The per-type payload paths, each dispatched once over the type list.
+struct PayloadInit {
+    template <typename T, VariantStorage S>
+    static void run(Variant *v) {
+        VariantPayload<T, S>::init(v);
+    }
+};
+struct PayloadRelease {
+    template <typename T, VariantStorage S>
+    static void run(Variant *v) {
+        VariantPayload<T, S>::release(v);
+    }
+};
+struct PayloadCopy {
+    template <typename T, VariantStorage S>
+    static void run(Variant *v, const Variant &p_from) {
+        VariantPayload<T, S>::copy(v, p_from);
+    }
+};
+struct PayloadAssign {
+    template <typename T, VariantStorage S>
+    static void run(Variant *v, const Variant &p_from) {
+        VariantPayload<T, S>::assign(v, p_from);
+    }
+};
+struct PayloadIsZero {
+    template <typename T, VariantStorage S>
+    static bool run(const Variant *v) {
+        return VariantPayload<T, S>::is_zero(v);
+    }
+};
+// The zero value: plain inline values are overwritten in place; any other
+// payload is released and made afresh, so a shared record stays with its
+// other holders.
+struct PayloadZero {
+    template <typename T, VariantStorage S>
+    static void run(Variant *v) {
+        if constexpr (S == VariantStorage::Nil) {
+            return;
+        } else if constexpr (S == VariantStorage::Inline && variant_inline_is_plain<T>()) {
+            VariantPayload<T, S>::construct(v, T());
+        } else {
+            const Variant::Type type = v->get_type();
+            VariantPayload<T, S>::release(v);
+            VariantInternal::initialize(v, type);
+        }
+    }
+};
+
+// A fresh payload for a value of T, tagged with T's type.
+template <typename T>
+void construct_payload(Variant *v, const T &p_value) {
+    VariantInternal::set_type(v, VariantTypeOf<T>::value);
+    VariantPayload<T, VariantTypeRow<VariantTypeOf<T>::value>::storage>::construct(v, p_value);
+}
 
 } // namespace variant_core
 
@@ -160,170 +161,32 @@ Object *Variant::_resolve_object() const {
     return ObjectDB::get_instance(id);
 }
 
-// Releasing.
+// Releasing and initial payloads.
 
 void Variant::_clear_internal() {
-    switch (type) {
-        case STRING:
-            _inline_ptr<String>()->~String();
-            _data._ptr = nullptr;
-            break;
-        case TRANSFORM2D:
-            if (_data._transform2d) {
-                variant_core::pool_free(Pools::_bucket_small, _data._transform2d);
-                _data._transform2d = nullptr;
-            }
-            break;
-        case AABB:
-            if (_data._aabb) {
-                variant_core::pool_free(Pools::_bucket_small, _data._aabb);
-                _data._aabb = nullptr;
-            }
-            break;
-        case BASIS:
-            if (_data._basis) {
-                variant_core::pool_free(Pools::_bucket_medium, _data._basis);
-                _data._basis = nullptr;
-            }
-            break;
-        case TRANSFORM3D:
-            if (_data._transform3d) {
-                variant_core::pool_free(Pools::_bucket_medium, _data._transform3d);
-                _data._transform3d = nullptr;
-            }
-            break;
-        case PROJECTION:
-            if (_data._projection) {
-                variant_core::pool_free(Pools::_bucket_large, _data._projection);
-                _data._projection = nullptr;
-            }
-            break;
-        case STRING_NAME:
-            _inline_ptr<StringName>()->~StringName();
-            break;
-        case NODE_PATH:
-            _inline_ptr<NodePath>()->~NodePath();
-            break;
-        case OBJECT:
-            _get_obj().unref();
-            break;
-        case CALLABLE:
-            _inline_ptr<Callable>()->~Callable();
-            break;
-        case SIGNAL:
-            _inline_ptr<Signal>()->~Signal();
-            break;
-        case DICTIONARY:
-            _inline_ptr<Dictionary>()->~Dictionary();
-            break;
-        case ARRAY:
-            _inline_ptr<Array>()->~Array();
-            break;
-        case PACKED_BYTE_ARRAY:
-        case PACKED_INT32_ARRAY:
-        case PACKED_INT64_ARRAY:
-        case PACKED_FLOAT32_ARRAY:
-        case PACKED_FLOAT64_ARRAY:
-        case PACKED_STRING_ARRAY:
-        case PACKED_VECTOR2_ARRAY:
-        case PACKED_VECTOR3_ARRAY:
-        case PACKED_COLOR_ARRAY:
-        case PACKED_VECTOR4_ARRAY:
-            // The holder's virtual destructor releases the right element type.
-            if (_data.packed_array->refcount.unref()) {
-                memdelete(_data.packed_array);
-            }
-            break;
-        default:
-            break;
-    }
+    VariantInternal::release(this);
 }
 
-// Initial payloads.
+void VariantInternal::release(Variant *v) {
+    visit<variant_core::PayloadRelease>(v->type, v);
+}
 
 void VariantInternal::initialize(Variant *v, Variant::Type p_type) {
     v->type = p_type;
     std::memset(v->_data._mem, 0, sizeof(v->_data._mem));
-    switch (p_type) {
-        case Variant::STRING:
-            new (v->_data._mem) String;
-            break;
-        case Variant::TRANSFORM2D:
-            v->_data._transform2d = variant_core::pool_new(Variant::Pools::_bucket_small, Transform2D());
-            break;
-        case Variant::AABB:
-            v->_data._aabb = variant_core::pool_new(Variant::Pools::_bucket_small, ::AABB());
-            break;
-        case Variant::BASIS:
-            v->_data._basis = variant_core::pool_new(Variant::Pools::_bucket_medium, Basis());
-            break;
-        case Variant::TRANSFORM3D:
-            v->_data._transform3d = variant_core::pool_new(Variant::Pools::_bucket_medium, Transform3D());
-            break;
-        case Variant::PROJECTION:
-            v->_data._projection = variant_core::pool_new(Variant::Pools::_bucket_large, Projection());
-            break;
-        case Variant::QUATERNION:
-            new (v->_data._mem) Quaternion;
-            break;
-        case Variant::COLOR:
-            new (v->_data._mem) Color;
-            break;
-        case Variant::STRING_NAME:
-            new (v->_data._mem) StringName;
-            break;
-        case Variant::NODE_PATH:
-            new (v->_data._mem) NodePath;
-            break;
-        case Variant::OBJECT:
-            new (v->_data._mem) Variant::ObjData;
-            break;
-        case Variant::CALLABLE:
-            new (v->_data._mem) Callable;
-            break;
-        case Variant::SIGNAL:
-            new (v->_data._mem) Signal;
-            break;
-        case Variant::DICTIONARY:
-            new (v->_data._mem) Dictionary;
-            break;
-        case Variant::ARRAY:
-            new (v->_data._mem) Array;
-            break;
-        case Variant::PACKED_BYTE_ARRAY:
-            v->_data.packed_array = Variant::PackedArrayRef<uint8_t>::create();
-            break;
-        case Variant::PACKED_INT32_ARRAY:
-            v->_data.packed_array = Variant::PackedArrayRef<int32_t>::create();
-            break;
-        case Variant::PACKED_INT64_ARRAY:
-            v->_data.packed_array = Variant::PackedArrayRef<int64_t>::create();
-            break;
-        case Variant::PACKED_FLOAT32_ARRAY:
-            v->_data.packed_array = Variant::PackedArrayRef<float>::create();
-            break;
-        case Variant::PACKED_FLOAT64_ARRAY:
-            v->_data.packed_array = Variant::PackedArrayRef<double>::create();
-            break;
-        case Variant::PACKED_STRING_ARRAY:
-            v->_data.packed_array = Variant::PackedArrayRef<String>::create();
-            break;
-        case Variant::PACKED_VECTOR2_ARRAY:
-            v->_data.packed_array = Variant::PackedArrayRef<Vector2>::create();
-            break;
-        case Variant::PACKED_VECTOR3_ARRAY:
-            v->_data.packed_array = Variant::PackedArrayRef<Vector3>::create();
-            break;
-        case Variant::PACKED_COLOR_ARRAY:
-            v->_data.packed_array = Variant::PackedArrayRef<Color>::create();
-            break;
-        case Variant::PACKED_VECTOR4_ARRAY:
-            v->_data.packed_array = Variant::PackedArrayRef<Vector4>::create();
-            break;
-        default:
-            // Numbers, vectors, rectangles, planes and RIDs start at zero.
-            break;
-    }
+    visit<variant_core::PayloadInit>(p_type, v);
+}
+
+void VariantInternal::copy(Variant *v, const Variant &p_from) {
+    visit<variant_core::PayloadCopy>(p_from.type, v, p_from);
+}
+
+void VariantInternal::assign(Variant *v, const Variant &p_from) {
+    visit<variant_core::PayloadAssign>(v->type, v, p_from);
+}
+
+bool VariantInternal::is_zero(const Variant *v) {
+    return visit<variant_core::PayloadIsZero>(v->type, v);
 }
 
 // Construction.
@@ -331,77 +194,77 @@ void VariantInternal::initialize(Variant *v, Variant::Type p_type) {
 Variant::Variant(ObjectID p_id) : type(INT) {
     _data._int = int64_t(uint64_t(p_id));
 }
-Variant::Variant(const String &p_string) : type(STRING) {
-    new (_data._mem) String(p_string);
+Variant::Variant(const String &p_string) {
+    variant_core::construct_payload(this, p_string);
 }
 Variant::Variant(const char *p_string) : type(STRING) {
     new (_data._mem) String(p_string);
 }
-Variant::Variant(const StringName &p_string) : type(STRING_NAME) {
-    new (_data._mem) StringName(p_string);
+Variant::Variant(const StringName &p_string) {
+    variant_core::construct_payload(this, p_string);
 }
-Variant::Variant(const NodePath &p_node_path) : type(NODE_PATH) {
-    new (_data._mem) NodePath(p_node_path);
+Variant::Variant(const NodePath &p_node_path) {
+    variant_core::construct_payload(this, p_node_path);
 }
-Variant::Variant(const Transform2D &p_transform) : type(TRANSFORM2D) {
-    _data._transform2d = variant_core::pool_new(Pools::_bucket_small, p_transform);
+Variant::Variant(const Transform2D &p_transform) {
+    variant_core::construct_payload(this, p_transform);
 }
-Variant::Variant(const ::AABB &p_aabb) : type(AABB) {
-    _data._aabb = variant_core::pool_new(Pools::_bucket_small, p_aabb);
+Variant::Variant(const ::AABB &p_aabb) {
+    variant_core::construct_payload(this, p_aabb);
 }
-Variant::Variant(const Basis &p_basis) : type(BASIS) {
-    _data._basis = variant_core::pool_new(Pools::_bucket_medium, p_basis);
+Variant::Variant(const Basis &p_basis) {
+    variant_core::construct_payload(this, p_basis);
 }
-Variant::Variant(const Transform3D &p_transform) : type(TRANSFORM3D) {
-    _data._transform3d = variant_core::pool_new(Pools::_bucket_medium, p_transform);
+Variant::Variant(const Transform3D &p_transform) {
+    variant_core::construct_payload(this, p_transform);
 }
-Variant::Variant(const Projection &p_projection) : type(PROJECTION) {
-    _data._projection = variant_core::pool_new(Pools::_bucket_large, p_projection);
+Variant::Variant(const Projection &p_projection) {
+    variant_core::construct_payload(this, p_projection);
 }
 Variant::Variant(const Object *p_object) {
     _become_object(p_object);
 }
-Variant::Variant(const Callable &p_callable) : type(CALLABLE) {
-    new (_data._mem) Callable(p_callable);
+Variant::Variant(const Callable &p_callable) {
+    variant_core::construct_payload(this, p_callable);
 }
-Variant::Variant(const Signal &p_signal) : type(SIGNAL) {
-    new (_data._mem) Signal(p_signal);
+Variant::Variant(const Signal &p_signal) {
+    variant_core::construct_payload(this, p_signal);
 }
-Variant::Variant(const Dictionary &p_dictionary) : type(DICTIONARY) {
-    new (_data._mem) Dictionary(p_dictionary);
+Variant::Variant(const Dictionary &p_dictionary) {
+    variant_core::construct_payload(this, p_dictionary);
 }
-Variant::Variant(const Array &p_array) : type(ARRAY) {
-    new (_data._mem) Array(p_array);
+Variant::Variant(const Array &p_array) {
+    variant_core::construct_payload(this, p_array);
 }
-Variant::Variant(const PackedByteArray &p_byte_array) : type(PACKED_BYTE_ARRAY) {
-    _data.packed_array = PackedArrayRef<uint8_t>::create(p_byte_array);
+Variant::Variant(const PackedByteArray &p_byte_array) {
+    variant_core::construct_payload(this, p_byte_array);
 }
-Variant::Variant(const PackedInt32Array &p_int32_array) : type(PACKED_INT32_ARRAY) {
-    _data.packed_array = PackedArrayRef<int32_t>::create(p_int32_array);
+Variant::Variant(const PackedInt32Array &p_int32_array) {
+    variant_core::construct_payload(this, p_int32_array);
 }
-Variant::Variant(const PackedInt64Array &p_int64_array) : type(PACKED_INT64_ARRAY) {
-    _data.packed_array = PackedArrayRef<int64_t>::create(p_int64_array);
+Variant::Variant(const PackedInt64Array &p_int64_array) {
+    variant_core::construct_payload(this, p_int64_array);
 }
-Variant::Variant(const PackedFloat32Array &p_float32_array) : type(PACKED_FLOAT32_ARRAY) {
-    _data.packed_array = PackedArrayRef<float>::create(p_float32_array);
+Variant::Variant(const PackedFloat32Array &p_float32_array) {
+    variant_core::construct_payload(this, p_float32_array);
 }
-Variant::Variant(const PackedFloat64Array &p_float64_array) : type(PACKED_FLOAT64_ARRAY) {
-    _data.packed_array = PackedArrayRef<double>::create(p_float64_array);
+Variant::Variant(const PackedFloat64Array &p_float64_array) {
+    variant_core::construct_payload(this, p_float64_array);
 }
-Variant::Variant(const PackedStringArray &p_string_array) : type(PACKED_STRING_ARRAY) {
-    _data.packed_array = PackedArrayRef<String>::create(p_string_array);
+Variant::Variant(const PackedStringArray &p_string_array) {
+    variant_core::construct_payload(this, p_string_array);
 }
-Variant::Variant(const PackedVector2Array &p_vector2_array) : type(PACKED_VECTOR2_ARRAY) {
-    _data.packed_array = PackedArrayRef<Vector2>::create(p_vector2_array);
+Variant::Variant(const PackedVector2Array &p_vector2_array) {
+    variant_core::construct_payload(this, p_vector2_array);
 }
-Variant::Variant(const PackedVector3Array &p_vector3_array) : type(PACKED_VECTOR3_ARRAY) {
-    _data.packed_array = PackedArrayRef<Vector3>::create(p_vector3_array);
+Variant::Variant(const PackedVector3Array &p_vector3_array) {
+    variant_core::construct_payload(this, p_vector3_array);
 }
-Variant::Variant(const PackedColorArray &p_color_array) : type(PACKED_COLOR_ARRAY) {
-    _data.packed_array = PackedArrayRef<Color>::create(p_color_array);
+Variant::Variant(const PackedColorArray &p_color_array) {
+    variant_core::construct_payload(this, p_color_array);
 }
-Variant::Variant(const PackedVector4Array &p_vector4_array) : type(PACKED_VECTOR4_ARRAY) {
-    _data.packed_array = PackedArrayRef<Vector4>::create(p_vector4_array);
+Variant::Variant(const PackedVector4Array &p_vector4_array) {
+    variant_core::construct_payload(this, p_vector4_array);
 }
 
 Variant::Variant(const Vector<Plane> &p_planes) : type(ARRAY) {
@@ -420,14 +283,14 @@ Variant::Variant(const Vector<Variant> &p_values) : type(ARRAY) {
     }
 }
 
-Variant::Variant(const Vector<StringName> &p_names) : type(PACKED_STRING_ARRAY) {
+Variant::Variant(const Vector<StringName> &p_names) {
     PackedStringArray strings;
     strings.resize(p_names.size());
     String *w = strings.ptrw();
     for (int i = 0; i < p_names.size(); i++) {
         w[i] = p_names[i];
     }
-    _data.packed_array = PackedArrayRef<String>::create(strings);
+    variant_core::construct_payload(this, strings);
 }
 
 // Copying and assignment.
@@ -439,86 +302,7 @@ void Variant::reference(const Variant &p_variant) {
     }
     clear();
     type = p_variant.type;
-
-    switch (p_variant.type) {
-        case NIL:
-            break;
-        case STRING:
-            new (_data._mem) String(*p_variant._inline_ptr<String>());
-            break;
-        case TRANSFORM2D:
-            _data._transform2d = variant_core::pool_new(Pools::_bucket_small, *p_variant._data._transform2d);
-            break;
-        case AABB:
-            _data._aabb = variant_core::pool_new(Pools::_bucket_small, *p_variant._data._aabb);
-            break;
-        case BASIS:
-            _data._basis = variant_core::pool_new(Pools::_bucket_medium, *p_variant._data._basis);
-            break;
-        case TRANSFORM3D:
-            _data._transform3d = variant_core::pool_new(Pools::_bucket_medium, *p_variant._data._transform3d);
-            break;
-        case PROJECTION:
-            _data._projection = variant_core::pool_new(Pools::_bucket_large, *p_variant._data._projection);
-            break;
-        case STRING_NAME:
-            new (_data._mem) StringName(*p_variant._inline_ptr<StringName>());
-            break;
-        case NODE_PATH:
-            new (_data._mem) NodePath(*p_variant._inline_ptr<NodePath>());
-            break;
-        case OBJECT:
-            std::memset(_data._mem, 0, sizeof(_data._mem));
-            new (_data._mem) ObjData;
-            _get_obj().ref(p_variant._get_obj());
-            break;
-        case CALLABLE:
-            new (_data._mem) Callable(*p_variant._inline_ptr<Callable>());
-            break;
-        case SIGNAL:
-            new (_data._mem) Signal(*p_variant._inline_ptr<Signal>());
-            break;
-        case DICTIONARY:
-            new (_data._mem) Dictionary(*p_variant._inline_ptr<Dictionary>());
-            break;
-        case ARRAY:
-            new (_data._mem) Array(*p_variant._inline_ptr<Array>());
-            break;
-        case PACKED_BYTE_ARRAY:
-            _data.packed_array = variant_core::share_holder<uint8_t>(p_variant._data.packed_array);
-            break;
-        case PACKED_INT32_ARRAY:
-            _data.packed_array = variant_core::share_holder<int32_t>(p_variant._data.packed_array);
-            break;
-        case PACKED_INT64_ARRAY:
-            _data.packed_array = variant_core::share_holder<int64_t>(p_variant._data.packed_array);
-            break;
-        case PACKED_FLOAT32_ARRAY:
-            _data.packed_array = variant_core::share_holder<float>(p_variant._data.packed_array);
-            break;
-        case PACKED_FLOAT64_ARRAY:
-            _data.packed_array = variant_core::share_holder<double>(p_variant._data.packed_array);
-            break;
-        case PACKED_STRING_ARRAY:
-            _data.packed_array = variant_core::share_holder<String>(p_variant._data.packed_array);
-            break;
-        case PACKED_VECTOR2_ARRAY:
-            _data.packed_array = variant_core::share_holder<Vector2>(p_variant._data.packed_array);
-            break;
-        case PACKED_VECTOR3_ARRAY:
-            _data.packed_array = variant_core::share_holder<Vector3>(p_variant._data.packed_array);
-            break;
-        case PACKED_COLOR_ARRAY:
-            _data.packed_array = variant_core::share_holder<Color>(p_variant._data.packed_array);
-            break;
-        case PACKED_VECTOR4_ARRAY:
-            _data.packed_array = variant_core::share_holder<Vector4>(p_variant._data.packed_array);
-            break;
-        default:
-            // Inline plain values: the 16 bytes are the value.
-            _data = p_variant._data;
-            break;
-    }
+    VariantInternal::copy(this, p_variant);
 }
 
 void Variant::operator=(const Variant &p_variant) {
@@ -529,73 +313,7 @@ void Variant::operator=(const Variant &p_variant) {
         reference(p_variant);
         return;
     }
-
-    switch (type) {
-        case NIL:
-            break;
-        case STRING:
-            *_inline_ptr<String>() = *p_variant._inline_ptr<String>();
-            break;
-        case TRANSFORM2D:
-            *_data._transform2d = *p_variant._data._transform2d;
-            break;
-        case AABB:
-            *_data._aabb = *p_variant._data._aabb;
-            break;
-        case BASIS:
-            *_data._basis = *p_variant._data._basis;
-            break;
-        case TRANSFORM3D:
-            *_data._transform3d = *p_variant._data._transform3d;
-            break;
-        case PROJECTION:
-            *_data._projection = *p_variant._data._projection;
-            break;
-        case STRING_NAME:
-            *_inline_ptr<StringName>() = *p_variant._inline_ptr<StringName>();
-            break;
-        case NODE_PATH:
-            *_inline_ptr<NodePath>() = *p_variant._inline_ptr<NodePath>();
-            break;
-        case OBJECT:
-            _get_obj().ref(p_variant._get_obj());
-            break;
-        case CALLABLE:
-            *_inline_ptr<Callable>() = *p_variant._inline_ptr<Callable>();
-            break;
-        case SIGNAL:
-            *_inline_ptr<Signal>() = *p_variant._inline_ptr<Signal>();
-            break;
-        case DICTIONARY:
-            *_inline_ptr<Dictionary>() = *p_variant._inline_ptr<Dictionary>();
-            break;
-        case ARRAY:
-            *_inline_ptr<Array>() = *p_variant._inline_ptr<Array>();
-            break;
-        case PACKED_BYTE_ARRAY:
-        case PACKED_INT32_ARRAY:
-        case PACKED_INT64_ARRAY:
-        case PACKED_FLOAT32_ARRAY:
-        case PACKED_FLOAT64_ARRAY:
-        case PACKED_STRING_ARRAY:
-        case PACKED_VECTOR2_ARRAY:
-        case PACKED_VECTOR3_ARRAY:
-        case PACKED_COLOR_ARRAY:
-        case PACKED_VECTOR4_ARRAY: {
-            PackedArrayRefBase *from = p_variant._data.packed_array;
-            if (from == _data.packed_array || !from->refcount.ref()) {
-                // Same holder, or one being released: keep what we hold.
-                break;
-            }
-            if (_data.packed_array->refcount.unref()) {
-                memdelete(_data.packed_array);
-            }
-            _data.packed_array = from;
-        } break;
-        default:
-            _data = p_variant._data;
-            break;
-    }
+    VariantInternal::assign(this, p_variant);
 }
 
 void Variant::operator=(Variant &&p_variant) {
@@ -613,128 +331,11 @@ void Variant::operator=(Variant &&p_variant) {
 // Zero values.
 
 void Variant::zero() {
-    switch (type) {
-        case NIL:
-            break;
-        case BOOL:
-            _data._bool = false;
-            break;
-        case INT:
-            _data._int = 0;
-            break;
-        case FLOAT:
-            _data._float = 0;
-            break;
-        case VECTOR2:
-        case VECTOR2I:
-        case RECT2:
-        case RECT2I:
-        case VECTOR3:
-        case VECTOR3I:
-        case VECTOR4:
-        case VECTOR4I:
-        case PLANE:
-            std::memset(_data._mem, 0, sizeof(_data._mem));
-            break;
-        case QUATERNION:
-            *_inline_ptr<Quaternion>() = Quaternion();
-            break;
-        case COLOR:
-            *_inline_ptr<Color>() = Color();
-            break;
-        default: {
-            // The type's default construction; a shared record stays with its
-            // other holders.
-            const Type prev_type = type;
-            clear();
-            VariantInternal::initialize(this, prev_type);
-        } break;
-    }
+    VariantInternal::visit<variant_core::PayloadZero>(type, this);
 }
 
 bool Variant::is_zero() const {
-    switch (type) {
-        case NIL:
-            return true;
-        case BOOL:
-            return !_data._bool;
-        case INT:
-            return _data._int == 0;
-        case FLOAT:
-            return _data._float == 0;
-        case STRING:
-            return _inline_ptr<String>()->is_empty();
-        case VECTOR2:
-            return *_inline_ptr<Vector2>() == Vector2();
-        case VECTOR2I:
-            return *_inline_ptr<Vector2i>() == Vector2i();
-        case RECT2:
-            return *_inline_ptr<Rect2>() == Rect2();
-        case RECT2I:
-            return *_inline_ptr<Rect2i>() == Rect2i();
-        case VECTOR3:
-            return *_inline_ptr<Vector3>() == Vector3();
-        case VECTOR3I:
-            return *_inline_ptr<Vector3i>() == Vector3i();
-        case TRANSFORM2D:
-            return *_data._transform2d == Transform2D();
-        case VECTOR4:
-            return *_inline_ptr<Vector4>() == Vector4();
-        case VECTOR4I:
-            return *_inline_ptr<Vector4i>() == Vector4i();
-        case PLANE:
-            return *_inline_ptr<Plane>() == Plane();
-        case QUATERNION:
-            return *_inline_ptr<Quaternion>() == Quaternion();
-        case AABB:
-            return *_data._aabb == ::AABB();
-        case BASIS:
-            return *_data._basis == Basis();
-        case TRANSFORM3D:
-            return *_data._transform3d == Transform3D();
-        case PROJECTION:
-            return *_data._projection == Projection();
-        case COLOR:
-            return *_inline_ptr<Color>() == Color();
-        case STRING_NAME:
-            return *_inline_ptr<StringName>() == StringName();
-        case NODE_PATH:
-            return _inline_ptr<NodePath>()->is_empty();
-        case RID:
-            return _inline_ptr<::RID>()->get_id() == 0;
-        case OBJECT:
-            return get_validated_object() == nullptr;
-        case CALLABLE:
-            return _inline_ptr<Callable>()->is_null();
-        case SIGNAL:
-            return _inline_ptr<Signal>()->is_null();
-        case DICTIONARY:
-            return _inline_ptr<Dictionary>()->is_empty();
-        case ARRAY:
-            return _inline_ptr<Array>()->is_empty();
-        case PACKED_BYTE_ARRAY:
-            return PackedArrayRef<uint8_t>::get_array(_data.packed_array).is_empty();
-        case PACKED_INT32_ARRAY:
-            return PackedArrayRef<int32_t>::get_array(_data.packed_array).is_empty();
-        case PACKED_INT64_ARRAY:
-            return PackedArrayRef<int64_t>::get_array(_data.packed_array).is_empty();
-        case PACKED_FLOAT32_ARRAY:
-            return PackedArrayRef<float>::get_array(_data.packed_array).is_empty();
-        case PACKED_FLOAT64_ARRAY:
-            return PackedArrayRef<double>::get_array(_data.packed_array).is_empty();
-        case PACKED_STRING_ARRAY:
-            return PackedArrayRef<String>::get_array(_data.packed_array).is_empty();
-        case PACKED_VECTOR2_ARRAY:
-            return PackedArrayRef<Vector2>::get_array(_data.packed_array).is_empty();
-        case PACKED_VECTOR3_ARRAY:
-            return PackedArrayRef<Vector3>::get_array(_data.packed_array).is_empty();
-        case PACKED_COLOR_ARRAY:
-            return PackedArrayRef<Color>::get_array(_data.packed_array).is_empty();
-        case PACKED_VECTOR4_ARRAY:
-            return PackedArrayRef<Vector4>::get_array(_data.packed_array).is_empty();
-        default:
-            return true;
-    }
+    return VariantInternal::is_zero(this);
 }
 
 // Type information.

@@ -29,6 +29,7 @@
 #include "core/variant/array.h"
 #include "core/variant/callable.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_type_list.h"
 
 #include <cstdint>
 #include <cstring>
@@ -169,14 +170,6 @@ public:
         OP_MAX,
     };
 
-    // One flag per type number (plus VARIANT_MAX): whether the payload owns
-    // something that _clear_internal() must give back.
-    static constexpr bool release_needed[VARIANT_MAX + 1] = {
-        false, false, false, false, true, false, false, false, false, false, false, true,  false, false,
-        false, false, true,  true,  true, true,  false, true,  true,  false, true,  true,  true,  true,
-        true,  true,  true,  true,  true, true,  true,  true,  true,  true,  true,  false,
-    };
-
     struct ObjData {
         ObjectID id;
         Object *obj = nullptr;
@@ -185,6 +178,10 @@ public:
         void ref_pointer(Object *p_object);
         void unref();
     };
+
+    // One flag per type number (plus VARIANT_MAX): whether the payload owns
+    // something that _clear_internal() must give back.
+    static constexpr bool release_needed[VARIANT_MAX + 1] = {ZY_VARIANT_TYPE_LIST(ZY_VARIANT_RELEASE_FLAG) false};
 
     // Holder shared by every value that holds the same packed array.
     struct PackedArrayRefBase {
@@ -245,6 +242,8 @@ public:
 private:
     friend struct _VariantCall;
     friend class VariantInternal;
+    template <typename, VariantStorage>
+    friend struct VariantPayload;
 
     Type type = NIL;
 
@@ -508,6 +507,22 @@ public:
 };
 
 static_assert(sizeof(Variant) == 24, "Variant must be a tag and 16 payload bytes.");
+
+namespace variant_type_list_check {
+#define ZY_VARIANT_ROW_TYPE(m_type, m_cpp, m_storage, m_name) Variant::m_type,
+constexpr Variant::Type rows[] = {ZY_VARIANT_TYPE_LIST(ZY_VARIANT_ROW_TYPE)};
+#undef ZY_VARIANT_ROW_TYPE
+constexpr bool in_type_order() {
+    for (int i = 0; i < int(sizeof(rows) / sizeof(rows[0])); i++) {
+        if (rows[i] != Variant::Type(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(sizeof(rows) / sizeof(rows[0]) == Variant::VARIANT_MAX, "The type list needs one row per type.");
+static_assert(in_type_order(), "The type list must be in type-number order.");
+} // namespace variant_type_list_check
 
 // Dictionary key equality: a String and a StringName with the same text are
 // one key.

@@ -2,7 +2,10 @@
 
 #include "core/variant/variant.h"
 
+#include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 // Direct access to a Variant's payload for the per-type tables (operators,
 // constructors), which know the type and must not pay for conversions.
@@ -17,6 +20,14 @@ public:
         return get<T>(const_cast<Variant *>(v));
     }
 
+    // Calls OP::template run<T, S>(p_args...) with the C++ type T and storage
+    // S of p_type's row; the one switch over type numbers that the per-type
+    // paths share.
+    template <typename OP, typename... A>
+    static decltype(auto) visit(Variant::Type p_type, A &&...p_args);
+
+    static void set_type(Variant *v, Variant::Type p_type) { v->type = p_type; }
+
     static Variant::ObjData &get_obj(Variant *v) { return v->_get_obj(); }
     static const Variant::PackedArrayRefBase *get_packed_array_holder(const Variant *v) {
         return v->_data.packed_array;
@@ -27,6 +38,15 @@ public:
     // a fresh pool block or holder, an empty handle. Releases nothing: the
     // previous payload must already be released.
     static void initialize(Variant *v, Variant::Type p_type);
+
+    // Releases the payload of v's type, leaving the tag.
+    static void release(Variant *v);
+    // Makes the cleared v hold a copy (or a new share) of p_from's payload.
+    static void copy(Variant *v, const Variant &p_from);
+    // Assigns p_from's payload to v, which already holds the same type.
+    static void assign(Variant *v, const Variant &p_from);
+    // Whether v holds the zero value of its type.
+    static bool is_zero(const Variant *v);
 
     // Makes v hold p_type with its initial payload, releasing what it held;
     // a value already of that type is left as it is.
@@ -41,133 +61,200 @@ public:
     }
 };
 
-// The Variant type that holds a native type.
+// The Variant type that holds a native type, and the row of a type number.
 template <typename T>
 struct VariantTypeOf;
 
-#define ZY_VARIANT_TYPE_OF(m_type, m_variant_type)                                                                     \
+template <Variant::Type TYPE>
+struct VariantTypeRow;
+
+#define ZY_VARIANT_ROW_TRAITS(m_type, m_cpp, m_storage, m_name)                                                        \
     template <>                                                                                                        \
-    struct VariantTypeOf<m_type> {                                                                                     \
-        static constexpr Variant::Type value = Variant::m_variant_type;                                                \
+    struct VariantTypeOf<m_cpp> {                                                                                      \
+        static constexpr Variant::Type value = Variant::m_type;                                                        \
+    };                                                                                                                 \
+    template <>                                                                                                        \
+    struct VariantTypeRow<Variant::m_type> {                                                                           \
+        using type = m_cpp;                                                                                            \
+        static constexpr VariantStorage storage = VariantStorage::m_storage;                                           \
     };
 
-ZY_VARIANT_TYPE_OF(bool, BOOL)
-ZY_VARIANT_TYPE_OF(int64_t, INT)
-ZY_VARIANT_TYPE_OF(double, FLOAT)
-ZY_VARIANT_TYPE_OF(String, STRING)
-ZY_VARIANT_TYPE_OF(Vector2, VECTOR2)
-ZY_VARIANT_TYPE_OF(Vector2i, VECTOR2I)
-ZY_VARIANT_TYPE_OF(Rect2, RECT2)
-ZY_VARIANT_TYPE_OF(Rect2i, RECT2I)
-ZY_VARIANT_TYPE_OF(Vector3, VECTOR3)
-ZY_VARIANT_TYPE_OF(Vector3i, VECTOR3I)
-ZY_VARIANT_TYPE_OF(Transform2D, TRANSFORM2D)
-ZY_VARIANT_TYPE_OF(Vector4, VECTOR4)
-ZY_VARIANT_TYPE_OF(Vector4i, VECTOR4I)
-ZY_VARIANT_TYPE_OF(Plane, PLANE)
-ZY_VARIANT_TYPE_OF(Quaternion, QUATERNION)
-ZY_VARIANT_TYPE_OF(::AABB, AABB)
-ZY_VARIANT_TYPE_OF(Basis, BASIS)
-ZY_VARIANT_TYPE_OF(Transform3D, TRANSFORM3D)
-ZY_VARIANT_TYPE_OF(Projection, PROJECTION)
-ZY_VARIANT_TYPE_OF(Color, COLOR)
-ZY_VARIANT_TYPE_OF(StringName, STRING_NAME)
-ZY_VARIANT_TYPE_OF(NodePath, NODE_PATH)
-ZY_VARIANT_TYPE_OF(::RID, RID)
-ZY_VARIANT_TYPE_OF(Callable, CALLABLE)
-ZY_VARIANT_TYPE_OF(Signal, SIGNAL)
-ZY_VARIANT_TYPE_OF(Dictionary, DICTIONARY)
-ZY_VARIANT_TYPE_OF(Array, ARRAY)
-ZY_VARIANT_TYPE_OF(PackedByteArray, PACKED_BYTE_ARRAY)
-ZY_VARIANT_TYPE_OF(PackedInt32Array, PACKED_INT32_ARRAY)
-ZY_VARIANT_TYPE_OF(PackedInt64Array, PACKED_INT64_ARRAY)
-ZY_VARIANT_TYPE_OF(PackedFloat32Array, PACKED_FLOAT32_ARRAY)
-ZY_VARIANT_TYPE_OF(PackedFloat64Array, PACKED_FLOAT64_ARRAY)
-ZY_VARIANT_TYPE_OF(PackedStringArray, PACKED_STRING_ARRAY)
-ZY_VARIANT_TYPE_OF(PackedVector2Array, PACKED_VECTOR2_ARRAY)
-ZY_VARIANT_TYPE_OF(PackedVector3Array, PACKED_VECTOR3_ARRAY)
-ZY_VARIANT_TYPE_OF(PackedColorArray, PACKED_COLOR_ARRAY)
-ZY_VARIANT_TYPE_OF(PackedVector4Array, PACKED_VECTOR4_ARRAY)
+ZY_VARIANT_TYPE_LIST(ZY_VARIANT_ROW_TRAITS)
 
-#undef ZY_VARIANT_TYPE_OF
+#undef ZY_VARIANT_ROW_TRAITS
 
-// Inline payloads live in the 16 raw bytes.
-#define ZY_VARIANT_INLINE_GET(m_type)                                                                                  \
-    template <>                                                                                                        \
-    inline m_type *VariantInternal::get<m_type>(Variant * v) {                                                         \
-        return v->_inline_ptr<m_type>();                                                                               \
+template <typename OP, typename... A>
+decltype(auto) VariantInternal::visit(Variant::Type p_type, A &&...p_args) {
+    switch (p_type) {
+#define ZY_VARIANT_VISIT_CASE(m_type, m_cpp, m_storage, m_name)                                                        \
+    case Variant::m_type:                                                                                              \
+        return OP::template run<m_cpp, VariantStorage::m_storage>(std::forward<A>(p_args)...);
+        ZY_VARIANT_TYPE_LIST(ZY_VARIANT_VISIT_CASE)
+#undef ZY_VARIANT_VISIT_CASE
+        default:
+            // Out-of-range tags behave as NIL.
+            return OP::template run<void, VariantStorage::Nil>(std::forward<A>(p_args)...);
     }
-
-ZY_VARIANT_INLINE_GET(String)
-ZY_VARIANT_INLINE_GET(Vector2)
-ZY_VARIANT_INLINE_GET(Vector2i)
-ZY_VARIANT_INLINE_GET(Rect2)
-ZY_VARIANT_INLINE_GET(Rect2i)
-ZY_VARIANT_INLINE_GET(Vector3)
-ZY_VARIANT_INLINE_GET(Vector3i)
-ZY_VARIANT_INLINE_GET(Vector4)
-ZY_VARIANT_INLINE_GET(Vector4i)
-ZY_VARIANT_INLINE_GET(Plane)
-ZY_VARIANT_INLINE_GET(Quaternion)
-ZY_VARIANT_INLINE_GET(Color)
-ZY_VARIANT_INLINE_GET(StringName)
-ZY_VARIANT_INLINE_GET(NodePath)
-ZY_VARIANT_INLINE_GET(::RID)
-ZY_VARIANT_INLINE_GET(Callable)
-ZY_VARIANT_INLINE_GET(Signal)
-ZY_VARIANT_INLINE_GET(Dictionary)
-ZY_VARIANT_INLINE_GET(Array)
-
-#undef ZY_VARIANT_INLINE_GET
-
-template <>
-inline bool *VariantInternal::get<bool>(Variant *v) {
-    return &v->_data._bool;
-}
-template <>
-inline int64_t *VariantInternal::get<int64_t>(Variant *v) {
-    return &v->_data._int;
-}
-template <>
-inline double *VariantInternal::get<double>(Variant *v) {
-    return &v->_data._float;
-}
-template <>
-inline Transform2D *VariantInternal::get<Transform2D>(Variant *v) {
-    return v->_data._transform2d;
-}
-template <>
-inline ::AABB *VariantInternal::get<::AABB>(Variant *v) {
-    return v->_data._aabb;
-}
-template <>
-inline Basis *VariantInternal::get<Basis>(Variant *v) {
-    return v->_data._basis;
-}
-template <>
-inline Transform3D *VariantInternal::get<Transform3D>(Variant *v) {
-    return v->_data._transform3d;
-}
-template <>
-inline Projection *VariantInternal::get<Projection>(Variant *v) {
-    return v->_data._projection;
 }
 
-#define ZY_VARIANT_PACKED_GET(m_elem)                                                                                  \
-    template <>                                                                                                        \
-    inline Vector<m_elem> *VariantInternal::get<Vector<m_elem>>(Variant * v) {                                         \
-        return Variant::PackedArrayRef<m_elem>::get_array_ptr(v->_data.packed_array);                                  \
+// The zero of an inline type is its default value; the types below name
+// their own emptiness.
+template <typename T>
+bool variant_value_is_zero(const T &p_value) {
+    return p_value == T();
+}
+inline bool variant_value_is_zero(const String &p_value) {
+    return p_value.is_empty();
+}
+inline bool variant_value_is_zero(const NodePath &p_value) {
+    return p_value.is_empty();
+}
+inline bool variant_value_is_zero(const ::RID &p_value) {
+    return p_value.get_id() == 0;
+}
+inline bool variant_value_is_zero(const Callable &p_value) {
+    return p_value.is_null();
+}
+inline bool variant_value_is_zero(const Signal &p_value) {
+    return p_value.is_null();
+}
+inline bool variant_value_is_zero(const Dictionary &p_value) {
+    return p_value.is_empty();
+}
+inline bool variant_value_is_zero(const Array &p_value) {
+    return p_value.is_empty();
+}
+
+// The pool bucket a pooled type's blocks come from: the smallest that fits.
+template <typename T>
+auto &variant_pool_for() {
+    if constexpr (sizeof(T) <= sizeof(Variant::Pools::BucketSmall)) {
+        return Variant::Pools::_bucket_small;
+    } else if constexpr (sizeof(T) <= sizeof(Variant::Pools::BucketMedium)) {
+        return Variant::Pools::_bucket_medium;
+    } else {
+        static_assert(sizeof(T) <= sizeof(Variant::Pools::BucketLarge), "No pool bucket fits this type.");
+        return Variant::Pools::_bucket_large;
     }
+}
 
-ZY_VARIANT_PACKED_GET(uint8_t)
-ZY_VARIANT_PACKED_GET(int32_t)
-ZY_VARIANT_PACKED_GET(int64_t)
-ZY_VARIANT_PACKED_GET(float)
-ZY_VARIANT_PACKED_GET(double)
-ZY_VARIANT_PACKED_GET(String)
-ZY_VARIANT_PACKED_GET(Vector2)
-ZY_VARIANT_PACKED_GET(Vector3)
-ZY_VARIANT_PACKED_GET(Color)
-ZY_VARIANT_PACKED_GET(Vector4)
+// The payload operations of one storage kind; T is the row's C++ type.
+template <typename T, VariantStorage S>
+struct VariantPayload;
 
-#undef ZY_VARIANT_PACKED_GET
+template <typename T>
+struct VariantPayload<T, VariantStorage::Nil> {
+    static void init(Variant *) {}
+    static void release(Variant *) {}
+    static void copy(Variant *, const Variant &) {}
+    static void assign(Variant *, const Variant &) {}
+    static bool is_zero(const Variant *) { return true; }
+};
+
+template <typename T>
+struct VariantPayload<T, VariantStorage::Inline> {
+    static constexpr bool plain = variant_inline_is_plain<T>();
+
+    static T *ptr(Variant *v) { return v->_inline_ptr<T>(); }
+    static void init(Variant *v) { new (v->_data._mem) T(); }
+    static void construct(Variant *v, const T &p_value) {
+        if constexpr (plain) {
+            v->_store_inline(p_value);
+        } else {
+            new (v->_data._mem) T(p_value);
+        }
+    }
+    static void release(Variant *v) {
+        if constexpr (!plain) {
+            ptr(v)->~T();
+        }
+    }
+    static void copy(Variant *v, const Variant &p_from) {
+        if constexpr (plain) {
+            // The 16 bytes are the value.
+            v->_data = p_from._data;
+        } else {
+            new (v->_data._mem) T(*p_from._inline_ptr<T>());
+        }
+    }
+    static void assign(Variant *v, const Variant &p_from) {
+        if constexpr (plain) {
+            v->_data = p_from._data;
+        } else {
+            *ptr(v) = *p_from._inline_ptr<T>();
+        }
+    }
+    static bool is_zero(const Variant *v) { return variant_value_is_zero(*v->_inline_ptr<T>()); }
+};
+
+template <typename T>
+struct VariantPayload<T, VariantStorage::Pooled> {
+    static T *ptr(Variant *v) { return static_cast<T *>(v->_data._ptr); }
+    static void construct(Variant *v, const T &p_value) {
+        v->_data._ptr = new (variant_pool_for<T>().alloc()) T(p_value);
+    }
+    static void init(Variant *v) { construct(v, T()); }
+    static void release(Variant *v) {
+        if (v->_data._ptr) {
+            using Bucket = std::remove_pointer_t<decltype(variant_pool_for<T>().alloc())>;
+            variant_pool_for<T>().free(static_cast<Bucket *>(v->_data._ptr));
+            v->_data._ptr = nullptr;
+        }
+    }
+    static void copy(Variant *v, const Variant &p_from) { construct(v, *static_cast<const T *>(p_from._data._ptr)); }
+    static void assign(Variant *v, const Variant &p_from) { *ptr(v) = *static_cast<const T *>(p_from._data._ptr); }
+    static bool is_zero(const Variant *v) { return *static_cast<const T *>(v->_data._ptr) == T(); }
+};
+
+// Packed arrays: T is Vector<element>.
+template <typename T>
+struct VariantPayload<T, VariantStorage::Holder> {
+    using Elem = std::remove_cv_t<std::remove_pointer_t<decltype(std::declval<const T &>().ptr())>>;
+    using HolderType = Variant::PackedArrayRef<Elem>;
+
+    static T *ptr(Variant *v) { return HolderType::get_array_ptr(v->_data.packed_array); }
+    static void construct(Variant *v, const T &p_value) { v->_data.packed_array = HolderType::create(p_value); }
+    static void init(Variant *v) { v->_data.packed_array = HolderType::create(); }
+    static void release(Variant *v) {
+        // The holder's virtual destructor releases the right element type.
+        if (v->_data.packed_array->refcount.unref()) {
+            memdelete(v->_data.packed_array);
+        }
+    }
+    // Shares by a conditional increment; a holder that is already being
+    // released gives a fresh empty one instead.
+    static void copy(Variant *v, const Variant &p_from) {
+        Variant::PackedArrayRefBase *holder = p_from._data.packed_array;
+        v->_data.packed_array = holder->refcount.ref() ? holder : HolderType::create();
+    }
+    static void assign(Variant *v, const Variant &p_from) {
+        Variant::PackedArrayRefBase *from = p_from._data.packed_array;
+        if (from == v->_data.packed_array || !from->refcount.ref()) {
+            // Same holder, or one being released: keep what we hold.
+            return;
+        }
+        release(v);
+        v->_data.packed_array = from;
+    }
+    static bool is_zero(const Variant *v) { return HolderType::get_array(v->_data.packed_array).is_empty(); }
+};
+
+template <typename T>
+struct VariantPayload<T, VariantStorage::Object> {
+    static Variant::ObjData *ptr(Variant *v) { return &v->_get_obj(); }
+    static void init(Variant *v) { new (v->_data._mem) Variant::ObjData; }
+    static void release(Variant *v) { v->_get_obj().unref(); }
+    static void copy(Variant *v, const Variant &p_from) {
+        std::memset(v->_data._mem, 0, sizeof(v->_data._mem));
+        init(v);
+        v->_get_obj().ref(p_from._get_obj());
+    }
+    static void assign(Variant *v, const Variant &p_from) { v->_get_obj().ref(p_from._get_obj()); }
+    static bool is_zero(const Variant *v) { return v->get_validated_object() == nullptr; }
+};
+
+template <typename T>
+T *VariantInternal::get(Variant *v) {
+    constexpr Variant::Type type = VariantTypeOf<T>::value;
+    return VariantPayload<T, VariantTypeRow<type>::storage>::ptr(v);
+}

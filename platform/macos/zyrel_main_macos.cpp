@@ -1,9 +1,10 @@
-#include "core/os/os.h"
 #include "main/main.h"
+#include "platform/macos/os_host.h"
 
 int main(int argc, char *argv[]) {
     // The platform OS object lives for the whole process; everything printed goes through it.
-    OS os;
+    OS_Host os;
+    os.initialize();
     if (Main::setup(argc, argv) != 0) {
         return 255;
     }

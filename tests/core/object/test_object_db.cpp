@@ -4,6 +4,7 @@
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "object_test_classes.h"
+#include "platform/macos/os_host.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ TEST(ObjectDBTest, VerboseCleanupListsEveryLeakedInstance) {
     ASSERT_EQ(ObjectDB::get_object_count(), 0);
     ObjectDB::cleanup(); // A fresh table hands out slots 0 and 1 in order.
     register_test_classes();
-    OS os;
+    OS_Host os;
     os.set_stdout_verbose(true);
 
     Object *plain = memnew(Object);

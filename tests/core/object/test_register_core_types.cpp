@@ -2,6 +2,7 @@
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "core/register_core_types.h"
+#include "platform/macos/os_host.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(RegisterCoreTypesDeathTest, TeardownReportsLeakedObjectsAndOrphanNames) {
     EXPECT_EXIT(
         {
             dup2(STDERR_FILENO, STDOUT_FILENO); // The verbose listings go to standard output.
-            OS os;
+            OS_Host os;
             os.set_stdout_verbose(true);
             Object *leaked_object = memnew(Object);
             StringName *leaked_name = memnew(StringName("teardown_orphan"));

@@ -1,6 +1,7 @@
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
+#include "platform/macos/os_host.h"
 
 #include "string_test_utils.h"
 
@@ -17,7 +18,7 @@ struct PrintTestCall {
 // An OS writing to the standard streams, the output marked ready, and a handler recording every call.
 class PrintStringTest : public testing::Test {
 protected:
-    OS os;
+    OS_Host os;
     std::vector<PrintTestCall> calls;
     PrintHandlerList handler;
     bool saved_ready = false;

@@ -1,5 +1,6 @@
 #include "core/os/os.h"
 #include "core/string/string_name.h"
+#include "platform/macos/os_host.h"
 
 #include "string_test_utils.h"
 
@@ -188,7 +189,7 @@ TEST(StringNameLifecycle, UseOutsideSetupReports) {
 }
 
 TEST(StringNameLifecycle, CleanupListsOrphansWhenVerbose) {
-    OS os;
+    OS_Host os;
     os.set_stdout_verbose(true);
     const bool saved_ready = CoreGlobals::print_ready;
     CoreGlobals::print_ready = true;

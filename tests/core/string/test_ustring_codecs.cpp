@@ -1,5 +1,5 @@
-#include "core/os/os.h"
 #include "core/string/ustring.h"
+#include "platform/macos/os_host.h"
 
 #include "string_test_utils.h"
 
@@ -18,7 +18,7 @@ struct Utf8Case {
 };
 
 // Answers every multibyte conversion with fixed bytes and remembers what it was asked.
-class StringTestMultibyteOS : public OS {
+class StringTestMultibyteOS : public OS_Host {
 public:
     mutable std::string encoding;
     mutable std::vector<char32_t> text;
@@ -334,8 +334,12 @@ TEST(StringEncode, Utf16) {
 
 TEST(StringEncode, MultibyteIsTheOsConversion) {
     {
-        const OS base;
-        EXPECT_EQ(String("abc").to_multibyte_char_buffer("CP1252").size(), 0);
+        // The POSIX layer converts through iconv, terminator included.
+        const OS_Host host;
+        const Vector<uint8_t> bytes = String("abc").to_multibyte_char_buffer("CP1252");
+        ASSERT_EQ(bytes.size(), 4);
+        EXPECT_EQ(bytes[0], 'a');
+        EXPECT_EQ(bytes[3], 0);
     }
     const StringTestMultibyteOS os;
     const String text = String::utf8("\xe2\x80\x9cx");

@@ -2,6 +2,7 @@
 #include "core/templates/a_hash_map.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
+#include "platform/macos/os_host.h"
 #include "test_hash_types.h"
 
 #include <gtest/gtest.h>
@@ -346,7 +347,7 @@ void check_reserve_below_size_warning(const char *p_container) {
     for (int i = 0; i < 10; i++) {
         container.insert(i, i);
     }
-    OS os;
+    OS_Host os;
     for (bool verbose : {false, true}) {
         os.set_stdout_verbose(verbose);
         ErrorCapture errors;

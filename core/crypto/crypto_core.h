@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/error/error_list.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Digests, AES and random bytes over Mbed TLS. The library's contexts stay
+// behind opaque storage so that including this header pulls in no TLS headers.
+class CryptoCore {
+public:
+    class MD5Context {
+        void *ctx = nullptr;
+
+    public:
+        MD5Context();
+        ~MD5Context();
+        MD5Context(const MD5Context &) = delete;
+        MD5Context &operator=(const MD5Context &) = delete;
+
+        Error start();
+        Error update(const uint8_t *p_src, size_t p_len);
+        Error finish(uint8_t r_hash[16]);
+    };
+
+    class SHA256Context {
+        void *ctx = nullptr;
+
+    public:
+        SHA256Context();
+        ~SHA256Context();
+        SHA256Context(const SHA256Context &) = delete;
+        SHA256Context &operator=(const SHA256Context &) = delete;
+
+        Error start();
+        Error update(const uint8_t *p_src, size_t p_len);
+        Error finish(uint8_t r_hash[32]);
+    };
+
+    class AESContext {
+        void *ctx = nullptr;
+
+    public:
+        AESContext();
+        ~AESContext();
+        AESContext(const AESContext &) = delete;
+        AESContext &operator=(const AESContext &) = delete;
+
+        Error set_encode_key(const uint8_t *p_key, size_t p_bits);
+        // CFB with 128-bit feedback; p_iv is updated in place; source and destination may alias.
+        Error encrypt_cfb(size_t p_length, uint8_t p_iv[16], const uint8_t *p_src, uint8_t *p_dst);
+        Error decrypt_cfb(size_t p_length, uint8_t p_iv[16], const uint8_t *p_src, uint8_t *p_dst);
+    };
+
+    // CTR-DRBG seeded from the platform entropy source.
+    class RandomGenerator {
+        void *entropy = nullptr;
+        void *ctx = nullptr;
+        bool seeded = false;
+
+    public:
+        RandomGenerator();
+        ~RandomGenerator();
+        RandomGenerator(const RandomGenerator &) = delete;
+        RandomGenerator &operator=(const RandomGenerator &) = delete;
+
+        Error init();
+        Error get_random_bytes(uint8_t *r_buffer, size_t p_count);
+    };
+
+    static Error md5(const uint8_t *p_src, size_t p_len, uint8_t r_hash[16]);
+    static Error sha256(const uint8_t *p_src, size_t p_len, uint8_t r_hash[32]);
+};

@@ -1,0 +1,395 @@
+#include "core/io/dir_access.h"
+
+#include "core/io/file_access.h"
+#include "core/io/path_text.h"
+#include "core/os/os.h"
+
+thread_local Error DirAccess::last_dir_open_error = OK;
+
+void DirAccess::_bind_methods() {}
+
+DirAccess::~DirAccess() {
+    _delete_temp();
+}
+
+String DirAccess::_get_root_path() const {
+    switch (access_type) {
+        case ACCESS_USERDATA: {
+            const OS *os = OS::get_singleton();
+            return os ? os->get_user_data_dir() : String();
+        }
+        default:
+            // The resource folder comes from the project settings, which
+            // give none until they exist.
+            return String();
+    }
+}
+
+String DirAccess::_get_root_string() const {
+    switch (access_type) {
+        case ACCESS_RESOURCES:
+            return "res://";
+        case ACCESS_USERDATA:
+            return "user://";
+        default:
+            return String();
+    }
+}
+
+String DirAccess::fix_path(const String &p_path) const {
+    if (access_type == ACCESS_USERDATA && PathText::begins_with(p_path, "user://")) {
+        const String root = _get_root_path();
+        if (!root.is_empty()) {
+            return PathText::replace_first(p_path, "user:/", root);
+        }
+        return PathText::replace_first(p_path, "user://", "");
+    }
+    return p_path;
+}
+
+int DirAccess::get_current_drive() {
+    const String current = PathText::to_lower(get_current_dir());
+    for (int i = 0; i < get_drive_count(); i++) {
+        if (PathText::begins_with(current, PathText::to_lower(get_drive(i)))) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+Error DirAccess::make_dir_recursive(const String &p_dir) {
+    if (p_dir.is_empty()) {
+        return OK;
+    }
+    String full = PathText::is_absolute(p_dir) ? p_dir : PathText::join(get_current_dir(), p_dir);
+    full = PathText::replace_char(full, '\\', '/');
+
+    String base;
+    if (PathText::begins_with(full, "res://")) {
+        base = "res://";
+    } else if (PathText::begins_with(full, "user://")) {
+        base = "user://";
+    } else if (PathText::is_network_share(full)) {
+        int pos = PathText::find(full, String("/"), 2);
+        ERR_FAIL_COND_V(pos < 0, ERR_INVALID_PARAMETER);
+        pos = PathText::find(full, String("/"), pos + 1);
+        ERR_FAIL_COND_V(pos < 0, ERR_INVALID_PARAMETER);
+        base = PathText::substr(full, 0, pos + 1);
+    } else if (PathText::begins_with(full, "/")) {
+        base = "/";
+    } else if (PathText::contains(full, ":/")) {
+        base = PathText::substr(full, 0, PathText::find(full, String(":/")) + 2);
+    } else {
+        ERR_FAIL_V(ERR_INVALID_PARAMETER);
+    }
+
+    const String rest = PathText::simplify(PathText::replace_first(full, base, ""));
+    String current = base;
+    for (const String &part : PathText::split(rest, '/')) {
+        current = PathText::join(current, part);
+        const Error err = make_dir(current);
+        if (err != OK && err != ERR_ALREADY_EXISTS) {
+            ERR_FAIL_V_MSG(err, "Could not create directory: '" + current + "'.");
+        }
+    }
+    return OK;
+}
+
+Error DirAccess::erase_contents_recursive() {
+    Vector<String> dirs;
+    Vector<String> files;
+    list_dir_begin();
+    for (String name = get_next(); !name.is_empty(); name = get_next()) {
+        if (name == "." || name == "..") {
+            continue;
+        }
+        if (current_is_dir() && !is_link(name)) {
+            dirs.push_back(name);
+        } else {
+            files.push_back(name);
+        }
+    }
+    list_dir_end();
+
+    for (const String &dir : dirs) {
+        Error err = change_dir(dir);
+        if (err != OK) {
+            return err;
+        }
+        err = erase_contents_recursive();
+        if (err != OK) {
+            change_dir("..");
+            return err;
+        }
+        err = change_dir("..");
+        if (err != OK) {
+            return err;
+        }
+        err = remove(PathText::join(get_current_dir(), dir));
+        if (err != OK) {
+            return err;
+        }
+    }
+    for (const String &file : files) {
+        const Error err = remove(PathText::join(get_current_dir(), file));
+        if (err != OK) {
+            return err;
+        }
+    }
+    return OK;
+}
+
+Error DirAccess::copy(const String &p_from, const String &p_to, int p_chmod_flags) {
+    ERR_FAIL_COND_V_MSG(p_from == p_to, ERR_INVALID_PARAMETER, "Source and destination path are equal.");
+
+    Error err = OK;
+    Ref<FileAccess> fsrc = FileAccess::open(p_from, FileAccess::READ, &err);
+    ERR_FAIL_COND_V_MSG(err != OK, err, "Failed to open '" + p_from + "'.");
+    Ref<FileAccess> fdst = FileAccess::open(p_to, FileAccess::WRITE, &err);
+    ERR_FAIL_COND_V_MSG(err != OK, err, "Failed to open '" + p_to + "'.");
+
+    fsrc->seek_end(0);
+    uint64_t size = fsrc->get_position();
+    fsrc->seek(0);
+
+    const uint64_t buffer_size = size < 65536 ? size : 65536;
+    Vector<uint8_t> buffer;
+    buffer.resize(int64_t(buffer_size));
+    while (size > 0) {
+        if (fsrc->get_error() != OK) {
+            err = fsrc->get_error();
+            break;
+        }
+        if (fdst->get_error() != OK) {
+            err = fdst->get_error();
+            break;
+        }
+        const int bytes_read = int(fsrc->get_buffer(buffer.ptrw(), buffer_size));
+        if (bytes_read <= 0) {
+            err = FAILED;
+            break;
+        }
+        fdst->store_buffer(buffer.ptr(), uint64_t(bytes_read));
+        size -= uint64_t(bytes_read);
+    }
+
+    if (err == OK && p_chmod_flags != -1) {
+        err = FileAccess::set_unix_permissions(p_to, uint32_t(p_chmod_flags));
+        if (err == ERR_UNAVAILABLE) {
+            err = OK;
+        }
+    }
+    return err;
+}
+
+String DirAccess::_get_next() {
+    String next = get_next();
+    while (!next.is_empty() &&
+           ((!include_navigational && (next == "." || next == "..")) || (!include_hidden && current_is_hidden()))) {
+        next = get_next();
+    }
+    return next;
+}
+
+Vector<String> DirAccess::_get_contents(bool p_directories) {
+    Vector<String> names;
+    list_dir_begin();
+    for (String name = _get_next(); !name.is_empty(); name = _get_next()) {
+        if (current_is_dir() == p_directories) {
+            names.push_back(name);
+        }
+    }
+    names.sort();
+    return names;
+}
+
+Vector<String> DirAccess::get_files() {
+    return _get_contents(false);
+}
+
+Vector<String> DirAccess::get_directories() {
+    return _get_contents(true);
+}
+
+Ref<DirAccess> DirAccess::create(AccessType p_access) {
+    if (uint32_t(p_access) >= uint32_t(ACCESS_MAX) || !create_func[p_access]) {
+        return Ref<DirAccess>();
+    }
+    Ref<DirAccess> da = create_func[p_access]();
+    if (da.is_null()) {
+        return da;
+    }
+    da->access_type = p_access;
+    if (p_access == ACCESS_RESOURCES) {
+        da->change_dir("res://");
+    } else if (p_access == ACCESS_USERDATA) {
+        da->change_dir("user://");
+    }
+    return da;
+}
+
+Ref<DirAccess> DirAccess::create_for_path(const String &p_path) {
+    if (PathText::begins_with(p_path, "res://")) {
+        return create(ACCESS_RESOURCES);
+    }
+    if (PathText::begins_with(p_path, "user://")) {
+        return create(ACCESS_USERDATA);
+    }
+    return create(ACCESS_FILESYSTEM);
+}
+
+Ref<DirAccess> DirAccess::open(const String &p_path, Error *r_error) {
+    Ref<DirAccess> da = create_for_path(p_path);
+    ERR_FAIL_COND_V_MSG(da.is_null(), Ref<DirAccess>(), "Cannot create DirAccess for path '" + p_path + "'.");
+    const Error err = da->change_dir(p_path);
+    if (r_error) {
+        *r_error = err;
+    }
+    if (err != OK) {
+        return Ref<DirAccess>();
+    }
+    return da;
+}
+
+Ref<DirAccess> DirAccess::_open(const String &p_path) {
+    Error err = OK;
+    Ref<DirAccess> da = open(p_path, &err);
+    last_dir_open_error = err;
+    if (err != OK) {
+        return Ref<DirAccess>();
+    }
+    return da;
+}
+
+bool DirAccess::exists(const String &p_dir) {
+    Ref<DirAccess> da = create_for_path(p_dir);
+    return da.is_valid() && da->change_dir(p_dir) == OK;
+}
+
+Error DirAccess::make_dir_absolute(const String &p_dir) {
+    Ref<DirAccess> da = create_for_path(p_dir);
+    return da.is_valid() ? da->make_dir(p_dir) : ERR_UNAVAILABLE;
+}
+
+Error DirAccess::make_dir_recursive_absolute(const String &p_dir) {
+    Ref<DirAccess> da = create_for_path(p_dir);
+    return da.is_valid() ? da->make_dir_recursive(p_dir) : ERR_UNAVAILABLE;
+}
+
+bool DirAccess::dir_exists_absolute(const String &p_dir) {
+    Ref<DirAccess> da = create_for_path(p_dir);
+    return da.is_valid() && da->dir_exists(p_dir);
+}
+
+Error DirAccess::remove_absolute(const String &p_path) {
+    Ref<DirAccess> da = create_for_path(p_path);
+    return da.is_valid() ? da->remove(p_path) : ERR_UNAVAILABLE;
+}
+
+Error DirAccess::copy_absolute(const String &p_from, const String &p_to, int p_chmod_flags) {
+    Ref<DirAccess> da = create(ACCESS_FILESYSTEM);
+    ERR_FAIL_COND_V(da.is_null(), ERR_UNAVAILABLE);
+    // Globalising "res://" and "user://" paths needs the project settings; host paths pass unchanged.
+    return da->copy(p_from, p_to, p_chmod_flags);
+}
+
+Error DirAccess::rename_absolute(const String &p_from, const String &p_to) {
+    Ref<DirAccess> da = create(ACCESS_FILESYSTEM);
+    ERR_FAIL_COND_V(da.is_null(), ERR_UNAVAILABLE);
+    return da->rename(p_from, p_to);
+}
+
+int DirAccess::_get_drive_count() {
+    Ref<DirAccess> da = create(ACCESS_FILESYSTEM);
+    ERR_FAIL_COND_V(da.is_null(), 0);
+    return da->get_drive_count();
+}
+
+String DirAccess::get_drive_name(int p_idx) {
+    Ref<DirAccess> da = create(ACCESS_FILESYSTEM);
+    ERR_FAIL_COND_V(da.is_null(), String());
+    return da->get_drive(p_idx);
+}
+
+Vector<String> DirAccess::get_files_at(const String &p_path) {
+    Ref<DirAccess> da = open(p_path);
+    ERR_FAIL_COND_V_MSG(da.is_null(), Vector<String>(), "Couldn't open directory at path \"" + p_path + "\".");
+    return da->get_files();
+}
+
+Vector<String> DirAccess::get_directories_at(const String &p_path) {
+    Ref<DirAccess> da = open(p_path);
+    ERR_FAIL_COND_V_MSG(da.is_null(), Vector<String>(), "Couldn't open directory at path \"" + p_path + "\".");
+    return da->get_directories();
+}
+
+Ref<DirAccess> DirAccess::create_temp(const String &p_prefix, bool p_keep, Error *r_error) {
+    const String context = "Error while creating temporary directory";
+    if (!p_prefix.is_empty() && !PathText::is_valid_filename(p_prefix)) {
+        *r_error = ERR_FILE_BAD_PATH;
+        ERR_FAIL_V_MSG(Ref<DirAccess>(), context + ": \"" + p_prefix + "\" is not a valid prefix.");
+    }
+    const OS *os = OS::get_singleton();
+    Ref<DirAccess> tmp = open(os ? os->get_temp_path() : String("."), r_error);
+    if (tmp.is_null()) {
+        return tmp;
+    }
+
+    String name;
+    for (uint64_t n = 0;; n++) {
+        String stamp = PathText::local_datetime_text();
+        for (const char *sep : {"-", "T", ":"}) {
+            stamp = PathText::replace(stamp, sep, "");
+        }
+        name = stamp + uitos(os ? os->get_ticks_usec() : 0);
+        if (n > 0) {
+            name += uitos(n);
+        }
+        if (!p_prefix.is_empty()) {
+            name = p_prefix + "-" + name;
+        }
+        if (!PathText::is_valid_filename(name)) {
+            *r_error = ERR_FILE_BAD_PATH;
+            return Ref<DirAccess>();
+        }
+        if (!tmp->dir_exists(name) && !tmp->file_exists(name)) {
+            break;
+        }
+    }
+
+    Error err = tmp->make_dir(name);
+    if (err != OK) {
+        *r_error = err;
+        ERR_FAIL_V_MSG(Ref<DirAccess>(),
+                       context + ": \"" + tmp->get_current_dir() + "\" couldn't create directory \"" + name + "\".");
+    }
+    err = tmp->change_dir(name);
+    if (err != OK) {
+        *r_error = err;
+        return Ref<DirAccess>();
+    }
+    tmp->owns_temp_dir = true;
+    tmp->keep_temp_dir = p_keep;
+    tmp->temp_dir_path = tmp->get_current_dir();
+    *r_error = OK;
+    return tmp;
+}
+
+Ref<DirAccess> DirAccess::_create_temp(const String &p_prefix, bool p_keep) {
+    return create_temp(p_prefix, p_keep, &last_dir_open_error);
+}
+
+void DirAccess::_delete_temp() {
+    if (!owns_temp_dir || keep_temp_dir || !exists(temp_dir_path)) {
+        return;
+    }
+    Ref<DirAccess> da = open(temp_dir_path);
+    if (da.is_null()) {
+        return;
+    }
+    const Error err = da->erase_contents_recursive();
+    da.unref();
+    if (err == OK) {
+        remove_absolute(temp_dir_path);
+    }
+}

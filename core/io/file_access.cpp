@@ -1,0 +1,816 @@
+#include "core/io/file_access.h"
+
+#include "core/crypto/crypto_core.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access_encrypted.h"
+#include "core/io/file_access_pack.h"
+#include "core/io/path_text.h"
+#include "core/os/os.h"
+
+#include <cstring>
+
+thread_local Error FileAccess::last_file_open_error = OK;
+
+namespace {
+
+// The packs answer for a path when a registry exists and is enabled.
+PackedData *file_access_active_packs() {
+    PackedData *packs = PackedData::get_singleton();
+    return (packs && !packs->is_disabled()) ? packs : nullptr;
+}
+
+FileAccess::AccessType file_access_type_for_path(const String &p_path) {
+    if (PathText::begins_with(p_path, "res://") || PathText::begins_with(p_path, "uid://")) {
+        return FileAccess::ACCESS_RESOURCES;
+    }
+    if (PathText::begins_with(p_path, "user://")) {
+        return FileAccess::ACCESS_USERDATA;
+    }
+    if (PathText::begins_with(p_path, "pipe://")) {
+        return FileAccess::ACCESS_PIPE;
+    }
+    return FileAccess::ACCESS_FILESYSTEM;
+}
+
+template <typename T>
+T file_access_swap_bytes(T p_value) {
+    uint8_t *bytes = reinterpret_cast<uint8_t *>(&p_value);
+    for (size_t i = 0; i < sizeof(T) / 2; i++) {
+        const uint8_t tmp = bytes[i];
+        bytes[i] = bytes[sizeof(T) - 1 - i];
+        bytes[sizeof(T) - 1 - i] = tmp;
+    }
+    return p_value;
+}
+
+float file_access_half_to_float(uint16_t p_half) {
+    const uint32_t sign = uint32_t(p_half & 0x8000) << 16;
+    uint32_t exponent = (p_half >> 10) & 0x1f;
+    uint32_t mantissa = p_half & 0x3ff;
+    uint32_t bits;
+    if (exponent == 0) {
+        if (mantissa == 0) {
+            bits = sign;
+        } else {
+            // Subnormal: shift until the hidden bit appears.
+            exponent = 127 - 14;
+            while (!(mantissa & 0x400)) {
+                mantissa <<= 1;
+                exponent--;
+            }
+            bits = sign | (exponent << 23) | ((mantissa & 0x3ff) << 13);
+        }
+    } else if (exponent == 0x1f) {
+        bits = sign | 0x7f800000 | (mantissa << 13);
+    } else {
+        bits = sign | ((exponent + 127 - 15) << 23) | (mantissa << 13);
+    }
+    float out;
+    std::memcpy(&out, &bits, sizeof(out));
+    return out;
+}
+
+uint16_t file_access_float_to_half(float p_value) {
+    uint32_t bits;
+    std::memcpy(&bits, &p_value, sizeof(bits));
+    const uint16_t sign = uint16_t((bits >> 16) & 0x8000);
+    const uint32_t exponent = (bits >> 23) & 0xff;
+    const uint32_t mantissa = bits & 0x7fffff;
+    if (exponent >= 143) {
+        const bool nan = exponent == 0xff && mantissa != 0;
+        return uint16_t(sign | 0x7c00 | (nan ? 0x3ff : 0));
+    }
+    if (exponent <= 112) {
+        return 0; // No half subnormals: tiny values flush to positive zero.
+    }
+    return uint16_t(sign | ((exponent - 112) << 10) | (mantissa >> 13));
+}
+
+// Reads one line's bytes: 256 bytes inline, then the heap in powers of two.
+class FileAccessLineBuffer {
+    uint8_t inline_bytes[256];
+    uint8_t *heap = nullptr;
+    uint64_t capacity = sizeof(inline_bytes);
+    uint64_t written = 0;
+
+    uint8_t *data() { return heap ? heap : inline_bytes; }
+
+    bool grow() {
+        uint64_t next = 1;
+        while (next <= capacity) {
+            next <<= 1;
+        }
+        uint8_t *bigger = static_cast<uint8_t *>(memalloc(next));
+        ERR_FAIL_NULL_V(bigger, false);
+        std::memcpy(bigger, data(), written);
+        if (heap) {
+            memfree(heap);
+        }
+        heap = bigger;
+        capacity = next;
+        return true;
+    }
+
+public:
+    void push(uint8_t p_byte) {
+        if (written >= capacity) {
+            ERR_FAIL_COND(!grow());
+        }
+        data()[written++] = p_byte;
+    }
+
+    String decode() { return String::utf8(reinterpret_cast<const char *>(data()), int(written)); }
+
+    FileAccessLineBuffer() = default;
+    FileAccessLineBuffer(const FileAccessLineBuffer &) = delete;
+    FileAccessLineBuffer &operator=(const FileAccessLineBuffer &) = delete;
+    ~FileAccessLineBuffer() {
+        if (heap) {
+            memfree(heap);
+        }
+    }
+};
+
+} // namespace
+
+void FileAccess::_bind_methods() {}
+
+FileAccess::~FileAccess() {
+    if (is_temp_file && !temp_keep_after_use && exists(temp_path)) {
+        DirAccess::remove_absolute(temp_path);
+    }
+}
+
+Vector<uint8_t> FileAccess::_get_extended_attribute(const String &p_file, const String &p_attribute_name) {
+    return Vector<uint8_t>();
+}
+
+Error FileAccess::_set_extended_attribute(const String &p_file, const String &p_attribute_name,
+                                          const Vector<uint8_t> &p_data) {
+    return ERR_UNAVAILABLE;
+}
+
+Error FileAccess::_remove_extended_attribute(const String &p_file, const String &p_attribute_name) {
+    return ERR_UNAVAILABLE;
+}
+
+Vector<String> FileAccess::_get_extended_attributes_list(const String &p_file) {
+    return Vector<String>();
+}
+
+String FileAccess::fix_path(const String &p_path) const {
+    const String path = PathText::replace_char(p_path, '\\', '/');
+    switch (_access_type) {
+        case ACCESS_RESOURCES: {
+            // Resource paths map onto the project's folder once the project
+            // settings exist; until then they stay as they are.
+            return path;
+        }
+        case ACCESS_USERDATA: {
+            if (!PathText::begins_with(path, "user://")) {
+                return path;
+            }
+            const OS *os = OS::get_singleton();
+            const String data_dir = os ? os->get_user_data_dir() : String();
+            if (!data_dir.is_empty()) {
+                return PathText::replace(path, "user:/", data_dir);
+            }
+            return PathText::replace(path, "user://", "");
+        }
+        default:
+            return path;
+    }
+}
+
+void FileAccess::_set_access_type(AccessType p_access) {
+    _access_type = p_access;
+}
+
+Error FileAccess::reopen(const String &p_path, int p_mode_flags) {
+    return open_internal(p_path, p_mode_flags);
+}
+
+Ref<FileAccess> FileAccess::create(AccessType p_access) {
+    ERR_FAIL_INDEX_V(uint32_t(p_access), uint32_t(ACCESS_MAX), Ref<FileAccess>());
+    ERR_FAIL_NULL_V(create_func[p_access], Ref<FileAccess>());
+    Ref<FileAccess> file = create_func[p_access]();
+    file->_set_access_type(p_access);
+    return file;
+}
+
+Ref<FileAccess> FileAccess::create_for_path(const String &p_path) {
+    const AccessType p_access = file_access_type_for_path(p_path);
+    ERR_FAIL_NULL_V(create_func[p_access], Ref<FileAccess>());
+    Ref<FileAccess> file = create_func[p_access]();
+    file->_set_access_type(p_access);
+    return file;
+}
+
+bool FileAccess::exists(const String &p_name) {
+    PackedData *packs = file_access_active_packs();
+    if (packs && packs->has_path(p_name)) {
+        return true;
+    }
+    Ref<FileAccess> file = create_for_path(p_name);
+    if (file.is_null()) {
+        return false;
+    }
+    return file->file_exists(p_name);
+}
+
+Ref<FileAccess> FileAccess::open(const String &p_path, int p_mode_flags, Error *r_error) {
+    if (!(p_mode_flags & (WRITE | SKIP_PACK))) {
+        PackedData *packs = file_access_active_packs();
+        if (packs) {
+            Ref<FileAccess> packed = packs->try_open_path(p_path);
+            if (packed.is_valid()) {
+                if (r_error) {
+                    *r_error = OK;
+                }
+                return packed;
+            }
+        }
+    }
+    Ref<FileAccess> file = create_for_path(p_path);
+    // No class serves the path's kind: nothing can be opened there.
+    Error err = ERR_FILE_CANT_OPEN;
+    if (file.is_valid()) {
+        err = file->open_internal(p_path, p_mode_flags & ~SKIP_PACK);
+    }
+    if (r_error) {
+        *r_error = err;
+    }
+    if (err != OK) {
+        return Ref<FileAccess>();
+    }
+    return file;
+}
+
+Ref<FileAccess> FileAccess::_open(const String &p_path, ModeFlags p_mode_flags) {
+    Error err = OK;
+    Ref<FileAccess> file = open(p_path, p_mode_flags, &err);
+    last_file_open_error = err;
+    if (err != OK) {
+        return Ref<FileAccess>();
+    }
+    return file;
+}
+
+// Typed reads and writes: every one goes through get_buffer/store_buffer.
+
+uint8_t FileAccess::get_8() const {
+    uint8_t data = 0;
+    get_buffer(&data, sizeof(data));
+    return data;
+}
+
+uint16_t FileAccess::get_16() const {
+    uint16_t data = 0;
+    get_buffer(reinterpret_cast<uint8_t *>(&data), sizeof(data));
+    return big_endian ? file_access_swap_bytes(data) : data;
+}
+
+uint32_t FileAccess::get_32() const {
+    uint32_t data = 0;
+    get_buffer(reinterpret_cast<uint8_t *>(&data), sizeof(data));
+    return big_endian ? file_access_swap_bytes(data) : data;
+}
+
+uint64_t FileAccess::get_64() const {
+    uint64_t data = 0;
+    get_buffer(reinterpret_cast<uint8_t *>(&data), sizeof(data));
+    return big_endian ? file_access_swap_bytes(data) : data;
+}
+
+float FileAccess::get_half() const {
+    return file_access_half_to_float(get_16());
+}
+
+float FileAccess::get_float() const {
+    const uint32_t bits = get_32();
+    float out;
+    std::memcpy(&out, &bits, sizeof(out));
+    return out;
+}
+
+double FileAccess::get_double() const {
+    const uint64_t bits = get_64();
+    double out;
+    std::memcpy(&out, &bits, sizeof(out));
+    return out;
+}
+
+float FileAccess::get_real() const {
+    return real_is_double ? float(get_double()) : get_float();
+}
+
+bool FileAccess::store_8(uint8_t p_dest) {
+    return store_buffer(&p_dest, sizeof(p_dest));
+}
+
+bool FileAccess::store_16(uint16_t p_dest) {
+    if (big_endian) {
+        p_dest = file_access_swap_bytes(p_dest);
+    }
+    return store_buffer(reinterpret_cast<const uint8_t *>(&p_dest), sizeof(p_dest));
+}
+
+bool FileAccess::store_32(uint32_t p_dest) {
+    if (big_endian) {
+        p_dest = file_access_swap_bytes(p_dest);
+    }
+    return store_buffer(reinterpret_cast<const uint8_t *>(&p_dest), sizeof(p_dest));
+}
+
+bool FileAccess::store_64(uint64_t p_dest) {
+    if (big_endian) {
+        p_dest = file_access_swap_bytes(p_dest);
+    }
+    return store_buffer(reinterpret_cast<const uint8_t *>(&p_dest), sizeof(p_dest));
+}
+
+bool FileAccess::store_half(float p_dest) {
+    return store_16(file_access_float_to_half(p_dest));
+}
+
+bool FileAccess::store_float(float p_dest) {
+    uint32_t bits;
+    std::memcpy(&bits, &p_dest, sizeof(bits));
+    return store_32(bits);
+}
+
+bool FileAccess::store_double(double p_dest) {
+    uint64_t bits;
+    std::memcpy(&bits, &p_dest, sizeof(bits));
+    return store_64(bits);
+}
+
+bool FileAccess::store_real(float p_real) {
+    return store_float(p_real);
+}
+
+Vector<uint8_t> FileAccess::get_buffer(int64_t p_length) const {
+    Vector<uint8_t> data;
+    ERR_FAIL_COND_V_MSG(p_length < 0, data, "Length of buffer cannot be smaller than 0.");
+    if (p_length == 0) {
+        return data;
+    }
+    const Error err = data.resize(p_length);
+    ERR_FAIL_COND_V_MSG(err != OK, data, "Can't resize data to " + itos(p_length) + " elements.");
+    const uint64_t len = get_buffer(data.ptrw(), uint64_t(p_length));
+    if (len < uint64_t(p_length)) {
+        data.resize(int64_t(len));
+    }
+    return data;
+}
+
+bool FileAccess::store_buffer(const Vector<uint8_t> &p_buffer) {
+    const uint64_t len = p_buffer.size();
+    if (len == 0) {
+        return true;
+    }
+    return store_buffer(p_buffer.ptr(), len);
+}
+
+String FileAccess::get_token() const {
+    FileAccessLineBuffer token;
+    bool has_bytes = false;
+    uint8_t c = get_8();
+    if (eof_reached()) {
+        return String();
+    }
+    while (true) {
+        if (c > ' ') {
+            token.push(c);
+            has_bytes = true;
+        } else if (has_bytes) {
+            break;
+        }
+        c = get_8();
+        if (eof_reached()) {
+            break;
+        }
+    }
+    return token.decode();
+}
+
+String FileAccess::get_line() const {
+    FileAccessLineBuffer line;
+    uint8_t c = get_8();
+    while (!eof_reached()) {
+        if (c == '\n' || c == '\0') {
+            break;
+        }
+        if (c == '\r') {
+            const uint64_t after = get_position();
+            if (get_8() != '\n') {
+                // A lone carriage return: leave the next byte for the next line.
+                const_cast<FileAccess *>(this)->seek(after - 1);
+                get_8();
+            }
+            break;
+        }
+        if (get_error() != OK) {
+            break;
+        }
+        line.push(c);
+        c = get_8();
+    }
+    return line.decode();
+}
+
+Vector<String> FileAccess::get_csv_line(const String &p_delim) const {
+    ERR_FAIL_COND_V_MSG(p_delim.length() != 1, Vector<String>(),
+                        "Only single character delimiters are supported to parse CSV lines.");
+    ERR_FAIL_COND_V_MSG(p_delim[0] == '"', Vector<String>(),
+                        "The double quotation mark character (\") is not supported as a delimiter for CSV lines.");
+
+    String row;
+    while (!eof_reached()) {
+        row += get_line() + "\n";
+        int quotes = 0;
+        const char32_t *d = row.get_data();
+        for (int i = 0; i < row.length(); i++) {
+            quotes += d[i] == '"';
+        }
+        if (quotes % 2 == 0) {
+            break;
+        }
+    }
+    row = PathText::substr(row, 0, row.length() - 1);
+
+    Vector<String> fields;
+    String field;
+    bool in_quotes = false;
+    const char32_t delim = p_delim[0];
+    const int len = row.length();
+    for (int i = 0; i < len; i++) {
+        const char32_t c = row[i];
+        if (!in_quotes && c == delim) {
+            fields.push_back(field);
+            field = String();
+        } else if (c == '"') {
+            if (in_quotes && i + 1 < len && row[i + 1] == '"') {
+                field += char32_t('"');
+                i++;
+            } else {
+                in_quotes = !in_quotes;
+            }
+        } else {
+            field += c;
+        }
+    }
+    if (in_quotes) {
+        WARN_PRINT("Reached end of file before closing '\"' in CSV file '" + get_path() + "'.");
+    }
+    fields.push_back(field);
+    return fields;
+}
+
+String FileAccess::get_as_text() const {
+    const uint64_t original = get_position();
+    const_cast<FileAccess *>(this)->seek(0);
+    const String text = get_as_utf8_string();
+    const_cast<FileAccess *>(this)->seek(original);
+    return text;
+}
+
+String FileAccess::get_as_utf8_string() const {
+    const uint64_t len = get_length();
+    Vector<uint8_t> bytes;
+    ERR_FAIL_COND_V(bytes.resize(int64_t(len) + 1) != OK, String());
+    const uint64_t r = get_buffer(bytes.ptrw(), len);
+    ERR_FAIL_COND_V(r != len, String());
+    bytes.write[int64_t(len)] = 0;
+    return String::utf8(reinterpret_cast<const char *>(bytes.ptr()), int(len));
+}
+
+bool FileAccess::store_string(const String &p_string) {
+    if (p_string.is_empty()) {
+        return true;
+    }
+    const CharString utf8 = p_string.utf8();
+    return store_buffer(reinterpret_cast<const uint8_t *>(utf8.get_data()), utf8.length());
+}
+
+bool FileAccess::store_line(const String &p_line) {
+    return store_string(p_line) && store_8('\n');
+}
+
+bool FileAccess::store_csv_line(const Vector<String> &p_values, const String &p_delim) {
+    ERR_FAIL_COND_V(p_delim.length() != 1, false);
+    String line;
+    const int size = p_values.size();
+    for (int i = 0; i < size; i++) {
+        String value = p_values[i];
+        if (PathText::contains(value, "\"") || PathText::find(value, p_delim) >= 0 || PathText::contains(value, "\n")) {
+            value = "\"" + PathText::replace(value, "\"", "\"\"") + "\"";
+        }
+        line += value;
+        if (i < size - 1) {
+            line += p_delim;
+        }
+    }
+    return store_line(line);
+}
+
+bool FileAccess::store_pascal_string(const String &p_string) {
+    const CharString utf8 = p_string.utf8();
+    if (!store_32(uint32_t(utf8.length()))) {
+        return false;
+    }
+    return store_buffer(reinterpret_cast<const uint8_t *>(utf8.get_data()), utf8.length());
+}
+
+String FileAccess::get_pascal_string() {
+    const uint32_t size = get_32();
+    Vector<uint8_t> bytes;
+    ERR_FAIL_COND_V(bytes.resize(int64_t(size) + 1) != OK, String());
+    std::memset(bytes.ptrw(), 0, size_t(size) + 1);
+    get_buffer(bytes.ptrw(), size);
+    return String::utf8(reinterpret_cast<const char *>(bytes.ptr()), int(size));
+}
+
+// Whole files and digests.
+
+Vector<uint8_t> FileAccess::get_file_as_bytes(const String &p_path, Error *r_error) {
+    Ref<FileAccess> file = open(p_path, READ, r_error);
+    if (file.is_null()) {
+        if (!r_error) {
+            ERR_FAIL_V_MSG(Vector<uint8_t>(), "Can't open file from path '" + p_path + "'.");
+        }
+        return Vector<uint8_t>();
+    }
+    Vector<uint8_t> data;
+    const uint64_t len = file->get_length();
+    if (data.resize_initialized(int64_t(len)) != OK) {
+        return Vector<uint8_t>();
+    }
+    file->get_buffer(data.ptrw(), len);
+    return data;
+}
+
+String FileAccess::get_file_as_string(const String &p_path, Error *r_error) {
+    Error err = OK;
+    const Vector<uint8_t> bytes = get_file_as_bytes(p_path, &err);
+    if (r_error) {
+        *r_error = err;
+        if (err != OK) {
+            return String();
+        }
+    } else if (err != OK) {
+        ERR_FAIL_V_MSG(String(), "Can't get file as string from path '" + p_path + "'.");
+    }
+    return String::utf8(reinterpret_cast<const char *>(bytes.ptr()), bytes.size());
+}
+
+namespace {
+
+template <typename Context, int DigestSize>
+String file_access_digest(const String &p_file) {
+    Ref<FileAccess> file = FileAccess::open(p_file, FileAccess::READ);
+    if (file.is_null()) {
+        return String();
+    }
+    Context ctx;
+    ctx.start();
+    uint8_t chunk[32768];
+    while (true) {
+        const uint64_t count = file->get_buffer(chunk, sizeof(chunk));
+        if (count == 0) {
+            break;
+        }
+        ctx.update(chunk, count);
+        if (count < 4096) {
+            break;
+        }
+    }
+    uint8_t hash[DigestSize];
+    ctx.finish(hash);
+    static const char hex[] = "0123456789abcdef";
+    char text[DigestSize * 2 + 1];
+    for (int i = 0; i < DigestSize; i++) {
+        text[i * 2] = hex[hash[i] >> 4];
+        text[i * 2 + 1] = hex[hash[i] & 0xf];
+    }
+    text[DigestSize * 2] = 0;
+    return String(text);
+}
+
+} // namespace
+
+String FileAccess::get_md5(const String &p_file) {
+    return file_access_digest<CryptoCore::MD5Context, 16>(p_file);
+}
+
+String FileAccess::get_sha256(const String &p_file) {
+    return file_access_digest<CryptoCore::SHA256Context, 32>(p_file);
+}
+
+// Attributes: packed paths answer fixed values, host paths ask the file class.
+
+namespace {
+
+bool file_access_is_packed(const String &p_file) {
+    PackedData *packs = file_access_active_packs();
+    return packs && (packs->has_path(p_file) || packs->has_directory(p_file));
+}
+
+} // namespace
+
+#define FILE_ACCESS_ATTRIBUTE(m_packed, m_failed, m_failed_text, m_call)                                               \
+    if (file_access_is_packed(p_file)) {                                                                               \
+        return m_packed;                                                                                               \
+    }                                                                                                                  \
+    Ref<FileAccess> fa = create_for_path(p_file);                                                                      \
+    ERR_FAIL_COND_V_MSG(fa.is_null(), m_failed, "Cannot create FileAccess for path '" + p_file + "'.");                \
+    return fa->m_call;
+
+uint64_t FileAccess::get_modified_time(const String &p_file) {
+    FILE_ACCESS_ATTRIBUTE(0, 0, "0", _get_modified_time(p_file));
+}
+
+uint64_t FileAccess::get_access_time(const String &p_file) {
+    FILE_ACCESS_ATTRIBUTE(0, 0, "0", _get_access_time(p_file));
+}
+
+int64_t FileAccess::get_size(const String &p_file) {
+    PackedData *packs = file_access_active_packs();
+    if (packs && packs->has_path(p_file)) {
+        return packs->get_packed_size(p_file);
+    }
+    if (packs && packs->has_directory(p_file)) {
+        return -1;
+    }
+    Ref<FileAccess> fa = create_for_path(p_file);
+    ERR_FAIL_COND_V_MSG(fa.is_null(), -1, "Cannot create FileAccess for path '" + p_file + "'.");
+    return fa->_get_size(p_file);
+}
+
+uint32_t FileAccess::get_unix_permissions(const String &p_file) {
+    FILE_ACCESS_ATTRIBUTE(0, 0, "0", _get_unix_permissions(p_file));
+}
+
+Error FileAccess::set_unix_permissions(const String &p_file, uint32_t p_permissions) {
+    FILE_ACCESS_ATTRIBUTE(ERR_UNAVAILABLE, ERR_CANT_CREATE, "ERR_CANT_CREATE",
+                          _set_unix_permissions(p_file, p_permissions));
+}
+
+bool FileAccess::get_hidden_attribute(const String &p_file) {
+    FILE_ACCESS_ATTRIBUTE(false, false, "false", _get_hidden_attribute(p_file));
+}
+
+Error FileAccess::set_hidden_attribute(const String &p_file, bool p_hidden) {
+    FILE_ACCESS_ATTRIBUTE(ERR_UNAVAILABLE, ERR_CANT_CREATE, "ERR_CANT_CREATE", _set_hidden_attribute(p_file, p_hidden));
+}
+
+bool FileAccess::get_read_only_attribute(const String &p_file) {
+    FILE_ACCESS_ATTRIBUTE(false, false, "false", _get_read_only_attribute(p_file));
+}
+
+Error FileAccess::set_read_only_attribute(const String &p_file, bool p_ro) {
+    FILE_ACCESS_ATTRIBUTE(ERR_UNAVAILABLE, ERR_CANT_CREATE, "ERR_CANT_CREATE", _set_read_only_attribute(p_file, p_ro));
+}
+
+Vector<uint8_t> FileAccess::get_extended_attribute(const String &p_file, const String &p_attribute_name) {
+    FILE_ACCESS_ATTRIBUTE(Vector<uint8_t>(), Vector<uint8_t>(), "PackedByteArray()",
+                          _get_extended_attribute(p_file, p_attribute_name));
+}
+
+String FileAccess::get_extended_attribute_string(const String &p_file, const String &p_attribute_name) {
+    const Vector<uint8_t> data = get_extended_attribute(p_file, p_attribute_name);
+    if (data.is_empty()) {
+        return String();
+    }
+    return String::utf8(reinterpret_cast<const char *>(data.ptr()), data.size());
+}
+
+Error FileAccess::set_extended_attribute(const String &p_file, const String &p_attribute_name,
+                                         const Vector<uint8_t> &p_data) {
+    FILE_ACCESS_ATTRIBUTE(ERR_UNAVAILABLE, ERR_CANT_CREATE, "ERR_CANT_CREATE",
+                          _set_extended_attribute(p_file, p_attribute_name, p_data));
+}
+
+Error FileAccess::set_extended_attribute_string(const String &p_file, const String &p_attribute_name,
+                                                const String &p_data) {
+    const CharString utf8 = p_data.utf8();
+    Vector<uint8_t> bytes;
+    bytes.resize(utf8.length());
+    if (utf8.length()) {
+        std::memcpy(bytes.ptrw(), utf8.get_data(), utf8.length());
+    }
+    return set_extended_attribute(p_file, p_attribute_name, bytes);
+}
+
+Error FileAccess::remove_extended_attribute(const String &p_file, const String &p_attribute_name) {
+    FILE_ACCESS_ATTRIBUTE(ERR_UNAVAILABLE, ERR_CANT_CREATE, "ERR_CANT_CREATE",
+                          _remove_extended_attribute(p_file, p_attribute_name));
+}
+
+Vector<String> FileAccess::get_extended_attributes_list(const String &p_file) {
+    FILE_ACCESS_ATTRIBUTE(Vector<String>(), Vector<String>(), "PackedStringArray()",
+                          _get_extended_attributes_list(p_file));
+}
+
+#undef FILE_ACCESS_ATTRIBUTE
+
+// Temporary files.
+
+Ref<FileAccess> FileAccess::create_temp(int p_mode_flags, const String &p_prefix, const String &p_extension,
+                                        bool p_keep, Error *r_error) {
+    const String context = "Error while creating temporary file";
+    if (!p_prefix.is_empty() && !PathText::is_valid_filename(p_prefix)) {
+        *r_error = ERR_FILE_BAD_PATH;
+        ERR_FAIL_V_MSG(Ref<FileAccess>(), context + ": \"" + p_prefix + "\" is not a valid prefix.");
+    }
+    if (!p_extension.is_empty() && !PathText::is_valid_filename(p_extension)) {
+        *r_error = ERR_FILE_BAD_PATH;
+        ERR_FAIL_V_MSG(Ref<FileAccess>(), context + ": \"" + p_extension + "\" is not a valid extension.");
+    }
+
+    const OS *os = OS::get_singleton();
+    const String temp_dir = os ? os->get_temp_path() : String(".");
+    const String extension = PathText::begins_with(p_extension, ".") ? PathText::substr(p_extension, 1) : p_extension;
+
+    String path;
+    for (uint64_t attempt = 0;; attempt++) {
+        String name = p_prefix.is_empty() ? String() : p_prefix + "-";
+        String stamp = PathText::local_datetime_text();
+        for (const char *sep : {"-", "T", ":"}) {
+            stamp = PathText::replace(stamp, sep, "");
+        }
+        name += stamp + uitos(os ? os->get_ticks_usec() : 0);
+        if (attempt > 0) {
+            name += uitos(attempt);
+        }
+        if (!extension.is_empty()) {
+            name += "." + extension;
+        }
+        path = PathText::join(temp_dir, name);
+        if (!exists(path) && !DirAccess::exists(path)) {
+            break;
+        }
+    }
+
+    {
+        Ref<FileAccess> creator = create_for_path(path);
+        const Error err = creator.is_valid() ? creator->open_internal(path, WRITE) : ERR_FILE_CANT_OPEN;
+        if (err != OK) {
+            *r_error = err;
+            ERR_FAIL_V_MSG(Ref<FileAccess>(), context + ": could not create \"" + path + "\".");
+        }
+        creator->flush();
+    }
+
+    Error err = OK;
+    Ref<FileAccess> file = open(path, p_mode_flags, &err);
+    if (err != OK) {
+        *r_error = err;
+        ERR_FAIL_V_MSG(Ref<FileAccess>(), context + ": could not open \"" + path + "\".");
+    }
+    file->is_temp_file = true;
+    file->temp_keep_after_use = p_keep;
+    file->temp_path = file->get_path_absolute();
+    *r_error = OK;
+    return file;
+}
+
+Ref<FileAccess> FileAccess::_create_temp(int p_mode_flags, const String &p_prefix, const String &p_extension,
+                                         bool p_keep) {
+    return create_temp(p_mode_flags, p_prefix, p_extension, p_keep, &last_file_open_error);
+}
+
+// Wrappers that open through another layer.
+
+Ref<FileAccess> FileAccess::open_encrypted(const String &p_path, ModeFlags p_mode_flags, const Vector<uint8_t> &p_key,
+                                           const Vector<uint8_t> &p_iv) {
+    Ref<FileAccess> f = open(p_path, p_mode_flags, &last_file_open_error);
+    if (last_file_open_error != OK) {
+        return Ref<FileAccess>();
+    }
+    Ref<FileAccessEncrypted> fae;
+    fae.instantiate();
+    const FileAccessEncrypted::Mode mode =
+        p_mode_flags == WRITE ? FileAccessEncrypted::MODE_WRITE_AES256 : FileAccessEncrypted::MODE_READ;
+    last_file_open_error = fae->open_and_parse(f, p_key, mode, true, p_iv);
+    if (last_file_open_error != OK) {
+        return Ref<FileAccess>();
+    }
+    return fae;
+}
+
+Ref<FileAccess> FileAccess::open_encrypted_pass(const String &p_path, ModeFlags p_mode_flags, const String &p_pass) {
+    Ref<FileAccess> f = open(p_path, p_mode_flags, &last_file_open_error);
+    if (last_file_open_error != OK) {
+        return Ref<FileAccess>();
+    }
+    Ref<FileAccessEncrypted> fae;
+    fae.instantiate();
+    const FileAccessEncrypted::Mode mode =
+        p_mode_flags == WRITE ? FileAccessEncrypted::MODE_WRITE_AES256 : FileAccessEncrypted::MODE_READ;
+    last_file_open_error = fae->open_and_parse_password(f, p_pass, mode);
+    if (last_file_open_error != OK) {
+        return Ref<FileAccess>();
+    }
+    return fae;
+}

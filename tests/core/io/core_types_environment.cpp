@@ -1,0 +1,15 @@
+#include "core/register_core_types.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IoCoreTypesEnvironment : public testing::Environment {
+public:
+    void SetUp() override { register_core_types(); }
+    void TearDown() override { unregister_core_types(); }
+};
+
+testing::Environment *const io_core_types_environment = testing::AddGlobalTestEnvironment(new IoCoreTypesEnvironment);
+
+} // namespace
