@@ -1,11 +1,14 @@
 #include "core/register_core_types.h"
 
+#include "core/bind/time.h"
 #include "core/core_string_names.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/pck_packer.h"
 #include "core/math/random_number_generator.h"
 #include "core/object/class_db.h"
+#include "core/object/main_loop.h"
 #include "core/object/ref_counted.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
@@ -23,8 +26,19 @@ void register_core_types() {
     ClassDB::register_class<RandomNumberGenerator>();
     ClassDB::register_abstract_class<FileAccess>();
     ClassDB::register_abstract_class<DirAccess>();
+    ClassDB::register_class<PCKPacker>();
+    ClassDB::register_class<MainLoop>();
+    ClassDB::register_class<Time>();
 
     Variant::register_types();
+}
+
+void register_core_singletons() {
+    memnew(Time);
+}
+
+void unregister_core_singletons() {
+    memdelete(Time::get_singleton());
 }
 
 void unregister_core_types() {

@@ -8,6 +8,7 @@ bool Main::setup_done = false;
 
 int Main::setup(int p_argc, char *p_argv[]) {
     register_core_types();
+    register_core_singletons();
     // From here on, printed lines go through the OS object and the print handlers.
     CoreGlobals::print_ready = true;
     setup_done = true;
@@ -28,6 +29,7 @@ void Main::cleanup() {
         return;
     }
     CoreGlobals::print_ready = false;
+    unregister_core_singletons();
     // Reports leaked objects and orphan names.
     unregister_core_types();
     setup_done = false;

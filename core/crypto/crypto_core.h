@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/error/error_list.h"
+#include "core/string/ustring.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// Digests, AES and random bytes over Mbed TLS. The library's contexts stay
+// Digests, AES, random bytes and Base64 over Mbed TLS. The library's contexts stay
 // behind opaque storage so that including this header pulls in no TLS headers.
 class CryptoCore {
 public:
@@ -70,4 +71,9 @@ public:
 
     static Error md5(const uint8_t *p_src, size_t p_len, uint8_t r_hash[16]);
     static Error sha256(const uint8_t *p_src, size_t p_len, uint8_t r_hash[32]);
+
+    // Standard Base64 (RFC 4648 alphabet, "=" padding); empty on failure.
+    static String b64_encode_str(const uint8_t *p_src, size_t p_src_len);
+    // FAILED for malformed input or a destination too small for the result.
+    static Error b64_decode(uint8_t *r_dst, size_t p_dst_len, size_t *r_len, const uint8_t *p_src, size_t p_src_len);
 };

@@ -2,6 +2,7 @@
 
 #include "core/crypto/crypto_core.h"
 #include "core/io/dir_access.h"
+#include "core/io/file_access_compressed.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/path_text.h"
@@ -813,4 +814,16 @@ Ref<FileAccess> FileAccess::open_encrypted_pass(const String &p_path, ModeFlags 
         return Ref<FileAccess>();
     }
     return fae;
+}
+
+Ref<FileAccess> FileAccess::open_compressed(const String &p_path, ModeFlags p_mode_flags,
+                                            CompressionMode p_compress_mode) {
+    Ref<FileAccessCompressed> fac;
+    fac.instantiate();
+    fac->configure("ZCPF", Compression::Mode(p_compress_mode), 4096);
+    last_file_open_error = fac->open_internal(p_path, p_mode_flags);
+    if (last_file_open_error != OK) {
+        return Ref<FileAccess>();
+    }
+    return fac;
 }

@@ -2,6 +2,8 @@
 
 #include "core/object/script_backtrace.h"
 #include "core/os/memory.h"
+#include "core/os/midi_driver.h"
+#include "core/string/vformat.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
@@ -216,6 +218,30 @@ Rect2 OS::calculate_boot_screen_rect(const Vector2 &p_window_size, const Vector2
 
 void OS::alert(const String &p_alert, const String &p_title) {
     fprintf(stderr, "%s: %s\n", p_title.utf8().get_data(), p_alert.utf8().get_data());
+}
+
+Vector<String> OS::get_connected_midi_inputs() {
+    Vector<String> list;
+    if (!MIDIDriver::get_singleton()) {
+        ERR_FAIL_V_MSG(list, vformat("MIDI input isn't supported on %s.", get_name()));
+    }
+    return MIDIDriver::get_singleton()->get_connected_inputs();
+}
+
+void OS::open_midi_inputs() {
+    if (MIDIDriver::get_singleton()) {
+        MIDIDriver::get_singleton()->open();
+    } else {
+        ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+    }
+}
+
+void OS::close_midi_inputs() {
+    if (MIDIDriver::get_singleton()) {
+        MIDIDriver::get_singleton()->close();
+    } else {
+        ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+    }
 }
 
 Dictionary OS::execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking) {

@@ -199,6 +199,10 @@ public:
     virtual StdHandleType get_stderr_type() const { return STD_HANDLE_UNKNOWN; }
     virtual Error get_entropy(uint8_t *r_buffer, int p_bytes) = 0;
     virtual String get_system_ca_certificates() { return String(); }
+    // MIDI input goes through the platform's MIDI driver, when there is one.
+    virtual Vector<String> get_connected_midi_inputs();
+    virtual void open_midi_inputs();
+    virtual void close_midi_inputs();
     virtual Rect2 calculate_boot_screen_rect(const Vector2 &p_window_size, const Vector2 &p_image_size) const;
     virtual void alert(const String &p_alert, const String &p_title = "ALERT!");
     virtual Error open_dynamic_library(const String &p_path, void *&p_library_handle,

@@ -78,6 +78,71 @@ Array list_side(const VariantMap &p_map, const ContainerTypeValidate &p_side, Pi
     return list;
 }
 
+// How assign() takes one side (keys or values) of the source.
+enum class SideTransfer {
+    AS_IS,         // Copied unchanged.
+    OBJECT_CHECKS, // Nil copied, objects checked against this side's class.
+    FROM_UNTYPED,  // Elements of this side's type copied, others converted.
+    CONVERT,       // Every element converted.
+    REFUSED,       // The typings are incompatible.
+};
+
+SideTransfer side_transfer(const ContainerTypeValidate &p_own, const ContainerTypeValidate &p_source) {
+    const Variant::Type own = p_own.type;
+    const Variant::Type source = p_source.type;
+    if (p_own == p_source || own == Variant::NIL ||
+        (own == Variant::OBJECT && source == Variant::OBJECT && p_own.accepts_all_of(p_source))) {
+        return SideTransfer::AS_IS;
+    }
+    if ((own == Variant::OBJECT && source == Variant::NIL) ||
+        (own == Variant::OBJECT && source == Variant::OBJECT && p_source.accepts_all_of(p_own))) {
+        return SideTransfer::OBJECT_CHECKS;
+    }
+    if (own == Variant::OBJECT || source == Variant::OBJECT) {
+        return SideTransfer::REFUSED;
+    }
+    if (source == Variant::NIL) {
+        return SideTransfer::FROM_UNTYPED;
+    }
+    return Variant::can_convert_strict(source, own) ? SideTransfer::CONVERT : SideTransfer::REFUSED;
+}
+
+// One element through a side's transfer. Reports nothing; r_ce tells a
+// failed construction from a plain refusal.
+bool transfer_element(SideTransfer p_transfer, const ContainerTypeValidate &p_own, const Variant &p_element,
+                      Variant &r_out, Callable::CallError &r_ce) {
+    const Variant::Type element_type = p_element.get_type();
+    switch (p_transfer) {
+        case SideTransfer::AS_IS:
+            r_out = p_element;
+            return true;
+        case SideTransfer::OBJECT_CHECKS:
+            if (element_type == Variant::NIL ||
+                (element_type == Variant::OBJECT && p_own.validate_object(p_element, "assign"))) {
+                r_out = p_element;
+                return true;
+            }
+            return false;
+        case SideTransfer::FROM_UNTYPED:
+            if (element_type == p_own.type) {
+                r_out = p_element;
+                return true;
+            }
+            if (!Variant::can_convert_strict(element_type, p_own.type)) {
+                return false;
+            }
+            [[fallthrough]];
+        case SideTransfer::CONVERT: {
+            const Variant *args[] = {&p_element};
+            Variant::construct(p_own.type, r_out, args, 1, r_ce);
+            return r_ce.error == Callable::CallError::CALL_OK;
+        }
+        case SideTransfer::REFUSED:
+            break;
+    }
+    return false;
+}
+
 } // namespace dictionary_detail
 
 // Sharing.
@@ -107,6 +172,68 @@ void Dictionary::operator=(const Dictionary &p_dictionary) {
         return;
     }
     _ref(p_dictionary);
+}
+
+void Dictionary::assign(const Dictionary &p_dictionary) {
+    using dictionary_detail::SideTransfer;
+    if (p_dictionary._p == _p) {
+        return;
+    }
+    const DictionaryPrivate &source = *p_dictionary._p;
+    const SideTransfer key_transfer = dictionary_detail::side_transfer(_p->typed_key, source.typed_key);
+    const SideTransfer value_transfer = dictionary_detail::side_transfer(_p->typed_value, source.typed_value);
+
+    if (key_transfer == SideTransfer::AS_IS && value_transfer == SideTransfer::AS_IS) {
+        _p->variant_map.clear();
+        _p->variant_map.reserve(source.variant_map.get_capacity());
+        for (const KeyValue<Variant, Variant> &entry : source.variant_map) {
+            _p->variant_map.insert(entry.key, entry.value);
+        }
+        return;
+    }
+    if (key_transfer == SideTransfer::REFUSED || value_transfer == SideTransfer::REFUSED) {
+        ERR_FAIL_MSG("Cannot assign contents of \"Dictionary[" + Variant::get_type_name(source.typed_key.type) + ", " +
+                     Variant::get_type_name(source.typed_value.type) + "]\" to \"Dictionary[" +
+                     Variant::get_type_name(_p->typed_key.type) + ", " + Variant::get_type_name(_p->typed_value.type) +
+                     "]\".");
+    }
+
+    // Convert every key, then every value; the first refusal leaves this
+    // dictionary unchanged.
+    const int count = int(source.variant_map.size());
+    LocalVector<Variant> keys;
+    LocalVector<Variant> values;
+    keys.resize(count);
+    values.resize(count);
+    int index = 0;
+    for (const KeyValue<Variant, Variant> &entry : source.variant_map) {
+        Callable::CallError ce;
+        if (!dictionary_detail::transfer_element(key_transfer, _p->typed_key, entry.key, keys[index], ce)) {
+            const String message = "Unable to convert key from \"" + Variant::get_type_name(entry.key.get_type()) +
+                                   "\" to \"" + Variant::get_type_name(_p->typed_key.type) + "\".";
+            ERR_FAIL_COND_MSG(ce.error, message);
+            ERR_FAIL_MSG(message);
+        }
+        index++;
+    }
+    index = 0;
+    for (const KeyValue<Variant, Variant> &entry : source.variant_map) {
+        Callable::CallError ce;
+        if (!dictionary_detail::transfer_element(value_transfer, _p->typed_value, entry.value, values[index], ce)) {
+            const String message = "Unable to convert value at key \"" + keys[index].stringify() + "\" from \"" +
+                                   Variant::get_type_name(entry.value.get_type()) + "\" to \"" +
+                                   Variant::get_type_name(_p->typed_value.type) + "\".";
+            ERR_FAIL_COND_MSG(ce.error, message);
+            ERR_FAIL_MSG(message);
+        }
+        index++;
+    }
+    _p->variant_map.clear();
+    _p->variant_map.reserve(uint32_t(count));
+    for (int i = 0; i < count; i++) {
+        // Keys that converted to equal keys keep the first position.
+        _p->variant_map[keys[i]] = values[i];
+    }
 }
 
 uint64_t Dictionary::id() const {

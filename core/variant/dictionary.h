@@ -68,6 +68,9 @@ public:
     uint32_t hash() const;
     uint32_t recursive_hash(int p_recursion_count) const;
     void operator=(const Dictionary &p_dictionary);
+    // Replaces every pair by those of p_dictionary, converted to this
+    // dictionary's typing; all or nothing. Ignores the read-only state.
+    void assign(const Dictionary &p_dictionary);
 
     Array keys() const;
     Array values() const;

@@ -61,6 +61,20 @@ public:
     }
 };
 
+// Text helpers shared by the text form, the conversions and the value text
+// syntax, until String offers them itself.
+namespace variant_text {
+// Backslash, BEL, BS, FF, LF, CR, TAB, VT and both quotes as C escapes.
+String c_escape(const String &p_text);
+} // namespace variant_text
+
+namespace variant_conversion {
+// An optional sign and decimal digits; out-of-range values are reported and
+// clamped.
+int64_t text_to_int(const String &p_text);
+double text_to_float(const String &p_text);
+} // namespace variant_conversion
+
 // The Variant type that holds a native type, and the row of a type number.
 template <typename T>
 struct VariantTypeOf;

@@ -64,11 +64,18 @@ String object_to_string(const Variant &p_value, const Variant::ObjData &p_obj) {
     return object ? object->to_string() : String("<Freed Object>");
 }
 
-// The C escapes, in this order: backslash, BEL, BS, FF, LF, CR, TAB, VT and
-// both quotes; then the text between double quotes. Kept here until String
-// offers c_escape()/quote().
 String quote_escaped(const String &p_text) {
-    String text = "\"";
+    return "\"" + variant_text::c_escape(p_text) + "\"";
+}
+
+} // namespace variant_stringify
+
+namespace variant_text {
+
+// The C escapes, in this order: backslash, BEL, BS, FF, LF, CR, TAB, VT and
+// both quotes. Kept here until String offers c_escape().
+String c_escape(const String &p_text) {
+    String text;
     for (int i = 0; i < p_text.length(); i++) {
         const char32_t c = p_text[i];
         switch (c) {
@@ -107,11 +114,10 @@ String quote_escaped(const String &p_text) {
                 break;
         }
     }
-    text += "\"";
     return text;
 }
 
-} // namespace variant_stringify
+} // namespace variant_text
 
 String stringify_variant_clean(const Variant &p_variant, int p_recursion_count) {
     const String text = p_variant.stringify(p_recursion_count);

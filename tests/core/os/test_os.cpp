@@ -2,6 +2,7 @@
 
 #include "core/io/logger.h"
 #include "core/object/script_backtrace.h"
+#include "core/os/midi_driver.h"
 #include "core/os/os.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/dictionary.h"
@@ -428,4 +429,41 @@ TEST(OSBase, BootScreenRectAndAlert) {
     testing::internal::CaptureStderr();
     os.alert("x", "y");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "y: x\n");
+}
+
+namespace {
+
+class CountingMidiDriver : public MIDIDriver {
+public:
+    int opened = 0;
+    int closed = 0;
+    Error open() override {
+        opened++;
+        connected_inputs.push_back("Keys");
+        return OK;
+    }
+    void close() override { closed++; }
+};
+
+} // namespace
+
+TEST(OSBase, MidiInputGoesThroughTheDriver) {
+    TestOS os;
+    {
+        ErrorCapture capture;
+        EXPECT_TRUE(os.get_connected_midi_inputs().is_empty());
+        os.open_midi_inputs();
+        os.close_midi_inputs();
+        ASSERT_EQ(capture.reports.size(), 3u);
+        EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: list");
+        EXPECT_EQ(capture.reports[0].message, "MIDI input isn't supported on TestPlatform.");
+        EXPECT_EQ(capture.reports[1].error, "MIDI input isn't supported on TestPlatform.");
+    }
+    CountingMidiDriver driver;
+    os.open_midi_inputs();
+    os.close_midi_inputs();
+    EXPECT_EQ(driver.opened, 1);
+    EXPECT_EQ(driver.closed, 1);
+    ASSERT_EQ(os.get_connected_midi_inputs().size(), 1);
+    EXPECT_EQ(os_test_text(os.get_connected_midi_inputs()[0]), "Keys");
 }
