@@ -7,20 +7,16 @@
 
 namespace {
 
-// Whole seconds since the Unix epoch.
-uint64_t random_pcg_unix_seconds() {
-    return uint64_t(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
-
-uint64_t random_pcg_ticks_usec() {
-    const OS *os = OS::get_singleton();
-    if (os != nullptr) {
-        return os->get_ticks_usec();
+// The clock reading that randomize mixes into the state: whole Unix seconds
+// plus monotonic microseconds, from the OS when one exists.
+uint64_t random_pcg_clock_mix() {
+    if (const OS *os = OS::get_singleton()) {
+        return uint64_t(os->get_unix_time()) + os->get_ticks_usec();
     }
-    return uint64_t(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    using namespace std::chrono;
+    const uint64_t unix_seconds = uint64_t(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+    const uint64_t ticks = uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+    return unix_seconds + ticks;
 }
 
 } // namespace
@@ -35,7 +31,7 @@ void RandomPCG::seed(uint64_t p_seed) {
 }
 
 void RandomPCG::randomize() {
-    seed((random_pcg_unix_seconds() + random_pcg_ticks_usec()) * pcg.state + DEFAULT_INC);
+    seed(random_pcg_clock_mix() * pcg.state + DEFAULT_INC);
 }
 
 float RandomPCG::randf() {
