@@ -10,6 +10,7 @@
 #include "core/object/class_db.h"
 #include "core/object/main_loop.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
@@ -24,6 +25,8 @@ void register_core_types() {
     ClassDB::register_class<RefCounted>();
     ClassDB::register_class<WeakRef>();
     ClassDB::register_class<RandomNumberGenerator>();
+    ClassDB::register_abstract_class<Script>();
+    ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_abstract_class<FileAccess>();
     ClassDB::register_abstract_class<DirAccess>();
     ClassDB::register_class<PCKPacker>();
@@ -31,6 +34,8 @@ void register_core_types() {
     ClassDB::register_class<Time>();
 
     Variant::register_types();
+
+    set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 }
 
 void register_core_singletons() {
@@ -42,7 +47,9 @@ void unregister_core_singletons() {
 }
 
 void unregister_core_types() {
+    set_script_backtrace_provider(nullptr);
     FileAccessEncrypted::deinitialize();
+    ClassDB::cleanup_defaults();
 
     // Reports the objects still alive.
     ObjectDB::cleanup();

@@ -1,10 +1,11 @@
 #include "core/error/error_macros.h"
 
 #include "core/core_globals.h"
-#include "core/object/script_language.h"
+#include "core/io/logger.h"
 #include "core/os/os.h"
 #include "core/os/thread_safe.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,26 @@
 namespace error_macros_impl {
 
 ErrorHandlerList *error_handler_list = nullptr;
+
+std::atomic<ScriptBacktraceProvider> script_backtrace_provider{nullptr};
+
+// One report on its way to the OS's error printer, waiting for backtraces.
+struct PendingReport {
+    OS *os;
+    const char *function;
+    const char *file;
+    int line;
+    const char *error;
+    const char *message;
+    bool editor_notify;
+    ErrorHandlerType type;
+};
+
+void send_to_os(const Vector<Ref<ScriptBacktrace>> &p_backtraces, void *p_report) {
+    const PendingReport &r = *static_cast<const PendingReport *>(p_report);
+    r.os->print_error(r.function, r.file, r.line, r.error, r.message, r.editor_notify, Logger::ErrorType(r.type),
+                      p_backtraces);
+}
 
 // Set while this thread is inside a report; a nested report bypasses the
 // logger and the handlers so that a failing one cannot recurse.
@@ -70,6 +91,10 @@ void remove_error_handler(const ErrorHandlerList *p_handler) {
     _global_unlock();
 }
 
+void set_script_backtrace_provider(ScriptBacktraceProvider p_provider) {
+    error_macros_impl::script_backtrace_provider.store(p_provider, std::memory_order_release);
+}
+
 void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, bool p_editor_notify,
                       ErrorHandlerType p_type) {
     _err_print_error(p_function, p_file, p_line, p_error, "", p_editor_notify, p_type);
@@ -93,9 +118,12 @@ void _err_print_error(const char *p_function, const char *p_file, int p_line, co
     reporting_error = true;
 
     if (OS *os = OS::get_singleton()) {
-        const Vector<Ref<ScriptBacktrace>> backtraces = ScriptServer::capture_script_backtraces(false);
-        os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, Logger::ErrorType(p_type),
-                        backtraces);
+        PendingReport report{os, p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type};
+        if (const ScriptBacktraceProvider provider = script_backtrace_provider.load(std::memory_order_acquire)) {
+            provider(&send_to_os, &report);
+        } else {
+            send_to_os(Logger::no_script_backtraces(), &report);
+        }
     } else {
         print_fallback(p_function, p_file, p_line, p_error, p_message, p_type);
     }
@@ -131,9 +159,13 @@ void _err_print_index_error(const char *p_function, const char *p_file, int p_li
     free(heap_text);
 }
 
-bool _err_verbose_enabled() {
+bool is_print_verbose_enabled() {
     const OS *os = OS::get_singleton();
     return os && os->is_stdout_verbose();
+}
+
+bool _err_verbose_enabled() {
+    return is_print_verbose_enabled();
 }
 
 void _err_flush_stdout() {

@@ -5,6 +5,11 @@
 #include <type_traits>
 
 class String;
+class ScriptBacktrace;
+template <typename T>
+class Ref;
+template <typename T>
+class Vector;
 
 // Report kinds, in the logger's order (error, warning, script error, shader error).
 enum ErrorHandlerType : int {
@@ -28,6 +33,13 @@ struct ErrorHandlerList {
 // Adds the record at the head of the list (moving it there when already present).
 void add_error_handler(ErrorHandlerList *p_handler);
 void remove_error_handler(const ErrorHandlerList *p_handler);
+
+// Script backtraces belong to the object layer, which installs a provider: it
+// captures one backtrace per script language and hands them to p_consumer for
+// the length of the call. Reports made while none is installed carry none.
+typedef void (*ScriptBacktraceConsumer)(const Vector<Ref<ScriptBacktrace>> &p_backtraces, void *p_userdata);
+typedef void (*ScriptBacktraceProvider)(ScriptBacktraceConsumer p_consumer, void *p_userdata);
+void set_script_backtrace_provider(ScriptBacktraceProvider p_provider);
 
 // The reporting functions behind the macros below.
 void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error,
@@ -396,6 +408,7 @@ constexpr bool _err_index_out_of_bounds(I p_index, S p_size) {
         ((void)0)
 
 // True when verbose output was requested (always false before the OS exists).
+bool is_print_verbose_enabled();
 bool _err_verbose_enabled();
 
 // A warning printed only in verbose mode.

@@ -5,6 +5,7 @@
 #include "core/os/memory.h"
 
 #include <cstdio>
+#include <new>
 
 bool Logger::should_log(bool p_err) {
     return p_err ? CoreGlobals::print_error_enabled : CoreGlobals::print_line_enabled;
@@ -12,6 +13,13 @@ bool Logger::should_log(bool p_err) {
 
 void Logger::set_flush_stdout_on_print(bool p_flush) {
     _flush_stdout_on_print = p_flush;
+}
+
+const Vector<Ref<ScriptBacktrace>> &Logger::no_script_backtraces() {
+    // Never destroyed: reports can still be made while statics are torn down.
+    alignas(Vector<Ref<ScriptBacktrace>>) static unsigned char storage[sizeof(Vector<Ref<ScriptBacktrace>>)];
+    static const Vector<Ref<ScriptBacktrace>> *none = new (storage) Vector<Ref<ScriptBacktrace>>();
+    return *none;
 }
 
 void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code,

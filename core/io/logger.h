@@ -28,6 +28,9 @@ public:
 
     static void set_flush_stdout_on_print(bool p_flush);
 
+    // The list of a report made while no script backtrace provider is installed.
+    static const Vector<Ref<ScriptBacktrace>> &no_script_backtraces();
+
     // Writes one formatted message; p_err selects the error output.
     virtual void logv(const char *p_format, va_list p_list, bool p_err) __attribute__((format(printf, 2, 0))) = 0;
     // Reports one error: the kind and details line, then the "   at: " line.

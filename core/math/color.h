@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/math_funcs.h"
+#include "core/templates/hashfuncs.h"
 
 #include <cstdint>
 
@@ -34,6 +35,16 @@ struct [[nodiscard]] Color {
     bool is_same(const Color &p_color) const {
         return Math::is_same(r, p_color.r) && Math::is_same(g, p_color.g) && Math::is_same(b, p_color.b) &&
                Math::is_same(a, p_color.a);
+    }
+
+    // Canonical over zeros and NaNs, so values equal under is_same() hash alike.
+    uint32_t hash() const {
+        uint32_t h = HASH_MURMUR3_DEFAULT_SEED;
+        h = hash_murmur3_one_float(r, h);
+        h = hash_murmur3_one_float(g, h);
+        h = hash_murmur3_one_float(b, h);
+        h = hash_murmur3_one_float(a, h);
+        return hash_murmur3_finalize(h);
     }
 
     constexpr bool operator==(const Color &p_color) const {

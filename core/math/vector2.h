@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/math_funcs.h"
+#include "core/templates/hashfuncs.h"
 
 class String;
 struct Vector2i;
@@ -111,6 +112,15 @@ struct [[nodiscard]] Vector2 {
         return Math::is_equal_approx(x, p_v.x) && Math::is_equal_approx(y, p_v.y);
     }
     bool is_same(const Vector2 &p_v) const { return Math::is_same(x, p_v.x) && Math::is_same(y, p_v.y); }
+
+    // Canonical over zeros and NaNs, so values equal under is_same() hash alike.
+    uint32_t hash() const {
+        uint32_t h = HASH_MURMUR3_DEFAULT_SEED;
+        h = hash_murmur3_one_float(x, h);
+        h = hash_murmur3_one_float(y, h);
+        return hash_murmur3_finalize(h);
+    }
+
     bool is_zero_approx() const { return Math::is_zero_approx(x) && Math::is_zero_approx(y); }
     bool is_finite() const { return Math::is_finite(x) && Math::is_finite(y); }
 

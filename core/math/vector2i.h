@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/math_funcs.h"
+#include "core/templates/hashfuncs.h"
 
 #include <cstdint>
 
@@ -96,6 +97,13 @@ struct [[nodiscard]] Vector2i {
     // Each component converted to the nearest single-precision value.
     operator Vector2() const;
     operator String() const;
+
+    uint32_t hash() const {
+        uint32_t h = HASH_MURMUR3_DEFAULT_SEED;
+        h = hash_murmur3_step_32(uint32_t(x), h);
+        h = hash_murmur3_step_32(uint32_t(y), h);
+        return hash_murmur3_finalize(h);
+    }
 };
 
 inline constexpr Vector2i Vector2i::LEFT = Vector2i(-1, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/math_funcs.h"
+#include "core/templates/hashfuncs.h"
 
 class String;
 struct Vector3i;
@@ -152,6 +153,16 @@ struct [[nodiscard]] Vector3 {
     bool is_same(const Vector3 &p_v) const {
         return Math::is_same(x, p_v.x) && Math::is_same(y, p_v.y) && Math::is_same(z, p_v.z);
     }
+
+    // Canonical over zeros and NaNs, so values equal under is_same() hash alike.
+    uint32_t hash() const {
+        uint32_t h = HASH_MURMUR3_DEFAULT_SEED;
+        h = hash_murmur3_one_float(x, h);
+        h = hash_murmur3_one_float(y, h);
+        h = hash_murmur3_one_float(z, h);
+        return hash_murmur3_finalize(h);
+    }
+
     bool is_zero_approx() const {
         return Math::is_zero_approx(x) && Math::is_zero_approx(y) && Math::is_zero_approx(z);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/math_funcs.h"
+#include "core/templates/hashfuncs.h"
 
 #include <cstdint>
 
@@ -133,6 +134,14 @@ struct [[nodiscard]] Vector3i {
     // Each component converted to the nearest single-precision value.
     operator Vector3() const;
     operator String() const;
+
+    uint32_t hash() const {
+        uint32_t h = HASH_MURMUR3_DEFAULT_SEED;
+        h = hash_murmur3_step_32(uint32_t(x), h);
+        h = hash_murmur3_step_32(uint32_t(y), h);
+        h = hash_murmur3_step_32(uint32_t(z), h);
+        return hash_murmur3_finalize(h);
+    }
 };
 
 inline constexpr Vector3i Vector3i::LEFT = Vector3i(-1, 0, 0);

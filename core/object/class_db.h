@@ -4,7 +4,9 @@
 #include "core/object/object.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
+#include "core/templates/a_hash_map.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
@@ -29,6 +31,21 @@ public:
         API_NONE,
     };
 
+    struct EnumRecord {
+        List<StringName> constants;
+        bool is_bitfield = false;
+    };
+
+    struct PropertyAccessor {
+        int index = -1;
+        StringName setter;
+        StringName getter;
+        // Looked up once at registration; null when not bound yet.
+        MethodBind *setter_method = nullptr;
+        MethodBind *getter_method = nullptr;
+        Variant::Type type = Variant::NIL;
+    };
+
     struct ClassInfo {
         APIType api = API_NONE;
         ClassInfo *parent_info = nullptr;
@@ -38,6 +55,12 @@ public:
         HashMap<StringName, MethodBind *> method_map;
         HashMap<StringName, LocalVector<MethodBind *>> compat_method_map;
         HashMap<StringName, Vector<uint32_t>> virtual_compat_hashes;
+        AHashMap<StringName, int64_t> constant_map;
+        HashMap<StringName, EnumRecord> enum_table;
+        AHashMap<StringName, MethodInfo> signal_map;
+        List<PropertyInfo> property_list;
+        HashMap<StringName, PropertyInfo> property_map;
+        AHashMap<StringName, PropertyAccessor> accessor_map;
         StringName inherits;
         StringName name;
         bool exposed = false;
@@ -76,6 +99,10 @@ private:
     static HashMap<StringName, ClassInfo> classes;
     static HashMap<StringName, StringName> compat_classes;
     static LocalVector<ZYType **> zytype_autorelease_pool;
+    static HashMap<StringName, HashMap<StringName, Variant>> default_values;
+    static HashSet<StringName> default_values_cached;
+
+    static void _add_property_marker(const StringName &p_class, const PropertyInfo &p_marker);
 
     template <typename T>
     static Object *creator(bool p_notify_postinitialize) {
@@ -245,6 +272,107 @@ public:
     static Vector<uint32_t> get_virtual_method_compatibility_hashes(const StringName &p_class,
                                                                     const StringName &p_name);
 
+    // Constants, enumerations and signals.
+    static void bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name,
+                                      int64_t p_constant, bool p_is_bitfield = false);
+    static void get_integer_constant_list(const StringName &p_class, List<String> *p_constants,
+                                          bool p_no_inheritance = false);
+    static int64_t get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success = nullptr);
+    static bool has_integer_constant(const StringName &p_class, const StringName &p_name,
+                                     bool p_no_inheritance = false);
+    static StringName get_integer_constant_enum(const StringName &p_class, const StringName &p_name,
+                                                bool p_no_inheritance = false);
+    static void get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance = false);
+    static void get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants,
+                                   bool p_no_inheritance = false);
+    static bool has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+    static bool is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+
+    static void add_signal(const StringName &p_class, const MethodInfo &p_signal);
+    static void get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance = false);
+    static bool has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance = false);
+    static bool get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal);
+
+    // Properties.
+    static void add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter,
+                             const StringName &p_getter, int p_index = -1);
+    static void add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix = String(),
+                                   int p_indent_depth = 0);
+    static void add_property_subgroup(const StringName &p_class, const String &p_name,
+                                      const String &p_prefix = String(), int p_indent_depth = 0);
+    static void add_property_array_count(const StringName &p_class, const String &p_label,
+                                         const StringName &p_count_property, const StringName &p_count_setter,
+                                         const StringName &p_count_getter, const String &p_array_element_prefix,
+                                         uint32_t p_count_usage = PROPERTY_USAGE_DEFAULT);
+    static void add_property_array(const StringName &p_class, const StringName &p_path,
+                                   const String &p_array_element_prefix);
+    static void add_linked_property(const StringName &p_class, const String &p_property,
+                                    const String &p_linked_property);
+    static void set_property_default_value(const StringName &p_class, const StringName &p_name,
+                                           const Variant &p_default);
+
+    static void get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance = false,
+                                  const Object *p_validator = nullptr);
+    static bool get_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info,
+                                  bool p_no_inheritance = false, const Object *p_validator = nullptr);
+    static bool set_property(Object *p_object, const StringName &p_property, const Variant &p_value,
+                             bool *r_valid = nullptr);
+    static bool get_property(Object *p_object, const StringName &p_property, Variant &r_value);
+    static StringName get_property_setter(const StringName &p_class, const StringName &p_property);
+    static StringName get_property_getter(const StringName &p_class, const StringName &p_property);
+    static bool has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance = false);
+    static Variant class_get_default_property_value(const StringName &p_class, const StringName &p_property,
+                                                    bool *r_valid = nullptr);
+    static void cleanup_defaults();
+
     // Deletes every method bind, class record and type descriptor.
     static void cleanup();
 };
+
+// The qualified name ("Class.Enum") of the enumeration a bound constant belongs to.
+template <typename T>
+StringName _zy_constant_enum_name(T, const char *) {
+    static_assert(std::is_enum_v<T>, "Only enumeration members are bound as enumeration constants.");
+    return GetTypeInfo<T>::get_class_info().class_name;
+}
+
+template <typename T>
+StringName _zy_constant_bitfield_name(T, const char *) {
+    static_assert(std::is_enum_v<T>, "Only enumeration members are bound as bit-field flags.");
+    return GetTypeInfo<BitField<T>>::get_class_info().class_name;
+}
+
+// Registration shorthands for a class's static binding function.
+#define BIND_CONSTANT(m_constant)                                                                                      \
+    ::ClassDB::bind_integer_constant(get_class_static(), StringName(), #m_constant, m_constant)
+
+#define BIND_ENUM_CONSTANT(m_constant)                                                                                 \
+    ::ClassDB::bind_integer_constant(get_class_static(), _zy_constant_enum_name(m_constant, #m_constant), #m_constant, \
+                                     m_constant)
+
+#define BIND_BITFIELD_FLAG(m_constant)                                                                                 \
+    ::ClassDB::bind_integer_constant(get_class_static(), _zy_constant_bitfield_name(m_constant, #m_constant),          \
+                                     #m_constant, m_constant, true)
+
+#define ADD_SIGNAL(m_signal) ::ClassDB::add_signal(get_class_static(), m_signal)
+#define ADD_PROPERTY(m_property, m_setter, m_getter)                                                                   \
+    ::ClassDB::add_property(get_class_static(), m_property, StringName(m_setter), StringName(m_getter))
+#define ADD_PROPERTYI(m_property, m_setter, m_getter, m_index)                                                         \
+    ::ClassDB::add_property(get_class_static(), m_property, StringName(m_setter), StringName(m_getter), m_index)
+#define ADD_PROPERTY_DEFAULT(m_property, m_default)                                                                    \
+    ::ClassDB::set_property_default_value(get_class_static(), m_property, m_default)
+#define ADD_GROUP(m_name, m_prefix) ::ClassDB::add_property_group(get_class_static(), m_name, m_prefix)
+#define ADD_GROUP_INDENT(m_name, m_prefix, m_depth)                                                                    \
+    ::ClassDB::add_property_group(get_class_static(), m_name, m_prefix, m_depth)
+#define ADD_SUBGROUP(m_name, m_prefix) ::ClassDB::add_property_subgroup(get_class_static(), m_name, m_prefix)
+#define ADD_SUBGROUP_INDENT(m_name, m_prefix, m_depth)                                                                 \
+    ::ClassDB::add_property_subgroup(get_class_static(), m_name, m_prefix, m_depth)
+#define ADD_LINKED_PROPERTY(m_property, m_linked_property)                                                             \
+    ::ClassDB::add_linked_property(get_class_static(), m_property, m_linked_property)
+#define ADD_ARRAY_COUNT(m_label, m_count_property, m_count_setter, m_count_getter, m_prefix)                           \
+    ::ClassDB::add_property_array_count(get_class_static(), m_label, m_count_property, StringName(m_count_setter),     \
+                                        StringName(m_count_getter), m_prefix)
+#define ADD_ARRAY(m_array_path, m_prefix) ::ClassDB::add_property_array(get_class_static(), m_array_path, m_prefix)
+
+VARIANT_ENUM_CAST(Object::ConnectFlags);
+VARIANT_ENUM_CAST(Error);

@@ -3,6 +3,9 @@
 #include "core/core_string_names.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_instance.h"
+#include "core/object/script_language.h"
+#include "core/object/signal_pair_lock.h"
 #include "core/string/print_string.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -76,6 +79,11 @@ void Object::_add_class_to_classdb(const ZYType &p_class, const ZYType *p_inheri
     ClassDB::_add_class(p_class, p_inherits);
 }
 
+void Object::_get_property_list_from_classdb(const StringName &p_class, List<PropertyInfo> *p_list,
+                                             bool p_no_inheritance, const Object *p_validator) {
+    ClassDB::get_property_list(p_class, p_list, p_no_inheritance, p_validator);
+}
+
 void Object::_ensure_class_initialized() {
     initialize_class();
 }
@@ -132,6 +140,11 @@ bool Object::_predelete() {
         // Class queries during the destructor chain follow the current vtable.
         zytype_cache = nullptr;
         notification(NOTIFICATION_PREDELETE_CONFIRMED, true);
+        if (script_instance) {
+            ScriptInstance *instance = script_instance;
+            script_instance = nullptr;
+            memdelete(instance);
+        }
     }
     return delete_confirmed;
 }
@@ -152,9 +165,15 @@ void Object::notification(int p_notification, bool p_reversed) {
 // native base class, backward dispatch ends with it.
 void Object::_notification_forward(int p_notification) {
     _notification_forward_chain(p_notification);
+    if (script_instance) {
+        script_instance->notification(p_notification, false);
+    }
 }
 
 void Object::_notification_backward(int p_notification) {
+    if (script_instance) {
+        script_instance->notification(p_notification, true);
+    }
     _notification_backward_chain(p_notification);
 }
 
@@ -170,8 +189,36 @@ String Object::_to_string() {
 }
 
 String Object::to_string() {
+    if (script_instance) {
+        bool valid = false;
+        const String text = script_instance->to_string(&valid);
+        if (valid) {
+            return text;
+        }
+    }
     return _to_string();
 }
+
+namespace object_calls_detail {
+
+// Whether the script's answer stands: success and argument errors do; an
+// unknown method (or a null instance) falls through to the class. Through
+// call_const, "not const" falls through too.
+bool script_handled_call(const Callable::CallError &p_error, bool p_non_const_call) {
+    switch (p_error.error) {
+        case Callable::CallError::CALL_OK:
+        case Callable::CallError::CALL_ERROR_INVALID_ARGUMENT:
+        case Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS:
+        case Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS:
+            return true;
+        case Callable::CallError::CALL_ERROR_METHOD_NOT_CONST:
+            return p_non_const_call;
+        default:
+            return false;
+    }
+}
+
+} // namespace object_calls_detail
 
 Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount,
                       Callable::CallError &r_error) {
@@ -185,10 +232,18 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
         return Variant();
     }
 
+    Variant result;
+    if (script_instance) {
+        result = script_instance->callp(p_method, p_args, p_argcount, r_error);
+        if (object_calls_detail::script_handled_call(r_error, true)) {
+            return result;
+        }
+    }
+
     MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
     if (method == nullptr) {
         r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-        return Variant();
+        return result;
     }
     return method->call(this, p_args, p_argcount, r_error);
 }
@@ -202,10 +257,18 @@ Variant Object::call_const(const StringName &p_method, const Variant **p_args, i
         return Variant();
     }
 
+    Variant result;
+    if (script_instance) {
+        result = script_instance->call_const(p_method, p_args, p_argcount, r_error);
+        if (object_calls_detail::script_handled_call(r_error, false)) {
+            return result;
+        }
+    }
+
     MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
     if (method == nullptr) {
         r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-        return Variant();
+        return result;
     }
     if (!method->is_const()) {
         r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
@@ -253,7 +316,14 @@ bool Object::has_method(const StringName &p_method) const {
     if (p_method == CoreStringNames::singleton->free) {
         return true;
     }
-    return ClassDB::get_method(get_class_name(), p_method) != nullptr;
+    if (script_instance && script_instance->has_method(p_method)) {
+        return true;
+    }
+    if (ClassDB::get_method(get_class_name(), p_method) != nullptr) {
+        return true;
+    }
+    const Script *script = is_script ? static_cast<const Script *>(this) : nullptr;
+    return script && script->has_static_method(p_method);
 }
 
 int Object::get_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
@@ -264,7 +334,23 @@ int Object::get_method_argument_count(const StringName &p_method, bool *r_is_val
         return 0;
     }
     bool valid = false;
-    const int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+    int count = 0;
+    if (script_instance) {
+        count = script_instance->get_method_argument_count(p_method, &valid);
+    }
+    if (!valid) {
+        count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+    }
+    if (!valid && is_script) {
+        // This script first, then each base script.
+        const Script *current = static_cast<const Script *>(this);
+        Ref<Script> base;
+        while (current && !valid) {
+            count = current->get_script_method_argument_count(p_method, &valid);
+            base = current->get_base_script();
+            current = base.ptr();
+        }
+    }
     if (r_is_valid) {
         *r_is_valid = valid;
     }
@@ -277,6 +363,9 @@ int Object::_get_method_argument_count_bind(const StringName &p_method) const {
 
 void Object::get_method_list(List<MethodInfo> *p_list) const {
     ClassDB::get_method_list(get_class_name(), p_list);
+    if (script_instance) {
+        script_instance->get_method_list(p_list);
+    }
 }
 
 Array Object::_get_method_list_bind() const {
@@ -369,67 +458,6 @@ void Object::free_instance_binding(void *p_token) {
     }
 }
 
-// Signals: only the teardown is here.
-
-namespace object_signal_detail {
-
-// Locks the signal mutexes of two objects in increasing address order,
-// each only once, skipping absent ones.
-class PairLock {
-    Mutex *first = nullptr;
-    Mutex *second = nullptr;
-
-public:
-    PairLock(Mutex *p_a, Mutex *p_b) {
-        if (p_a == p_b) {
-            p_b = nullptr;
-        }
-        if (p_a && p_b && p_b < p_a) {
-            std::swap(p_a, p_b);
-        }
-        first = p_a ? p_a : p_b;
-        second = p_a ? p_b : nullptr;
-        if (first) {
-            first->lock();
-        }
-        if (second) {
-            second->lock();
-        }
-    }
-    ~PairLock() {
-        if (second) {
-            second->unlock();
-        }
-        if (first) {
-            first->unlock();
-        }
-    }
-    PairLock(const PairLock &) = delete;
-    PairLock &operator=(const PairLock &) = delete;
-};
-
-} // namespace object_signal_detail
-
-bool Object::_disconnect_forced(const ::Signal &p_signal, const Callable &p_callable) {
-    Object *target = p_callable.get_object();
-    object_signal_detail::PairLock lock(signal_mutex, target ? target->signal_mutex : nullptr);
-
-    SignalRecord *record = signal_map.getptr(p_signal.get_name());
-    if (record == nullptr) {
-        return false;
-    }
-    const Callable *base = p_callable.get_base_comparator();
-    SignalSlot *slot = record->slot_map.getptr(*base);
-    if (slot == nullptr) {
-        return false;
-    }
-    if (target && slot->target_record) {
-        target->incoming_connections.erase(slot->target_record);
-    }
-    record->slot_map.erase(*base);
-    return true;
-}
-
 Object::~Object() {
     if (emitting_signal) {
         ERR_PRINT("Object '" + to_string() +
@@ -445,7 +473,7 @@ Object::~Object() {
         for (KeyValue<Callable, SignalSlot> &slot : record.slot_map) {
             Object *target = slot.value.connection.callable.get_object();
             if (target) {
-                object_signal_detail::PairLock lock(signal_mutex, target->signal_mutex);
+                SignalPairLock lock(signal_mutex, target->signal_mutex);
                 if (slot.value.target_record) {
                     target->incoming_connections.erase(slot.value.target_record);
                 }
@@ -458,7 +486,7 @@ Object::~Object() {
     while (incoming_connections.size() > 0) {
         const Connection connection = incoming_connections.front()->get();
         Object *emitter = connection.signal.get_object();
-        const bool removed = emitter && emitter->_disconnect_forced(connection.signal, connection.callable);
+        const bool removed = emitter && emitter->_disconnect(connection.signal.get_name(), connection.callable, true);
         if (!removed) {
             incoming_connections.pop_front();
         }
@@ -488,22 +516,59 @@ Object::~Object() {
 void Object::_bind_methods() {
     ClassDB::bind_method("get_class", &Object::get_class);
     ClassDB::bind_method("is_class", &Object::is_class);
+    ClassDB::bind_method("set", &Object::_set_bind);
+    ClassDB::bind_method("get", &Object::_get_bind);
+    ClassDB::bind_method("set_indexed", &Object::_set_indexed_bind);
+    ClassDB::bind_method("get_indexed", &Object::_get_indexed_bind);
+    ClassDB::bind_method("get_property_list", &Object::_get_property_list_bind);
     ClassDB::bind_method("get_method_list", &Object::_get_method_list_bind);
+    ClassDB::bind_method("property_can_revert", &Object::property_can_revert);
+    ClassDB::bind_method("property_get_revert", &Object::property_get_revert);
     ClassDB::bind_method("notification", &Object::notification, DEFVAL(false));
     ClassDB::bind_method("to_string", &Object::to_string);
     ClassDB::bind_method("get_instance_id", &Object::get_instance_id);
+    ClassDB::bind_method("set_script", &Object::set_script);
+    ClassDB::bind_method("get_script", &Object::get_script);
+    ClassDB::bind_method("set_meta", &Object::set_meta);
+    ClassDB::bind_method("remove_meta", &Object::remove_meta);
+    ClassDB::bind_method("get_meta", &Object::get_meta, DEFVAL(Variant()));
+    ClassDB::bind_method("has_meta", &Object::has_meta);
+    ClassDB::bind_method("get_meta_list", &Object::_get_meta_list_bind);
+    ClassDB::bind_method("add_user_signal", &Object::_add_user_signal, DEFVAL(Array()));
+    ClassDB::bind_method("has_user_signal", &Object::_has_user_signal);
+    ClassDB::bind_method("remove_user_signal", &Object::_remove_user_signal);
 
+    {
+        MethodInfo mi("emit_signal");
+        mi.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "signal"));
+        ClassDB::bind_vararg_method("emit_signal", &Object::_emit_signal, mi, Vector<Variant>(), false);
+    }
     {
         MethodInfo mi("call");
         mi.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "method"));
         ClassDB::bind_vararg_method("call", &Object::_call_bind, mi, Vector<Variant>(), true);
     }
+    {
+        MethodInfo mi("call_deferred");
+        mi.arguments.push_back(PropertyInfo(Variant::STRING_NAME, "method"));
+        ClassDB::bind_vararg_method("call_deferred", &Object::_call_deferred_bind, mi, Vector<Variant>(), false);
+    }
 
+    ClassDB::bind_method("set_deferred", &Object::set_deferred);
     ClassDB::bind_method("callv", &Object::callv);
     ClassDB::bind_method("has_method", &Object::has_method);
     ClassDB::bind_method("get_method_argument_count", &Object::_get_method_argument_count_bind);
+    ClassDB::bind_method("has_signal", &Object::has_signal);
+    ClassDB::bind_method("get_signal_list", &Object::_get_signal_list);
+    ClassDB::bind_method("get_signal_connection_list", &Object::_get_signal_connection_list);
+    ClassDB::bind_method("get_incoming_connections", &Object::_get_incoming_connections);
+    ClassDB::bind_method("connect", &Object::connect, DEFVAL(0));
+    ClassDB::bind_method("disconnect", &Object::disconnect);
+    ClassDB::bind_method("is_connected", &Object::is_connected);
+    ClassDB::bind_method("has_connections", &Object::has_connections);
     ClassDB::bind_method("set_block_signals", &Object::set_block_signals);
     ClassDB::bind_method("is_blocking_signals", &Object::is_blocking_signals);
+    ClassDB::bind_method("notify_property_list_changed", &Object::notify_property_list_changed);
     ClassDB::bind_method("set_message_translation", &Object::set_message_translation);
     ClassDB::bind_method("can_translate_messages", &Object::can_translate_messages);
     ClassDB::bind_method("tr", &Object::tr, DEFVAL(StringName()));
@@ -514,6 +579,9 @@ void Object::_bind_methods() {
     ClassDB::bind_method("cancel_free", &Object::cancel_free);
 
     ClassDB::add_virtual_method("Object", MethodInfo("free"), false);
+
+    ADD_SIGNAL(MethodInfo("script_changed"));
+    ADD_SIGNAL(MethodInfo("property_list_changed"));
 
     ClassDB::add_virtual_method("Object", MethodInfo("_init"), true, Vector<String>(), true);
     ClassDB::add_virtual_method("Object", MethodInfo(Variant::STRING, "_to_string"), true, Vector<String>(), true);
@@ -527,6 +595,16 @@ void Object::_bind_methods() {
                                            PropertyInfo(Variant::NIL, "value", PROPERTY_HINT_NONE, String(),
                                                         PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT)),
                                 true, Vector<String>(), true);
+
+    BIND_CONSTANT(NOTIFICATION_POSTINITIALIZE);
+    BIND_CONSTANT(NOTIFICATION_PREDELETE);
+    BIND_CONSTANT(NOTIFICATION_EXTENSION_RELOADED);
+
+    BIND_ENUM_CONSTANT(CONNECT_DEFERRED);
+    BIND_ENUM_CONSTANT(CONNECT_PERSIST);
+    BIND_ENUM_CONSTANT(CONNECT_ONE_SHOT);
+    BIND_ENUM_CONSTANT(CONNECT_REFERENCE_COUNTED);
+    BIND_ENUM_CONSTANT(CONNECT_APPEND_SOURCE_OBJECT);
 }
 
 // ObjectDB

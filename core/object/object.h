@@ -18,6 +18,7 @@
 
 class Array;
 class ClassDB;
+class NodePath;
 class Dictionary;
 class ObjectZYExtension;
 class ScriptInstance;
@@ -136,6 +137,7 @@ protected:                                                                      
         }                                                                                                              \
         p_list->push_back(PropertyInfo(Variant::NIL, String(get_class_static()), PROPERTY_HINT_NONE,                   \
                                        String(get_class_static()), PROPERTY_USAGE_CATEGORY));                          \
+        Object::_get_property_list_from_classdb(get_class_static(), p_list, true, this);                               \
         if constexpr (ZY_DECLARES_OWN(m_class, m_inherits, _get_property_list)) {                                      \
             m_class::_get_property_list(p_list);                                                                       \
         }                                                                                                              \
@@ -277,9 +279,30 @@ private:
     StringName translation_domain;
 
     void _construct_object(bool p_ref_counted);
-    bool _disconnect_forced(const ::Signal &p_signal, const Callable &p_callable);
 
     Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+    Variant _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+    // Property access for scripts.
+    void _set_bind(const StringName &p_set, const Variant &p_value);
+    Variant _get_bind(const StringName &p_name) const;
+    void _set_indexed_bind(const NodePath &p_name, const Variant &p_value);
+    Variant _get_indexed_bind(const NodePath &p_name) const;
+    Array _get_property_list_bind() const;
+    Array _get_meta_list_bind() const;
+
+    // Signals for scripts.
+    void _add_user_signal(const String &p_name, const Array &p_args = Array());
+    bool _has_user_signal(const StringName &p_name) const;
+    void _remove_user_signal(const StringName &p_name);
+    Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+    Array _get_signal_list() const;
+    Array _get_signal_connection_list(const StringName &p_signal) const;
+    Array _get_incoming_connections() const;
+    // Whether the class database or the attached script declares the signal.
+    bool _is_declared_signal(const StringName &p_signal) const;
+    void _emit_call(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags, const Variant **p_args,
+                    int p_argcount, Error &r_result);
     int _get_method_argument_count_bind(const StringName &p_name) const;
     Array _get_method_list_bind() const;
 
@@ -322,6 +345,8 @@ protected:
     void _set_is_script(bool p_is_script) { is_script = p_is_script; }
 
     static void _add_class_to_classdb(const ZYType &p_class, const ZYType *p_inherits);
+    static void _get_property_list_from_classdb(const StringName &p_class, List<PropertyInfo> *p_list,
+                                                bool p_no_inheritance, const Object *p_validator);
 
 public:
     typedef Object self_type;
@@ -389,6 +414,68 @@ public:
                 const StringName &p_context = StringName()) const;
 
     ScriptInstance *get_script_instance() const { return script_instance; }
+    void set_script_instance(ScriptInstance *p_instance);
+    void set_script(const Variant &p_script);
+    Variant get_script() const;
+
+    // Properties, in the fixed order of sources: script instance, extension,
+    // class database, "script", metadata, then the class chain's own hooks.
+    bool set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
+    Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+    void set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid = nullptr);
+    Variant get_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
+    virtual void setvar(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
+    virtual Variant getvar(const Variant &p_key, bool *r_valid = nullptr) const;
+    void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
+    void validate_property(PropertyInfo &p_property) const;
+    bool property_can_revert(const StringName &p_name) const;
+    Variant property_get_revert(const StringName &p_name) const;
+    void notify_property_list_changed();
+
+    // Metadata: named values kept with the object, also reachable as the
+    // properties "metadata/<name>".
+    void set_meta(const StringName &p_name, const Variant &p_value);
+    void remove_meta(const StringName &p_name);
+    Variant get_meta(const StringName &p_name, const Variant &p_default = Variant()) const;
+    bool has_meta(const StringName &p_name) const;
+    void get_meta_list(List<StringName> *p_list) const;
+    void merge_meta_from(const Object *p_src);
+
+    // Signals.
+    Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0);
+    void disconnect(const StringName &p_signal, const Callable &p_callable);
+    bool _disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force = false);
+    bool is_connected(const StringName &p_signal, const Callable &p_callable) const;
+    bool has_connections(const StringName &p_signal) const;
+    Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount);
+    template <typename... VarArgs>
+    Error emit_signal(const StringName &p_name, VarArgs... p_args) {
+        Variant args[sizeof...(p_args) + 1] = {p_args..., Variant()}; // +1 keeps zero-size arrays away.
+        const Variant *argptrs[sizeof...(p_args) + 1];
+        for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+            argptrs[i] = &args[i];
+        }
+        return emit_signalp(p_name, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+    }
+    void add_user_signal(const MethodInfo &p_signal);
+    bool has_signal(const StringName &p_name) const;
+    void get_signal_list(List<MethodInfo> *p_signals) const;
+    void get_signal_connection_list(const StringName &p_signal, List<Connection> *p_connections) const;
+    void get_all_signal_connections(List<Connection> *p_connections) const;
+    void get_signals_connected_to_this(List<Connection> *p_connections) const;
+
+    // Deferred work, through the calling thread's message queue.
+    template <typename... VarArgs>
+    void call_deferred(const StringName &p_method, VarArgs... p_args) {
+        Variant args[sizeof...(p_args) + 1] = {p_args..., Variant()};
+        const Variant *argptrs[sizeof...(p_args) + 1];
+        for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+            argptrs[i] = &args[i];
+        }
+        _push_deferred_call(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+    }
+    void _push_deferred_call(const StringName &p_method, const Variant **p_args, int p_argcount);
+    void set_deferred(const StringName &p_property, const Variant &p_value);
 
     void set_instance_binding(void *p_token, void *p_binding, const ZYExtensionInstanceBindingCallbacks *p_callbacks);
     void *get_instance_binding(void *p_token, const ZYExtensionInstanceBindingCallbacks *p_callbacks);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/templates/hashfuncs.h"
+
 #include <cstdint>
 
 // Identifier of an object in ObjectDB. Layout: slot index in bits 0-23, the
@@ -28,6 +30,8 @@ public:
 
     constexpr operator uint64_t() const { return id; }
     constexpr operator int64_t() const { return int64_t(id); }
+
+    uint32_t hash() const { return hash_wang_64_to_32(id); }
 
     constexpr bool operator==(const ObjectID &p_id) const { return id == p_id.id; }
     constexpr bool operator!=(const ObjectID &p_id) const { return id != p_id.id; }

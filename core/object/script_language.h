@@ -2,11 +2,144 @@
 
 #include "core/object/ref_counted.h"
 #include "core/object/script_backtrace.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
 #include "core/templates/vector.h"
+
+class PlaceHolderScriptInstance;
+class ScriptInstance;
+class ScriptLanguage;
+
+// One program of some script language. Until the resource framework exists
+// scripts are plain counted objects; their resource path is kept here.
+class Script : public RefCounted {
+    ZYCLASS(Script, RefCounted);
+
+    String path;
+
+public:
+    String get_save_class() const override { return "Script"; }
+
+    void set_path(const String &p_path) { path = p_path; }
+    const String &get_path() const { return path; }
+
+    virtual void placeholder_erased(PlaceHolderScriptInstance *p_placeholder) {}
+    virtual bool can_instantiate() const = 0;
+    virtual Ref<Script> get_base_script() const = 0;
+    virtual StringName get_global_name() const = 0;
+    virtual bool inherits_script(const Ref<Script> &p_script) const = 0;
+    virtual StringName get_instance_base_type() const = 0;
+    virtual ScriptInstance *instance_create(Object *p_this) = 0;
+    virtual PlaceHolderScriptInstance *placeholder_instance_create(Object *p_this) { return nullptr; }
+    virtual bool instance_has(const Object *p_this) const = 0;
+    virtual bool has_source_code() const = 0;
+    virtual String get_source_code() const = 0;
+    virtual void set_source_code(const String &p_code) = 0;
+    virtual Error reload(bool p_keep_state = false) = 0;
+    virtual bool has_method(const StringName &p_method) const = 0;
+    virtual bool has_static_method(const StringName &p_method) const { return false; }
+    // The declared argument count of a method of this script alone.
+    virtual int get_script_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const;
+    virtual MethodInfo get_method_info(const StringName &p_method) const = 0;
+    virtual bool is_tool() const = 0;
+    virtual bool is_valid() const = 0;
+    virtual bool is_abstract() const { return false; }
+    virtual ScriptLanguage *get_language() const = 0;
+    virtual bool has_script_signal(const StringName &p_signal) const = 0;
+    virtual void get_script_signal_list(List<MethodInfo> *r_signals) const = 0;
+    virtual bool get_property_default_value(const StringName &p_property, Variant &r_value) const = 0;
+    virtual void update_exports() {}
+    virtual void get_script_method_list(List<MethodInfo> *p_list) const = 0;
+    virtual void get_script_property_list(List<PropertyInfo> *p_list) const = 0;
+    virtual int get_member_line(const StringName &p_member) const { return -1; }
+    virtual void get_constants(HashMap<StringName, Variant> *p_constants) {}
+    virtual void get_members(HashSet<StringName> *p_members) {}
+    virtual bool is_placeholder_fallback_enabled() const { return false; }
+    virtual Variant get_rpc_config() const = 0;
+
+    Script();
+};
+
+// What a script language module registers with the script server.
+class ScriptLanguage : public Object {
+    ZYCLASS(ScriptLanguage, Object);
+
+public:
+    // One level of a language's call stack, most recent first.
+    struct StackInfo {
+        String file;
+        String func;
+        int line = 0;
+    };
+
+    virtual String get_name() const = 0;
+    virtual void init() = 0;
+    virtual String get_type() const = 0;
+    virtual String get_extension() const = 0;
+    virtual void finish() = 0;
+    virtual Vector<String> get_reserved_words() const = 0;
+    virtual bool is_control_flow_keyword(const String &p_string) const = 0;
+    virtual Vector<String> get_comment_delimiters() const = 0;
+    virtual Vector<String> get_doc_comment_delimiters() const { return Vector<String>(); }
+    virtual Vector<String> get_string_delimiters() const = 0;
+    virtual Script *create_script() const = 0;
+    virtual bool supports_builtin_mode() const = 0;
+    virtual bool supports_documentation() const { return false; }
+    virtual bool can_inherit_from_file() const { return false; }
+    virtual int find_function(const String &p_function, const String &p_code) const = 0;
+    virtual String make_function(const String &p_class, const String &p_name, const Vector<String> &p_args) const = 0;
+    virtual bool can_make_function() const { return true; }
+    virtual bool overrides_external_editor() { return false; }
+    virtual void auto_indent_code(String &p_code, int p_from_line, int p_to_line) const = 0;
+    virtual void add_global_constant(const StringName &p_variable, const Variant &p_value) = 0;
+    virtual void add_named_global_constant(const StringName &p_name, const Variant &p_value) {}
+    virtual void remove_named_global_constant(const StringName &p_name) {}
+
+    // Told when a thread starts and stops running script code.
+    virtual void thread_enter() {}
+    virtual void thread_exit() {}
+
+    virtual String debug_get_error() const = 0;
+    virtual int debug_get_stack_level_count() const = 0;
+    virtual int debug_get_stack_level_line(int p_level) const = 0;
+    virtual String debug_get_stack_level_function(int p_level) const = 0;
+    virtual String debug_get_stack_level_source(int p_level) const = 0;
+    virtual void debug_get_stack_level_locals(int p_level, List<String> *p_locals, List<Variant> *p_values,
+                                              int p_max_subitems = -1, int p_max_depth = -1) = 0;
+    virtual void debug_get_stack_level_members(int p_level, List<String> *p_members, List<Variant> *p_values,
+                                               int p_max_subitems = -1, int p_max_depth = -1) = 0;
+    virtual ScriptInstance *debug_get_stack_level_instance(int p_level) { return nullptr; }
+    virtual void debug_get_globals(List<String> *p_globals, List<Variant> *p_values, int p_max_subitems = -1,
+                                   int p_max_depth = -1) = 0;
+    virtual String debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems = -1,
+                                                      int p_max_depth = -1) = 0;
+    virtual Vector<StackInfo> debug_get_current_stack_info() { return Vector<StackInfo>(); }
+
+    virtual void reload_all_scripts() = 0;
+    virtual void reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) = 0;
+    virtual void get_recognized_extensions(List<String> *p_extensions) const = 0;
+    virtual void get_public_functions(List<MethodInfo> *p_functions) const = 0;
+    virtual void profiling_start() = 0;
+    virtual void profiling_stop() = 0;
+    virtual void profiling_set_save_native_calls(bool p_enable) = 0;
+    virtual void frame() {}
+    virtual bool handles_global_class_type(const String &p_type) const { return false; }
+    virtual String get_global_class_name(const String &p_path, String *r_base_type = nullptr,
+                                         String *r_icon_path = nullptr, bool *r_is_abstract = nullptr,
+                                         bool *r_is_tool = nullptr) const {
+        return String();
+    }
+
+    ScriptLanguage() {}
+};
 
 // Registry of script languages.
 class ScriptServer {
 public:
     // One snapshot per ready language.
     static Vector<Ref<ScriptBacktrace>> capture_script_backtraces(bool p_include_variables = false);
+
+    // Gives error reports their backtraces (installed as the error reporter's
+    // provider at start-up, removed at shutdown).
+    static void provide_error_backtraces(ScriptBacktraceConsumer p_consumer, void *p_userdata);
 };

@@ -1,6 +1,5 @@
 #include "core/os/os.h"
 
-#include "core/object/script_backtrace.h"
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
 #include "core/string/vformat.h"

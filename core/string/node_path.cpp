@@ -2,8 +2,8 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
-#include "core/string/vformat.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/vformat.h"
 
 namespace {
 

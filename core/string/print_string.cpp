@@ -110,10 +110,6 @@ void print_error(const String &p_string) {
     }
 }
 
-bool is_print_verbose_enabled() {
-    return OS::get_singleton() && OS::get_singleton()->is_stdout_verbose();
-}
-
 String stringify_variants(const Span<Variant> &p_values) {
     String joined;
     for (uint64_t i = 0; i < p_values.size(); i++) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/error/error_macros.h"
 #include "core/string/ustring.h"
 
 #include <type_traits>
@@ -22,8 +23,6 @@ void remove_print_handler(const PrintHandlerList *p_handler);
 void __print_line(const String &p_string);
 void print_raw(const String &p_string);
 void print_error(const String &p_string);
-
-bool is_print_verbose_enabled();
 
 // Joins the values' texts with single spaces.
 String stringify_variants(const Span<Variant> &p_values);

@@ -4,8 +4,8 @@
 #include "core/error/error_macros.h"
 #include "core/os/mutex.h"
 #include "core/string/print_string.h"
-#include "core/string/vformat.h"
 #include "core/templates/paged_allocator.h"
+#include "core/variant/vformat.h"
 
 #include <algorithm>
 

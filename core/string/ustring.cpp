@@ -4,7 +4,7 @@
 #include "core/os/os.h"
 #include "core/string/grisu2.h"
 #include "core/string/print_string.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 #include <algorithm>
 #include <cmath>

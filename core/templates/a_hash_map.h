@@ -11,9 +11,6 @@
 #include <type_traits>
 #include <utility>
 
-// Defined with the printers; gates the warnings meant for verbose output only.
-bool is_print_verbose_enabled();
-
 // Compact hash map: the pairs live densely in one array in insertion order and
 // the probe table holds only (hash, element index) per slot. Open addressing
 // with Robin Hood placement and backward-shift deletion over power-of-two slot

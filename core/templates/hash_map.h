@@ -9,9 +9,6 @@
 #include <type_traits>
 #include <utility>
 
-// Defined with the printers; gates the warnings meant for verbose output only.
-bool is_print_verbose_enabled();
-
 // Element allocator of HashMap: one engine allocation per element.
 template <typename T>
 class DefaultTypedAllocator {

@@ -8,9 +8,6 @@
 #include <new>
 #include <utility>
 
-// Defined with the printers; gates the warnings meant for verbose output only.
-bool is_print_verbose_enabled();
-
 // Hash set with its keys in a dense array in insertion order. The probe table
 // (prime slot counts, Robin Hood placement, backward-shift deletion) maps each
 // slot to a key index, and each key knows its slot, so erasing can move the

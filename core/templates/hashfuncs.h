@@ -1,11 +1,5 @@
 #pragma once
 
-#include "core/math/color.h"
-#include "core/math/vector2.h"
-#include "core/math/vector2i.h"
-#include "core/math/vector3.h"
-#include "core/math/vector3i.h"
-#include "core/object/object_id.h"
 #include "core/templates/rid.h"
 
 #include <cmath>
@@ -161,8 +155,9 @@ struct HasIsSameMember<T, std::void_t<decltype(bool(std::declval<const T &>().is
 
 } // namespace hashfuncs_detail
 
-// Hash of a key for the hashed containers. Class types hash through their own
-// hash() member; integers, enums, pointers and floats are handled here.
+// Hash of a key for the hashed containers. Class types (the math vectors and
+// ObjectID among them) hash through their own hash() member; integers, enums,
+// pointers and floats are handled here.
 struct HashMapHasherDefault {
     template <typename T, std::enable_if_t<hashfuncs_detail::HasHashMember<T>::value, int> = 0>
     static uint32_t hash(const T &p_key) {
@@ -192,43 +187,7 @@ struct HashMapHasherDefault {
     static uint32_t hash(float p_key) { return hash_murmur3_finalize(hash_murmur3_one_float(p_key)); }
     static uint32_t hash(double p_key) { return hash_murmur3_finalize(hash_murmur3_one_double(p_key)); }
 
-    static uint32_t hash(const ObjectID &p_id) { return hash_wang_64_to_32(uint64_t(p_id)); }
     static uint32_t hash(const RID &p_rid) { return hash_wang_64_to_32(p_rid.get_id()); }
-
-    // Float vectors hash canonically, so keys equal under is_same() hash alike.
-    static uint32_t hash(const Vector2 &p_vec) {
-        uint32_t h = hash_murmur3_one_float(p_vec.x, HASH_MURMUR3_DEFAULT_SEED);
-        h = hash_murmur3_one_float(p_vec.y, h);
-        return hash_murmur3_finalize(h);
-    }
-
-    static uint32_t hash(const Vector3 &p_vec) {
-        uint32_t h = hash_murmur3_one_float(p_vec.x, HASH_MURMUR3_DEFAULT_SEED);
-        h = hash_murmur3_one_float(p_vec.y, h);
-        h = hash_murmur3_one_float(p_vec.z, h);
-        return hash_murmur3_finalize(h);
-    }
-
-    static uint32_t hash(const Color &p_color) {
-        uint32_t h = hash_murmur3_one_float(p_color.r, HASH_MURMUR3_DEFAULT_SEED);
-        h = hash_murmur3_one_float(p_color.g, h);
-        h = hash_murmur3_one_float(p_color.b, h);
-        h = hash_murmur3_one_float(p_color.a, h);
-        return hash_murmur3_finalize(h);
-    }
-
-    static uint32_t hash(const Vector2i &p_vec) {
-        uint32_t h = hash_murmur3_step_32(uint32_t(p_vec.x), HASH_MURMUR3_DEFAULT_SEED);
-        h = hash_murmur3_step_32(uint32_t(p_vec.y), h);
-        return hash_murmur3_finalize(h);
-    }
-
-    static uint32_t hash(const Vector3i &p_vec) {
-        uint32_t h = hash_murmur3_step_32(uint32_t(p_vec.x), HASH_MURMUR3_DEFAULT_SEED);
-        h = hash_murmur3_step_32(uint32_t(p_vec.y), h);
-        h = hash_murmur3_step_32(uint32_t(p_vec.z), h);
-        return hash_murmur3_finalize(h);
-    }
 };
 
 // Key equality of the hashed containers. Value types that define is_same()

@@ -5,7 +5,7 @@
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
 #include "core/os/thread.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 #include "core/variant/dictionary.h"
 #include "drivers/unix/unix_terminal_logger.h"
 

@@ -98,10 +98,99 @@ protected:
     }
 };
 
+// Properties, constants, enumerations and signals registered through the
+// class database.
+class TestProperties : public Object {
+    ZYCLASS(TestProperties, Object);
+
+public:
+    enum Mode {
+        MODE_OFF,
+        MODE_ON,
+    };
+    enum Flag {
+        FLAG_A = 1,
+        FLAG_B = 2,
+    };
+    enum {
+        LIMIT = 7,
+    };
+
+    int64_t speed = 5;
+    int64_t slots[4] = {10, 11, 12, 13};
+    int64_t last_index = -1;
+    String name_value = "plain";
+    int64_t hidden = 3;
+
+    void set_speed(int64_t p_speed) { speed = p_speed; }
+    int64_t get_speed() const { return speed; }
+    void set_slot(int64_t p_index, int64_t p_value) {
+        last_index = p_index;
+        slots[p_index] = p_value;
+    }
+    int64_t get_slot(int64_t p_index) const { return slots[p_index]; }
+    String get_name_value() const { return name_value; }
+    void set_hidden(int64_t p_value) { hidden = p_value; }
+
+protected:
+    static void _bind_methods();
+};
+
+VARIANT_ENUM_CAST(TestProperties::Mode);
+VARIANT_BITFIELD_CAST(TestProperties::Flag);
+
+inline void TestProperties::_bind_methods() {
+    ClassDB::bind_method("set_speed", &TestProperties::set_speed);
+    ClassDB::bind_method("get_speed", &TestProperties::get_speed);
+    ClassDB::bind_method("set_slot", &TestProperties::set_slot);
+    ClassDB::bind_method("get_slot", &TestProperties::get_slot);
+    ClassDB::bind_method("get_name_value", &TestProperties::get_name_value);
+    ClassDB::bind_method("set_hidden", &TestProperties::set_hidden);
+
+    ADD_GROUP("Motion", "motion_");
+    ADD_PROPERTY(PropertyInfo(Variant::INT, "speed"), "set_speed", "get_speed");
+    ADD_PROPERTYI(PropertyInfo(Variant::INT, "slot_2"), "set_slot", "get_slot", 2);
+    ADD_PROPERTY(PropertyInfo(Variant::STRING, "name_value"), "", "get_name_value");
+    ADD_PROPERTY(PropertyInfo(Variant::INT, "hidden", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_NONE), "set_hidden", "");
+
+    BIND_CONSTANT(LIMIT);
+    BIND_ENUM_CONSTANT(MODE_OFF);
+    BIND_ENUM_CONSTANT(MODE_ON);
+    BIND_BITFIELD_FLAG(FLAG_A);
+    BIND_BITFIELD_FLAG(FLAG_B);
+
+    ADD_SIGNAL(MethodInfo("moved", PropertyInfo(Variant::INT, "distance")));
+}
+
+// Child class: one property and a signal of its own.
+class TestPropertiesChild : public TestProperties {
+    ZYCLASS(TestPropertiesChild, TestProperties);
+
+public:
+    double weight = 1.5;
+    static int &constructed() {
+        static int count = 0;
+        return count;
+    }
+    TestPropertiesChild() { constructed()++; }
+    void set_weight(double p_weight) { weight = p_weight; }
+    double get_weight() const { return weight; }
+
+protected:
+    static void _bind_methods() {
+        ClassDB::bind_method("set_weight", &TestPropertiesChild::set_weight);
+        ClassDB::bind_method("get_weight", &TestPropertiesChild::get_weight);
+        ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "weight"), "set_weight", "get_weight");
+        ADD_SIGNAL(MethodInfo("landed"));
+    }
+};
+
 inline void register_test_classes() {
     ClassDB::register_class<TestBase>();
     ClassDB::register_class<TestDerived>();
     ClassDB::register_class<TestLeaf>();
     ClassDB::register_class<TestRefCounted>();
     ClassDB::register_class<TestMethods>();
+    ClassDB::register_class<TestProperties>();
+    ClassDB::register_class<TestPropertiesChild>();
 }

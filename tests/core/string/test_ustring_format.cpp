@@ -1,7 +1,7 @@
 #include "core/string/print_string.h"
 #include "core/string/ustring.h"
-#include "core/string/vformat.h"
 #include "core/variant/variant.h"
+#include "core/variant/vformat.h"
 
 #include "string_test_utils.h"
 
