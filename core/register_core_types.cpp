@@ -1,5 +1,7 @@
 #include "core/register_core_types.h"
 
+#include "core/bind/marshalls.h"
+#include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
 #include "core/core_string_names.h"
 #include "core/io/dir_access.h"
@@ -37,6 +39,10 @@ void register_core_types() {
     ClassDB::register_class<PCKPacker>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
+    ClassDB::register_class<CoreBind::Thread>();
+    ClassDB::register_class<CoreBind::Mutex>();
+    ClassDB::register_class<CoreBind::Semaphore>();
+    ClassDB::register_class<CoreBind::Marshalls>();
 
     Variant::register_types();
 
@@ -45,9 +51,11 @@ void register_core_types() {
 
 void register_core_singletons() {
     memnew(Time);
+    memnew(CoreBind::Marshalls);
 }
 
 void unregister_core_singletons() {
+    memdelete(CoreBind::Marshalls::get_singleton());
     memdelete(Time::get_singleton());
 }
 

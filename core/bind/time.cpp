@@ -1,8 +1,9 @@
 #include "core/bind/time.h"
 
+#include "core/io/path_text.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
-#include "core/string/vformat.h"
+#include "core/variant/vformat.h"
 
 #include <cmath>
 
@@ -155,23 +156,6 @@ DateTime datetime_of_dict(const Dictionary &p_datetime) {
     return datetime;
 }
 
-int find_char(const String &p_text, char32_t p_char) {
-    for (int i = 0; i < p_text.length(); i++) {
-        if (p_text[i] == p_char) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-String substr(const String &p_text, int p_from, int p_to) {
-    String result;
-    for (int i = p_from; i < p_to; i++) {
-        result += p_text[i];
-    }
-    return result;
-}
-
 // Integer reading of a text: characters that are neither digits nor signs are skipped
 // before the number, and it ends at the first non-digit after it.
 int32_t text_to_int(const String &p_text) {
@@ -202,26 +186,18 @@ int32_t text_to_int(const String &p_text) {
 // Splits at a delimiter, dropping empty parts, and reads each part as an integer.
 Vector<int32_t> split_ints(const String &p_text, char32_t p_delimiter) {
     Vector<int32_t> numbers;
-    int from = 0;
-    const int len = p_text.length();
-    for (int i = 0; i <= len; i++) {
-        if (i == len || p_text[i] == p_delimiter) {
-            if (i > from) {
-                numbers.push_back(text_to_int(substr(p_text, from, i)));
-            }
-            from = i + 1;
-        }
+    for (const String &part : PathText::split(p_text, p_delimiter, false)) {
+        numbers.push_back(text_to_int(part));
     }
     return numbers;
 }
 
 // The date and time parts of a text split at its first separator, keeping empty parts.
 bool split_date_and_time(const String &p_text, char32_t p_separator, String &r_date, String &r_time) {
-    const int at = find_char(p_text, p_separator);
-    int next = find_char(substr(p_text, at + 1, p_text.length()), p_separator);
-    next = next < 0 ? p_text.length() : at + 1 + next;
-    r_date = substr(p_text, 0, at);
-    r_time = substr(p_text, at + 1, next);
+    const Vector<String> array = PathText::split(p_text, p_separator, true);
+    ERR_FAIL_COND_V_MSG(array.size() < 2, false, "Invalid ISO 8601 date/time string.");
+    r_date = array[0];
+    r_time = array[1];
     return true;
 }
 
@@ -247,20 +223,18 @@ bool parse_datetime_string(const String &p_text, DateTime &r_datetime) {
     const bool negative_year = p_text.length() > 0 && p_text[0] == '-';
     String date;
     String time;
-    if (find_char(p_text, 'T') > 0) {
-        split_date_and_time(p_text, 'T', date, time);
-        return parse_date(date, negative_year, r_datetime) && parse_time(time, r_datetime);
+    for (const char32_t separator : {U'T', U' '}) {
+        String separator_text;
+        separator_text += separator;
+        if (PathText::find(p_text, separator_text) > 0) {
+            return split_date_and_time(p_text, separator, date, time) && parse_date(date, negative_year, r_datetime) &&
+                   parse_time(time, r_datetime);
+        }
     }
-    if (find_char(p_text, ' ') > 0) {
-        split_date_and_time(p_text, ' ', date, time);
-        return parse_date(date, negative_year, r_datetime) && parse_time(time, r_datetime);
-    }
-    const int dash = find_char(p_text, '-');
-    const int next_dash = dash < 0 ? -1 : find_char(substr(p_text, dash + 1, p_text.length()), '-');
-    if (dash >= 1 || (dash == 0 && next_dash >= 0)) {
+    if (PathText::find(p_text, "-", 1) >= 1) {
         return parse_date(p_text, negative_year, r_datetime);
     }
-    if (find_char(p_text, ':') > 0) {
+    if (PathText::find(p_text, ":") > 0) {
         return parse_time(p_text, r_datetime);
     }
     return true;
@@ -475,6 +449,27 @@ void Time::_bind_methods() {
     ClassDB::bind_method("get_unix_time_from_system", &Time::get_unix_time_from_system);
     ClassDB::bind_method("get_ticks_msec", &Time::get_ticks_msec);
     ClassDB::bind_method("get_ticks_usec", &Time::get_ticks_usec);
+
+    BIND_ENUM_CONSTANT(MONTH_JANUARY);
+    BIND_ENUM_CONSTANT(MONTH_FEBRUARY);
+    BIND_ENUM_CONSTANT(MONTH_MARCH);
+    BIND_ENUM_CONSTANT(MONTH_APRIL);
+    BIND_ENUM_CONSTANT(MONTH_MAY);
+    BIND_ENUM_CONSTANT(MONTH_JUNE);
+    BIND_ENUM_CONSTANT(MONTH_JULY);
+    BIND_ENUM_CONSTANT(MONTH_AUGUST);
+    BIND_ENUM_CONSTANT(MONTH_SEPTEMBER);
+    BIND_ENUM_CONSTANT(MONTH_OCTOBER);
+    BIND_ENUM_CONSTANT(MONTH_NOVEMBER);
+    BIND_ENUM_CONSTANT(MONTH_DECEMBER);
+
+    BIND_ENUM_CONSTANT(WEEKDAY_SUNDAY);
+    BIND_ENUM_CONSTANT(WEEKDAY_MONDAY);
+    BIND_ENUM_CONSTANT(WEEKDAY_TUESDAY);
+    BIND_ENUM_CONSTANT(WEEKDAY_WEDNESDAY);
+    BIND_ENUM_CONSTANT(WEEKDAY_THURSDAY);
+    BIND_ENUM_CONSTANT(WEEKDAY_FRIDAY);
+    BIND_ENUM_CONSTANT(WEEKDAY_SATURDAY);
 }
 
 Time::Time() {

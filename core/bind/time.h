@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/variant/dictionary.h"
 
@@ -68,3 +69,6 @@ public:
     Time();
     ~Time() override;
 };
+
+VARIANT_ENUM_CAST(Time::Month);
+VARIANT_ENUM_CAST(Time::Weekday);

@@ -2,6 +2,9 @@
 
 #include "core/core_globals.h"
 #include "core/io/logger.h"
+// In a unity batch Ref's definition may already be visible; the element type of the
+// backtrace list must then be complete.
+#include "core/object/script_backtrace.h"
 #include "core/os/os.h"
 #include "core/os/thread_safe.h"
 

@@ -1,19 +1,74 @@
 #include "core/object/main_loop.h"
 
 #include "core/object/class_db.h"
+#include "core/object/script_instance.h"
 
-void MainLoop::_bind_methods() {}
+namespace main_loop_impl {
 
-// Scripts and native extensions override these once script instances can be called;
-// the base does no work of its own.
-void MainLoop::initialize() {}
+// Calls a script's override; false when there is no script or it lacks the method.
+bool call_script_override(Object *p_self, const StringName &p_method, const Variant **p_args, int p_argcount,
+                          Variant *r_ret) {
+    ScriptInstance *script = p_self->get_script_instance();
+    if (!script) {
+        return false;
+    }
+    Callable::CallError error;
+    const Variant ret = script->callp(p_method, p_args, p_argcount, error);
+    if (error.error != Callable::CallError::CALL_OK) {
+        return false;
+    }
+    if (r_ret) {
+        *r_ret = ret;
+    }
+    return true;
+}
+
+bool call_process_override(Object *p_self, const StringName &p_method, double p_time) {
+    const Variant delta = p_time;
+    const Variant *args[1] = {&delta};
+    Variant ret;
+    return call_script_override(p_self, p_method, args, 1, &ret) && bool(ret);
+}
+
+} // namespace main_loop_impl
+
+void MainLoop::_bind_methods() {
+    BIND_CONSTANT(NOTIFICATION_OS_MEMORY_WARNING);
+    BIND_CONSTANT(NOTIFICATION_TRANSLATION_CHANGED);
+    BIND_CONSTANT(NOTIFICATION_WM_ABOUT);
+    BIND_CONSTANT(NOTIFICATION_CRASH);
+    BIND_CONSTANT(NOTIFICATION_OS_IME_UPDATE);
+    BIND_CONSTANT(NOTIFICATION_APPLICATION_RESUMED);
+    BIND_CONSTANT(NOTIFICATION_APPLICATION_PAUSED);
+    BIND_CONSTANT(NOTIFICATION_APPLICATION_FOCUS_IN);
+    BIND_CONSTANT(NOTIFICATION_APPLICATION_FOCUS_OUT);
+    BIND_CONSTANT(NOTIFICATION_TEXT_SERVER_CHANGED);
+
+    ADD_SIGNAL(MethodInfo("on_request_permissions_result", PropertyInfo(Variant::STRING, "permission"),
+                          PropertyInfo(Variant::BOOL, "granted")));
+}
+
+// Native extensions override these through the extension interface once it exists;
+// scripts override them by name.
+void MainLoop::initialize() {
+    static const StringName method("_initialize", true);
+    main_loop_impl::call_script_override(this, method, nullptr, 0, nullptr);
+}
 
 bool MainLoop::physics_process(double p_time) {
-    return false;
+    static const StringName method("_physics_process", true);
+    return main_loop_impl::call_process_override(this, method, p_time);
 }
 
 bool MainLoop::process(double p_time) {
-    return false;
+    static const StringName method("_process", true);
+    return main_loop_impl::call_process_override(this, method, p_time);
 }
 
-void MainLoop::finalize() {}
+void MainLoop::finalize() {
+    static const StringName method("_finalize", true);
+    main_loop_impl::call_script_override(this, method, nullptr, 0, nullptr);
+    if (get_script_instance()) {
+        set_script(Variant());
+    }
+}

@@ -1,49 +1,18 @@
 #include "core/os/os.h"
 
+#include "core/io/dir_access.h"
+#include "core/io/path_text.h"
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
-#include "core/string/vformat.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "core/variant/vformat.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <thread>
 
 namespace os_base_impl {
-
-// Replaces every occurrence of p_what, scanning left to right without overlap.
-String replace_all(const String &p_text, const String &p_what, const String &p_with) {
-    const int what_len = p_what.length();
-    if (what_len == 0) {
-        return p_text;
-    }
-    String result;
-    const int len = p_text.length();
-    int i = 0;
-    while (i < len) {
-        bool match = i + what_len <= len;
-        for (int j = 0; match && j < what_len; j++) {
-            match = p_text[i + j] == p_what[j];
-        }
-        if (match) {
-            result += p_with;
-            i += what_len;
-        } else {
-            result += p_text[i];
-            i++;
-        }
-    }
-    return result;
-}
-
-String substr(const String &p_text, int p_from, int p_to) {
-    String result;
-    for (int i = p_from; i < p_to; i++) {
-        result += p_text[i];
-    }
-    return result;
-}
 
 String strip_edges(const String &p_text) {
     int begin = 0;
@@ -54,17 +23,7 @@ String strip_edges(const String &p_text) {
     while (end > begin && p_text[end - 1] <= ' ') {
         end--;
     }
-    return substr(p_text, begin, end);
-}
-
-String path_join(const String &p_base, const String &p_file) {
-    if (p_base.is_empty()) {
-        return p_file;
-    }
-    if (p_base[p_base.length() - 1] == '/' || (!p_file.is_empty() && p_file[0] == '/')) {
-        return p_base + p_file;
-    }
-    return p_base + "/" + p_file;
+    return PathText::substr(p_text, begin, end - begin);
 }
 
 } // namespace os_base_impl
@@ -144,8 +103,8 @@ String OS::get_safe_dir_name(const String &p_dir_name, bool p_allow_paths) const
     }
     if (p_allow_paths) {
         forbidden.push_back("..");
-        safe = os_base_impl::replace_all(safe, "\\", "/");
-        safe = os_base_impl::replace_all(safe, "//", "/");
+        safe = PathText::replace(safe, "\\", "/");
+        safe = PathText::replace(safe, "//", "/");
         safe = os_base_impl::strip_edges(safe);
     } else {
         forbidden.push_back("/");
@@ -158,13 +117,13 @@ String OS::get_safe_dir_name(const String &p_dir_name, bool p_allow_paths) const
         }
     }
     for (const String &piece : forbidden) {
-        safe = os_base_impl::replace_all(safe, piece, "-");
+        safe = PathText::replace(safe, piece, "-");
     }
     int end = safe.length();
     while (end > 0 && safe[end - 1] == '.') {
         end--;
     }
-    return os_base_impl::substr(safe, 0, end);
+    return PathText::substr(safe, 0, end);
 }
 
 bool OS::has_feature(const String &p_feature) {
@@ -248,13 +207,31 @@ Dictionary OS::execute_with_pipe(const String &p_path, const List<String> &p_arg
 }
 
 String OS::get_identifier() const {
-    const String name = get_name();
-    String lower;
-    for (int i = 0; i < name.length(); i++) {
-        const char32_t c = name[i];
-        lower += (c >= 'A' && c <= 'Z') ? char32_t(c + ('a' - 'A')) : c;
+    return PathText::to_lower(get_name());
+}
+
+void OS::ensure_user_data_dir() {
+    const String dd = get_user_data_dir();
+    if (DirAccess::exists(dd)) {
+        return;
     }
-    return lower;
+    Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+    const Error err = da->make_dir_recursive(dd);
+    ERR_FAIL_COND_MSG(err != OK, vformat("Error attempting to create data dir: %s.", dd));
+}
+
+void OS::remove_lock_file() {
+    DirAccess::remove_absolute(PathText::join(get_user_data_dir(), ".recovery_mode_lock"));
+}
+
+Error OS::shell_show_in_file_manager(String p_path, bool p_open_folder) {
+    if (PathText::begins_with(p_path, "file://")) {
+        p_path = PathText::substr(p_path, 7);
+    }
+    if (!DirAccess::dir_exists_absolute(p_path)) {
+        p_path = PathText::get_base_dir(p_path);
+    }
+    return shell_open("file://" + p_path);
 }
 
 uint64_t OS::_dynamic_frame_delay(bool p_can_draw) const {
@@ -326,8 +303,7 @@ String OS::get_user_data_dir() const {
         return get_user_data_dir(custom);
     }
     const String project = appname.is_empty() ? String("[unnamed project]") : appname;
-    return get_user_data_dir(
-        os_base_impl::path_join(os_base_impl::path_join(get_zyrel_dir_name(), "app_userdata"), project));
+    return get_user_data_dir(PathText::join(PathText::join(get_zyrel_dir_name(), "app_userdata"), project));
 }
 
 String OS::get_resource_dir() const {

@@ -166,6 +166,10 @@ public:
     uint64_t get_ticks_msec() const { return get_ticks_usec() / 1000; }
     String get_locale_language() const;
     String get_safe_dir_name(const String &p_dir_name, bool p_allow_paths = false) const;
+    // Creates the user data directory when it is missing.
+    void ensure_user_data_dir();
+    // Removes the recovery-mode lock file from the user data directory.
+    void remove_lock_file();
 
     void set_has_server_feature_callback(bool (*p_callback)(const String &p_feature)) {
         _has_server_feature_callback = p_callback;
@@ -249,6 +253,7 @@ public:
     virtual int get_process_exit_code(const int64_t &p_pid) const = 0;
     virtual void vibrate_handheld(int p_duration_ms = 500, float p_amplitude = -1.0) {}
     virtual Error shell_open(const String &p_uri) { return ERR_UNAVAILABLE; }
+    virtual Error shell_show_in_file_manager(String p_path, bool p_open_folder = true);
     virtual Error set_cwd(const String &p_cwd) { return ERR_CANT_OPEN; }
     virtual String get_cwd() const { return "."; }
     virtual bool has_environment(const String &p_var) const = 0;

@@ -1,8 +1,9 @@
+#include "drivers/unix/os_unix.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
-#include "drivers/unix/os_unix.h"
 
 #include "core/error/error_macros.h"
+#include "core/io/path_text.h"
 #include "core/os/memory.h"
 #include "core/os/thread.h"
 #include "core/variant/vformat.h"
@@ -242,28 +243,6 @@ Error OS_Unix::open_dynamic_library(const String &p_path, void *&p_library_handl
         struct stat info;
         return stat(p_file.utf8().get_data(), &info) == 0;
     };
-    auto file_name = [](const String &p_file) {
-        int slash = p_file.length() - 1;
-        while (slash >= 0 && p_file[slash] != '/') {
-            slash--;
-        }
-        String name;
-        for (int i = slash + 1; i < p_file.length(); i++) {
-            name += p_file[i];
-        }
-        return name;
-    };
-    auto base_dir = [](const String &p_file) {
-        int slash = p_file.length() - 1;
-        while (slash >= 0 && p_file[slash] != '/') {
-            slash--;
-        }
-        String dir;
-        for (int i = 0; i < slash; i++) {
-            dir += p_file[i];
-        }
-        return dir;
-    };
 
     String path = p_path;
     if (exists(path) && !path.is_empty() && path[0] != '/') {
@@ -271,10 +250,10 @@ Error OS_Unix::open_dynamic_library(const String &p_path, void *&p_library_handl
         path = "./" + path;
     }
     if (!exists(path)) {
-        path = base_dir(get_executable_path()) + "/" + file_name(p_path);
+        path = PathText::join(PathText::get_base_dir(get_executable_path()), PathText::get_file(p_path));
     }
     if (!exists(path)) {
-        path = base_dir(get_executable_path()) + "/../lib/" + file_name(p_path);
+        path = PathText::join(PathText::get_base_dir(get_executable_path()), "../lib/" + PathText::get_file(p_path));
     }
     ERR_FAIL_COND_V(!exists(path), ERR_FILE_NOT_FOUND);
 
@@ -643,19 +622,12 @@ String OS_Unix::get_locale() const {
         return "en";
     }
     const String lang = get_environment("LANG");
-    String locale;
-    for (int i = 0; i < lang.length() && lang[i] != '.'; i++) {
-        locale += lang[i];
-    }
-    return locale;
+    const int dot = PathText::find(lang, ".");
+    return dot < 0 ? lang : PathText::substr(lang, 0, dot);
 }
 
 String OS_Unix::get_user_data_dir(const String &p_user_dir) const {
-    const String data = get_data_path();
-    if (data.is_empty() || data[data.length() - 1] == '/') {
-        return data + p_user_dir;
-    }
-    return data + "/" + p_user_dir;
+    return PathText::join(get_data_path(), p_user_dir);
 }
 
 OS_Unix::OS_Unix() {

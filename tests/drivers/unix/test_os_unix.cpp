@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -356,4 +358,60 @@ TEST(UnixTerminalLogger, PlainReportsWhenNotATerminal) {
                                                       "           at: fn (file.cpp:5)\n"
                                                       "SHADER ERROR: code\n"
                                                       "          at: fn (file.cpp:6)\n");
+}
+
+namespace {
+
+// Keeps user data under a scratch folder and records what would be opened.
+class ScratchDataOS : public OS_Host {
+public:
+    String data_path;
+    String opened;
+
+    String get_data_path() const override { return data_path; }
+    Error shell_open(const String &p_uri) override {
+        opened = p_uri;
+        return OK;
+    }
+};
+
+} // namespace
+
+TEST(OSUnixUserData, DirectoryIsCreatedAndTheLockFileRemoved) {
+    ScratchDataOS os;
+    os.initialize();
+    char scratch[] = "/tmp/zyrel_userdata_XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    os.data_path = scratch;
+
+    const std::string user_dir = std::string(scratch) + "/zyrel/app_userdata/[unnamed project]";
+    EXPECT_EQ(unix_test_text(os.get_user_data_dir()), user_dir);
+    os.ensure_user_data_dir();
+    struct stat info;
+    ASSERT_EQ(stat(user_dir.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    os.ensure_user_data_dir(); // Already there: nothing happens.
+
+    const std::string lock = user_dir + "/.recovery_mode_lock";
+    FILE *f = fopen(lock.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    os.remove_lock_file();
+    EXPECT_NE(stat(lock.c_str(), &info), 0);
+
+    // A file shows its folder; a folder shows itself.
+    EXPECT_EQ(os.shell_show_in_file_manager(String::utf8(("file://" + user_dir).c_str())), OK);
+    EXPECT_EQ(unix_test_text(os.opened), "file://" + user_dir);
+    EXPECT_EQ(os.shell_show_in_file_manager(String::utf8((user_dir + "/save.dat").c_str())), OK);
+    EXPECT_EQ(unix_test_text(os.opened), "file://" + user_dir);
+
+    EXPECT_EQ(os.execute("rm", unix_test_args({"-r", scratch})), OK);
+
+    // A folder that cannot be made is reported.
+    os.data_path = "/proc/no_such_dir";
+    ErrorCapture capture;
+    os.ensure_user_data_dir();
+    ASSERT_FALSE(capture.reports.empty());
+    EXPECT_EQ(capture.reports.back().message,
+              "Error attempting to create data dir: /proc/no_such_dir/zyrel/app_userdata/[unnamed project].");
 }
