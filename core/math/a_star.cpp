@@ -4,7 +4,6 @@
 
 #include "core/variant/vformat.h"
 
-
 AStar3D::~AStar3D() {
     clear();
 }
@@ -21,8 +20,8 @@ int64_t AStar3D::get_available_point_id() const {
 
 void AStar3D::add_point(int64_t p_id, const Vector3 &p_position, real_t p_weight_scale) {
     ERR_FAIL_COND_MSG(p_id < 0, vformat("Can't add a point with negative id: %d.", p_id));
-    ERR_FAIL_COND_MSG(p_weight_scale < 0.0, vformat("Can't add a point with weight scale less than 0.0: %f.",
-                                                    p_weight_scale));
+    ERR_FAIL_COND_MSG(p_weight_scale < 0.0,
+                      vformat("Can't add a point with weight scale less than 0.0: %f.", p_weight_scale));
 
     Point **existing = points.getptr(p_id);
     if (existing) {
@@ -59,8 +58,7 @@ real_t AStar3D::get_point_weight_scale(int64_t p_id) const {
 
 void AStar3D::set_point_weight_scale(int64_t p_id, real_t p_weight_scale) {
     Point **point_entry = points.getptr(p_id);
-    ERR_FAIL_COND_MSG(!point_entry,
-                      vformat("Can't set point's weight scale. Point with id: %d doesn't exist.", p_id));
+    ERR_FAIL_COND_MSG(!point_entry, vformat("Can't set point's weight scale. Point with id: %d doesn't exist.", p_id));
     ERR_FAIL_COND_MSG(p_weight_scale < 0.0,
                       vformat("Can't set point's weight scale less than 0.0: %f.", p_weight_scale));
     (*point_entry)->weight_scale = p_weight_scale;
@@ -186,8 +184,7 @@ Vector<int64_t> AStar3D::get_point_ids() {
 
 void AStar3D::set_point_disabled(int64_t p_id, bool p_disabled) {
     Point **p_entry = points.getptr(p_id);
-    ERR_FAIL_COND_MSG(!p_entry,
-                      vformat("Can't set if point is disabled. Point with id: %d doesn't exist.", p_id));
+    ERR_FAIL_COND_MSG(!p_entry, vformat("Can't set if point is disabled. Point with id: %d doesn't exist.", p_id));
     (*p_entry)->enabled = !p_disabled;
 }
 

@@ -61,11 +61,10 @@ private:
             }
         }
 
-        bool operator==(const Segment &p_other) const {
-            return low_id == p_other.low_id && high_id == p_other.high_id;
-        }
+        bool operator==(const Segment &p_other) const { return low_id == p_other.low_id && high_id == p_other.high_id; }
         uint32_t hash() const {
-            return hash_murmur3_finalize(hash_murmur3_step_64(uint64_t(high_id), hash_murmur3_step_64(uint64_t(low_id), HASH_MURMUR3_DEFAULT_SEED)));
+            return hash_murmur3_finalize(hash_murmur3_step_64(
+                uint64_t(high_id), hash_murmur3_step_64(uint64_t(low_id), HASH_MURMUR3_DEFAULT_SEED)));
         }
     };
 

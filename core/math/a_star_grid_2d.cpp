@@ -1,8 +1,8 @@
 #include "core/math/a_star_grid_2d.h"
 
 #include "core/math/a_star_open_list.h"
-#include "core/variant/vformat.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/vformat.h"
 
 namespace {
 
@@ -53,8 +53,7 @@ void AStarGrid2D::set_size(const Vector2i &p_size) {
         warned = true;
         _err_print_error(FUNCTION_STR, __FILE__, __LINE__,
                          "This method has been deprecated and will be removed in the future.",
-                         "The \"size\" property is deprecated, use \"region\" instead.", false,
-                         ERR_HANDLER_WARNING);
+                         "The \"size\" property is deprecated, use \"region\" instead.", false, ERR_HANDLER_WARNING);
     }
     ERR_FAIL_COND(p_size.x < 0 || p_size.y < 0);
     if (p_size != region.size) {
@@ -157,9 +156,9 @@ void AStarGrid2D::set_point_solid(const Vector2i &p_id, bool p_solid) {
 
 bool AStarGrid2D::is_point_solid(const Vector2i &p_id) const {
     ERR_FAIL_COND_V_MSG(dirty, false, A_STAR_GRID_DIRTY_MESSAGE);
-    ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_id), false,
-                        vformat("Can't get if point is disabled. Point %s out of bounds %s.", String(p_id),
-                                String(region)));
+    ERR_FAIL_COND_V_MSG(
+        !is_in_boundsv(p_id), false,
+        vformat("Can't get if point is disabled. Point %s out of bounds %s.", String(p_id), String(region)));
     return solid_flags[_flag_index(p_id.x, p_id.y)] != 0;
 }
 
@@ -174,9 +173,9 @@ void AStarGrid2D::set_point_weight_scale(const Vector2i &p_id, real_t p_weight_s
 
 real_t AStarGrid2D::get_point_weight_scale(const Vector2i &p_id) const {
     ERR_FAIL_COND_V_MSG(dirty, 0, A_STAR_GRID_DIRTY_MESSAGE);
-    ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_id), 0,
-                        vformat("Can't get point's weight scale. Point %s out of bounds %s.", String(p_id),
-                                String(region)));
+    ERR_FAIL_COND_V_MSG(
+        !is_in_boundsv(p_id), 0,
+        vformat("Can't get point's weight scale. Point %s out of bounds %s.", String(p_id), String(region)));
     return _get_point(p_id.x, p_id.y)->weight_scale;
 }
 
@@ -209,9 +208,9 @@ void AStarGrid2D::clear() {
 
 Vector2 AStarGrid2D::get_point_position(const Vector2i &p_id) const {
     ERR_FAIL_COND_V_MSG(dirty, Vector2(), A_STAR_GRID_DIRTY_MESSAGE);
-    ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_id), Vector2(),
-                        vformat("Can't get point's position. Point %s out of bounds %s.", String(p_id),
-                                String(region)));
+    ERR_FAIL_COND_V_MSG(
+        !is_in_boundsv(p_id), Vector2(),
+        vformat("Can't get point's position. Point %s out of bounds %s.", String(p_id), String(region)));
     return _get_point(p_id.x, p_id.y)->position;
 }
 
@@ -220,8 +219,7 @@ Array AStarGrid2D::get_point_data_in_region(const Rect2i &p_region) const {
     data.set_typed(Variant::DICTIONARY, StringName(), Variant());
     if (dirty) {
         _err_print_error(FUNCTION_STR, __FILE__, __LINE__,
-                         "Condition \"dirty\" is true. Returning: TypedArray<Dictionary>()",
-                         A_STAR_GRID_DIRTY_MESSAGE);
+                         "Condition \"dirty\" is true. Returning: TypedArray<Dictionary>()", A_STAR_GRID_DIRTY_MESSAGE);
         return data;
     }
     const Rect2i cells = region.intersection(p_region);
@@ -492,7 +490,7 @@ bool AStarGrid2D::_solve(Point *p_begin, Point *p_end, bool p_allow_partial_path
 }
 
 LocalVector<AStarGrid2D::Point *> AStarGrid2D::_find_path(const Vector2i &p_from_id, const Vector2i &p_to_id,
-                                                           bool p_allow_partial_path) {
+                                                          bool p_allow_partial_path) {
     LocalVector<Point *> path;
     Point *begin = _get_point(p_from_id.x, p_from_id.y);
     Point *end = _get_point(p_to_id.x, p_to_id.y);
@@ -547,15 +545,16 @@ Array AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_i
         return ids;
     }
     const Check checks[] = {
-        {!is_in_boundsv(p_from_id), "Condition \"!is_in_boundsv(p_from_id)\" is true. Returning: TypedArray<Vector2i>()",
-         p_from_id},
+        {!is_in_boundsv(p_from_id),
+         "Condition \"!is_in_boundsv(p_from_id)\" is true. Returning: TypedArray<Vector2i>()", p_from_id},
         {!is_in_boundsv(p_to_id), "Condition \"!is_in_boundsv(p_to_id)\" is true. Returning: TypedArray<Vector2i>()",
          p_to_id},
     };
     for (const Check &check : checks) {
         if (check.failed) {
-            _err_print_error(FUNCTION_STR, __FILE__, __LINE__, check.condition,
-                             vformat("Can't get id path. Point %s out of bounds %s.", String(check.id), String(region)));
+            _err_print_error(
+                FUNCTION_STR, __FILE__, __LINE__, check.condition,
+                vformat("Can't get id path. Point %s out of bounds %s.", String(check.id), String(region)));
             return ids;
         }
     }

@@ -35,9 +35,8 @@ struct [[nodiscard]] AABB {
     bool encloses(const AABB &p_aabb) const {
         const Vector3 end = get_end();
         const Vector3 other_end = p_aabb.get_end();
-        return position.x <= p_aabb.position.x && position.y <= p_aabb.position.y &&
-               position.z <= p_aabb.position.z && end.x >= other_end.x && end.y >= other_end.y &&
-               end.z >= other_end.z;
+        return position.x <= p_aabb.position.x && position.y <= p_aabb.position.y && position.z <= p_aabb.position.z &&
+               end.x >= other_end.x && end.y >= other_end.y && end.z >= other_end.z;
     }
 
     void merge_with(const AABB &p_aabb);

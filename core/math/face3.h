@@ -34,7 +34,9 @@ struct [[nodiscard]] Face3 {
         box.expand_to(points[2]);
         return box;
     }
-    bool is_degenerate() const { return (points[0] - points[1]).cross(points[0] - points[2]).length_squared() < 1e-10f; }
+    bool is_degenerate() const {
+        return (points[0] - points[1]).cross(points[0] - points[2]).length_squared() < 1e-10f;
+    }
 
     constexpr bool operator==(const Face3 &p_face) const {
         return points[0] == p_face.points[0] && points[1] == p_face.points[1] && points[2] == p_face.points[2];

@@ -52,8 +52,7 @@ bool Geometry2D::is_point_in_polygon(const Vector2 &p_point, const Vector<Vector
     for (int i = 0, j = n - 1; i < n; j = i++) {
         const Vector2 &a = polygon[i];
         const Vector2 &b = polygon[j];
-        if ((a.y > p_point.y) != (b.y > p_point.y) &&
-            p_point.x < (b.x - a.x) * (p_point.y - a.y) / (b.y - a.y) + a.x) {
+        if ((a.y > p_point.y) != (b.y > p_point.y) && p_point.x < (b.x - a.x) * (p_point.y - a.y) / (b.y - a.y) + a.x) {
             inside = !inside;
         }
     }
@@ -76,7 +75,7 @@ bool Geometry2D::is_polygon_clockwise(const Vector<Vector2> &p_polygon) {
 }
 
 real_t Geometry2D::segment_intersects_circle(const Vector2 &p_from, const Vector2 &p_to, const Vector2 &p_circle_pos,
-                                            real_t p_circle_radius) {
+                                             real_t p_circle_radius) {
     const Vector2 line_vec = p_to - p_from;
     const Vector2 vec_to_line = p_from - p_circle_pos;
 
@@ -104,15 +103,16 @@ bool Geometry2D::segment_intersects_segment(const Vector2 &p_from_a, const Vecto
                                             const Vector2 &p_to_b, Vector2 *r_result) {
     // Work in the frame of A: its start at the origin, its end at (1, 0).
     const Vector2 b = p_to_a - p_from_a;
-    Vector2 c = p_from_b - p_from_a;
-    Vector2 d = p_to_b - p_from_a;
-    const real_t length_a = b.length();
-    if (length_a <= 0) {
+    const real_t length_squared = b.length_squared();
+    if (length_squared <= 0) {
         return false;
     }
-    const Vector2 unit_a = b / length_a;
-    c = Vector2(c.x * unit_a.x + c.y * unit_a.y, c.y * unit_a.x - c.x * unit_a.y);
-    d = Vector2(d.x * unit_a.x + d.y * unit_a.y, d.y * unit_a.x - d.x * unit_a.y);
+    const auto to_frame = [&](const Vector2 &p_point) {
+        const Vector2 d = p_point - p_from_a;
+        return Vector2(d.x * b.x + d.y * b.y, d.y * b.x - d.x * b.y) / length_squared;
+    };
+    const Vector2 c = to_frame(p_from_b);
+    const Vector2 d = to_frame(p_to_b);
 
     // Both ends of B on the same side of A's line.
     if ((c.y < real_t(-CMP_EPSILON) && d.y < real_t(-CMP_EPSILON)) ||
@@ -128,7 +128,7 @@ bool Geometry2D::segment_intersects_segment(const Vector2 &p_from_a, const Vecto
         return false;
     }
     if (r_result) {
-        *r_result = p_from_a + unit_a * position;
+        *r_result = p_from_a + b * position;
     }
     return true;
 }

@@ -16,7 +16,7 @@ public:
     static bool is_polygon_clockwise(const Vector<Vector2> &p_polygon);
     // Fraction along the segment of its first crossing with the circle, or -1.
     static real_t segment_intersects_circle(const Vector2 &p_from, const Vector2 &p_to, const Vector2 &p_circle_pos,
-                                           real_t p_circle_radius);
+                                            real_t p_circle_radius);
     static bool segment_intersects_segment(const Vector2 &p_from_a, const Vector2 &p_to_a, const Vector2 &p_from_b,
                                            const Vector2 &p_to_b, Vector2 *r_result = nullptr);
     // Three indices per triangle; empty when the polygon cannot be cut.

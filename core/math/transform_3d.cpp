@@ -95,9 +95,8 @@ void Transform3D::set_look_at(const Vector3 &p_eye, const Vector3 &p_target, con
 }
 
 Transform3D Transform3D::interpolate_with(const Transform3D &p_transform, real_t p_weight) const {
-    const Quaternion rotation = basis.get_rotation_quaternion()
-                                    .slerp(p_transform.basis.get_rotation_quaternion(), p_weight)
-                                    .normalized();
+    const Quaternion rotation =
+        basis.get_rotation_quaternion().slerp(p_transform.basis.get_rotation_quaternion(), p_weight).normalized();
     const Vector3 scale = basis.get_scale().lerp(p_transform.basis.get_scale(), p_weight);
     Transform3D result;
     result.basis.set_quaternion_scale(rotation, scale);

@@ -19,8 +19,8 @@ real_t triangulate_side(const Vector2 &p_a, const Vector2 &p_b, const Vector2 &p
 
 } // namespace
 
-bool Triangulate::snip(const Vector<Vector2> &p_contour, int p_u, int p_v, int p_w, int p_n,
-                       const Vector<int> &p_list, bool p_relaxed) {
+bool Triangulate::snip(const Vector<Vector2> &p_contour, int p_u, int p_v, int p_w, int p_n, const Vector<int> &p_list,
+                       bool p_relaxed) {
     const Vector2 *contour = p_contour.ptr();
     const int *list = p_list.ptr();
     const Vector2 &a = contour[list[p_u]];

@@ -28,7 +28,8 @@ TEST(AStarGrid2D, CellPositionsFollowTheShape) {
     EXPECT_TRUE(grid->is_in_boundsv(Vector2i(-5, -5)));
     EXPECT_FALSE(grid->is_in_boundsv(Vector2i(5, 5)));
     EXPECT_EQ(grid->get_point_position(Vector2i(0, 0)), Vector2(0, 0));
-    for (AStarGrid2D::CellShape shape : {AStarGrid2D::CELL_SHAPE_ISOMETRIC_RIGHT, AStarGrid2D::CELL_SHAPE_ISOMETRIC_DOWN}) {
+    for (AStarGrid2D::CellShape shape :
+         {AStarGrid2D::CELL_SHAPE_ISOMETRIC_RIGHT, AStarGrid2D::CELL_SHAPE_ISOMETRIC_DOWN}) {
         grid->set_cell_shape(shape);
         EXPECT_TRUE(grid->is_dirty());
         grid->update();
@@ -135,8 +136,8 @@ TEST(AStarGrid2D, TrivialSolidAndPartialPaths) {
 }
 
 TEST(AStarGrid2D, WeightsHeuristicsAndRegionData) {
-    EXPECT_NEAR(AStarGrid2D::heuristic_cost(AStarGrid2D::HEURISTIC_OCTILE, Vector2i(0, 0), Vector2i(3, 1)),
-                3.41421357f, 1e-6);
+    EXPECT_NEAR(AStarGrid2D::heuristic_cost(AStarGrid2D::HEURISTIC_OCTILE, Vector2i(0, 0), Vector2i(3, 1)), 3.41421357f,
+                1e-6);
     EXPECT_EQ(AStarGrid2D::heuristic_cost(AStarGrid2D::HEURISTIC_CHEBYSHEV, Vector2i(0, 0), Vector2i(3, 1)), 3);
     EXPECT_EQ(AStarGrid2D::heuristic_cost(AStarGrid2D::HEURISTIC_MANHATTAN, Vector2i(0, 0), Vector2i(3, 1)), 4);
     EXPECT_FLOAT_EQ(AStarGrid2D::heuristic_cost(AStarGrid2D::HEURISTIC_EUCLIDEAN, Vector2i(0, 0), Vector2i(3, 1)),
