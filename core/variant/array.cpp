@@ -2,6 +2,7 @@
 
 #include "core/templates/hashfuncs.h"
 #include "core/templates/safe_refcount.h"
+#include "core/templates/sort_array.h"
 #include "core/templates/vector.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/variant.h"
@@ -528,4 +529,354 @@ Array::Array(const Array &p_from, uint32_t p_type, const StringName &p_class_nam
 
 Array::~Array() {
     _unref();
+}
+
+// Searching.
+
+namespace array_detail {
+
+// rfind's start: negative counts from the end; anything outside the array
+// starts at the last element.
+int reverse_search_start(int p_from, int p_size) {
+    if (p_from < 0) {
+        p_from += p_size;
+    }
+    if (p_from < 0 || p_from >= p_size) {
+        p_from = p_size - 1;
+    }
+    return p_from;
+}
+
+// One predicate call of find_custom/rfind_custom: 1 for a match, 0 for none,
+// -1 after a reported failure.
+int predicate_verdict(const Callable &p_callable, const Variant &p_element, const char *p_operation,
+                      bool p_named_return) {
+    const Variant *argument = &p_element;
+    Variant res;
+    Callable::CallError ce;
+    p_callable.callp(&argument, 1, res, ce);
+    const int ret = -1;
+    if (ce.error != Callable::CallError::CALL_OK) {
+        const String message = "Error calling method from '" + String(p_operation) +
+                               "': " + Variant::get_callable_error_text(p_callable, &argument, 1, ce) + ".";
+        if (p_named_return) {
+            ERR_FAIL_V_MSG(ret, message);
+        }
+        ERR_FAIL_V_MSG(-1, message);
+    }
+    const String type_message =
+        "Error on method from '" + String(p_operation) + "': Return type of callable must be boolean.";
+    if (p_named_return) {
+        ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, ret, type_message);
+    }
+    ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, -1, type_message);
+    return res.booleanize() ? 1 : 0;
+}
+
+// The result of one call of a functional operation; false after reporting
+// the failure under the operation's name.
+bool call_with(const Callable &p_callable, const Variant **p_arguments, int p_argcount, Variant &r_result,
+               const char *p_operation, String &r_failure) {
+    Callable::CallError ce;
+    p_callable.callp(p_arguments, p_argcount, r_result, ce);
+    if (ce.error == Callable::CallError::CALL_OK) {
+        return true;
+    }
+    r_failure = "Error calling method from '" + String(p_operation) +
+                "': " + Variant::get_callable_error_text(p_callable, p_arguments, p_argcount, ce) + ".";
+    return false;
+}
+
+struct VariantLessComparator {
+    bool operator()(const Variant &p_left, const Variant &p_right) const {
+        bool valid = false;
+        Variant result;
+        Variant::evaluate(Variant::OP_LESS, p_left, p_right, result, valid);
+        return valid && result.booleanize();
+    }
+};
+
+// The first index whose element is not before the probe (p_before), or the
+// first whose element is after it.
+template <typename Less>
+int binary_search(const Vector<Variant> &p_array, const Variant &p_value, bool p_before, const Less &p_less) {
+    uint32_t lo = 0;
+    uint32_t hi = uint32_t(p_array.size());
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        const bool go_right = p_before ? p_less(p_array[mid], p_value) : !p_less(p_value, p_array[mid]);
+        if (go_right) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return int(lo);
+}
+
+// min() and max(): the first element that no later one beats.
+Variant extreme(const Vector<Variant> &p_array, Variant::Operator p_beats) {
+    if (p_array.is_empty()) {
+        return Variant();
+    }
+    int candidate = 0;
+    for (int i = 1; i < p_array.size(); i++) {
+        bool valid = false;
+        Variant result;
+        Variant::evaluate(p_beats, p_array[i], p_array[candidate], result, valid);
+        if (!valid) {
+            return Variant();
+        }
+        if (result.booleanize()) {
+            candidate = i;
+        }
+    }
+    return p_array[candidate];
+}
+
+} // namespace array_detail
+
+int Array::rfind(const Variant &p_value, int p_from) const {
+    if (_p->array.is_empty()) {
+        return -1;
+    }
+    Variant value = p_value;
+    ERR_FAIL_COND_V(!_p->typed.validate(value, "rfind"), -1);
+    for (int i = array_detail::reverse_search_start(p_from, _p->array.size()); i >= 0; i--) {
+        if (StringLikeVariantComparator::compare(_p->array[i], value)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int Array::find_custom(const Callable &p_callable, int p_from) const {
+    if (p_from < 0 || _p->array.is_empty()) {
+        return -1;
+    }
+    for (int i = p_from; i < _p->array.size(); i++) {
+        const int verdict = array_detail::predicate_verdict(p_callable, _p->array[i], "find_custom", true);
+        if (verdict != 0) {
+            return verdict > 0 ? i : -1;
+        }
+    }
+    return -1;
+}
+
+int Array::rfind_custom(const Callable &p_callable, int p_from) const {
+    if (_p->array.is_empty()) {
+        return -1;
+    }
+    for (int i = array_detail::reverse_search_start(p_from, _p->array.size()); i >= 0; i--) {
+        const int verdict = array_detail::predicate_verdict(p_callable, _p->array[i], "rfind_custom", false);
+        if (verdict != 0) {
+            return verdict > 0 ? i : -1;
+        }
+    }
+    return -1;
+}
+
+int Array::count(const Variant &p_value) const {
+    Variant value = p_value;
+    ERR_FAIL_COND_V(!_p->typed.validate(value, "count"), 0);
+    int amount = 0;
+    for (const Variant &element : _p->array) {
+        if (StringLikeVariantComparator::compare(element, value)) {
+            amount++;
+        }
+    }
+    return amount;
+}
+
+// Ordering.
+
+void Array::sort() {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    SortArray<Variant, array_detail::VariantLessComparator> sorter;
+    sorter.sort(_p->array.ptrw(), _p->array.size());
+}
+
+void Array::sort_custom(const Callable &p_callable) {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    SortArray<Variant, CallableComparator, true> sorter;
+    sorter.compare.func = &p_callable;
+    sorter.sort(_p->array.ptrw(), _p->array.size());
+}
+
+int Array::bsearch(const Variant &p_value, bool p_before) const {
+    Variant value = p_value;
+    ERR_FAIL_COND_V(!_p->typed.validate(value, "binary search"), -1);
+    return array_detail::binary_search(_p->array, value, p_before, array_detail::VariantLessComparator());
+}
+
+int Array::bsearch_custom(const Variant &p_value, const Callable &p_callable, bool p_before) const {
+    Variant value = p_value;
+    ERR_FAIL_COND_V(!_p->typed.validate(value, "custom binary search"), -1);
+    CallableComparator less;
+    less.func = &p_callable;
+    return array_detail::binary_search(_p->array, value, p_before, less);
+}
+
+void Array::reverse() {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    Variant *elements = _p->array.ptrw();
+    const int size = _p->array.size();
+    for (int i = 0; i < size / 2; i++) {
+        SWAP(elements[i], elements[size - 1 - i]);
+    }
+}
+
+Variant Array::min() const {
+    return array_detail::extreme(_p->array, Variant::OP_LESS);
+}
+
+Variant Array::max() const {
+    return array_detail::extreme(_p->array, Variant::OP_GREATER);
+}
+
+// Functional operations.
+
+Array Array::filter(const Callable &p_callable) const {
+    Array kept;
+    kept.resize(_p->array.size());
+    kept._p->typed = _p->typed;
+    Variant *out = kept._p->array.ptrw();
+    int kept_count = 0;
+    for (const Variant &element : _p->array) {
+        const Variant *argument = &element;
+        Variant result;
+        String failure;
+        if (!array_detail::call_with(p_callable, &argument, 1, result, "filter", failure)) {
+            ERR_FAIL_V_MSG(Array(), failure);
+        }
+        if (result.booleanize()) {
+            out[kept_count++] = element;
+        }
+    }
+    kept.resize(kept_count);
+    return kept;
+}
+
+Array Array::map(const Callable &p_callable) const {
+    Array mapped;
+    mapped.resize(_p->array.size());
+    Variant *out = mapped._p->array.ptrw();
+    for (int i = 0; i < _p->array.size(); i++) {
+        const Variant *argument = &_p->array[i];
+        String failure;
+        if (!array_detail::call_with(p_callable, &argument, 1, out[i], "map", failure)) {
+            ERR_FAIL_V_MSG(Array(), failure);
+        }
+    }
+    return mapped;
+}
+
+Variant Array::reduce(const Callable &p_callable, const Variant &p_accum) const {
+    int start = 0;
+    Variant accumulator = p_accum;
+    if (accumulator == Variant() && !_p->array.is_empty()) {
+        accumulator = _p->array[0];
+        start = 1;
+    }
+    for (int i = start; i < _p->array.size(); i++) {
+        const Variant *arguments[] = {&accumulator, &_p->array[i]};
+        Variant result;
+        String failure;
+        if (!array_detail::call_with(p_callable, arguments, 2, result, "reduce", failure)) {
+            ERR_FAIL_V_MSG(Variant(), failure);
+        }
+        accumulator = std::move(result);
+    }
+    return accumulator;
+}
+
+bool Array::any(const Callable &p_callable) const {
+    for (const Variant &element : _p->array) {
+        const Variant *argument = &element;
+        Variant result;
+        String failure;
+        if (!array_detail::call_with(p_callable, &argument, 1, result, "any", failure)) {
+            ERR_FAIL_V_MSG(false, failure);
+        }
+        if (result.booleanize()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Array::all(const Callable &p_callable) const {
+    for (const Variant &element : _p->array) {
+        const Variant *argument = &element;
+        Variant result;
+        String failure;
+        if (!array_detail::call_with(p_callable, &argument, 1, result, "all", failure)) {
+            ERR_FAIL_V_MSG(false, failure);
+        }
+        if (!result.booleanize()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copying.
+
+Array Array::slice(int p_begin, int p_end, int p_step, bool p_deep) const {
+    Array result;
+    result._p->typed = _p->typed;
+    ERR_FAIL_COND_V_MSG(p_step == 0, result, "Slice step cannot be zero.");
+
+    const int64_t size = _p->array.size();
+    if (size == 0 || (p_step < 0 && p_begin < -size) || (p_step > 0 && p_begin >= size)) {
+        return result;
+    }
+    int64_t begin = CLAMP<int64_t>(p_begin, -size, size - 1);
+    if (begin < 0) {
+        begin += size;
+    }
+    int64_t end = CLAMP<int64_t>(p_end, -size - 1, size);
+    if (end < 0) {
+        end += size;
+    }
+    ERR_FAIL_COND_V_MSG(p_step > 0 && begin > end, result, "Slice step is positive, but bounds are decreasing.");
+    ERR_FAIL_COND_V_MSG(p_step < 0 && begin < end, result, "Slice step is negative, but bounds are increasing.");
+
+    const int64_t span = end - begin;
+    const int64_t count = span / p_step + (span % p_step != 0 ? 1 : 0);
+    result.resize(int(count));
+    Variant *out = result._p->array.ptrw();
+    for (int64_t k = 0; k < count; k++) {
+        const Variant &element = _p->array[int(begin + k * p_step)];
+        out[k] = p_deep ? element.duplicate(true) : element;
+    }
+    return result;
+}
+
+Array Array::duplicate(bool p_deep) const {
+    return recursive_duplicate(p_deep, RESOURCE_DEEP_DUPLICATE_NONE, 0);
+}
+
+Array Array::duplicate_deep(ResourceDeepDuplicateMode p_deep_subresources_mode) const {
+    return recursive_duplicate(true, p_deep_subresources_mode, 0);
+}
+
+Array Array::recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_subresources_mode,
+                                 int p_recursion_count) const {
+    Array copy;
+    copy._p->typed = _p->typed;
+    if (p_recursion_count > array_detail::MAX_COMPARE_DEPTH) {
+        ERR_PRINT("Max recursion reached");
+        return copy;
+    }
+    if (!p_deep) {
+        copy._p->array = _p->array;
+        return copy;
+    }
+    copy._p->array.resize(_p->array.size());
+    Variant *out = copy._p->array.ptrw();
+    for (int i = 0; i < _p->array.size(); i++) {
+        out[i] = _p->array[i].recursive_duplicate(true, p_deep_subresources_mode, p_recursion_count + 1);
+    }
+    return copy;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/error/error_list.h"
+#include "core/io/resource_deep_duplicate_mode.h"
 #include "core/templates/span.h"
 
 #include <cstdint>
 #include <initializer_list>
 
 class ArrayPrivate;
+class Callable;
 class StringName;
 class Variant;
 struct ContainerType;
@@ -82,7 +84,34 @@ public:
     // Membership by value, with the String/StringName pairing of dictionary
     // keys.
     int find(const Variant &p_value, int p_from = 0) const;
+    int rfind(const Variant &p_value, int p_from = -1) const;
+    int find_custom(const Callable &p_callable, int p_from = 0) const;
+    int rfind_custom(const Callable &p_callable, int p_from = -1) const;
+    int count(const Variant &p_value) const;
     bool has(const Variant &p_value) const;
+
+    // Ordering; the array is assumed sorted by the same order for bsearch.
+    void sort();
+    void sort_custom(const Callable &p_callable);
+    int bsearch(const Variant &p_value, bool p_before = true) const;
+    int bsearch_custom(const Variant &p_value, const Callable &p_callable, bool p_before = true) const;
+    void reverse();
+
+    Variant min() const;
+    Variant max() const;
+
+    // Functional operations; a failing call reports and stops.
+    Array filter(const Callable &p_callable) const;
+    Array map(const Callable &p_callable) const;
+    Variant reduce(const Callable &p_callable, const Variant &p_accum) const;
+    bool any(const Callable &p_callable) const;
+    bool all(const Callable &p_callable) const;
+
+    Array slice(int p_begin, int p_end = INT32_MAX, int p_step = 1, bool p_deep = false) const;
+    Array duplicate(bool p_deep = false) const;
+    Array duplicate_deep(ResourceDeepDuplicateMode p_deep_subresources_mode = RESOURCE_DEEP_DUPLICATE_ALL) const;
+    Array recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_subresources_mode,
+                              int p_recursion_count) const;
 
     void operator=(const Array &p_array);
 

@@ -379,8 +379,8 @@ bool CallableComparator::operator()(const Variant &p_l, const Variant &p_r) cons
     const Variant *pair[2] = {&p_l, &p_r};
     Callable::CallError err;
     Variant verdict;
-    func.callp(pair, 2, verdict, err);
+    func->callp(pair, 2, verdict, err);
     ERR_FAIL_COND_V_MSG(err.error != Callable::CallError::CALL_OK, false,
-                        "Error calling compare method: " + Variant::get_callable_error_text(func, pair, 2, err));
+                        "Error calling compare method: " + Variant::get_callable_error_text(*func, pair, 2, err));
     return verdict.booleanize();
 }

@@ -70,6 +70,12 @@ public:
     Variant callv(const Array &p_arguments) const;
     Error rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const;
 
+    // Adapters: bound values appended after the caller's arguments, or the
+    // caller's last arguments dropped.
+    Callable bindp(const Variant **p_arguments, int p_argcount) const;
+    Callable bindv(const Array &p_arguments) const;
+    Callable unbind(int p_argcount) const;
+
     bool is_null() const { return method_name == StringName() && target_id == 0; }
     bool is_custom() const { return method_name == StringName() && custom_callable != nullptr; }
     bool is_standard() const { return method_name != StringName(); }
@@ -151,9 +157,10 @@ public:
     operator String() const;
 };
 
-// Orders two values through a user callable, for custom sorts.
+// Orders two values through a user callable, for custom sorts; a failing
+// call reports and counts as false.
 struct CallableComparator {
-    const Callable &func;
+    const Callable *func = nullptr;
 
     bool operator()(const Variant &p_l, const Variant &p_r) const;
 };

@@ -236,6 +236,103 @@ void Dictionary::assign(const Dictionary &p_dictionary) {
     }
 }
 
+void Dictionary::merge(const Dictionary &p_dictionary, bool p_overwrite) {
+    ERR_FAIL_COND_MSG(_p->read_only, "Dictionary is in read-only state.");
+    if (p_dictionary._p == _p) {
+        return;
+    }
+    for (const KeyValue<Variant, Variant> &entry : p_dictionary._p->variant_map) {
+        Variant key = entry.key;
+        Variant value = entry.value;
+        ERR_FAIL_COND(!_p->typed_key.validate(key, "merge"));
+        ERR_FAIL_COND(!_p->typed_value.validate(value, "merge"));
+        if (p_overwrite || !has(key)) {
+            operator[](key) = value;
+        }
+    }
+}
+
+Dictionary Dictionary::merged(const Dictionary &p_dictionary, bool p_overwrite) const {
+    Dictionary result = recursive_duplicate(false, RESOURCE_DEEP_DUPLICATE_NONE, 0);
+    result.merge(p_dictionary, p_overwrite);
+    return result;
+}
+
+bool Dictionary::has_all(const Array &p_keys) const {
+    for (int i = 0; i < p_keys.size(); i++) {
+        Variant key = p_keys[i];
+        ERR_FAIL_COND_V(!_p->typed_key.validate(key, "use 'has_all'"), false);
+        if (!_p->variant_map.has(key)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const Variant *Dictionary::next(const Variant *p_key) const {
+    if (p_key == nullptr) {
+        return _p->variant_map.is_empty() ? nullptr : &_p->variant_map.begin()->key;
+    }
+    Variant key = *p_key;
+    ERR_FAIL_COND_V(!_p->typed_key.validate(key, "next"), nullptr);
+    dictionary_detail::VariantMap::ConstIterator it = _p->variant_map.find(key);
+    if (it == _p->variant_map.end()) {
+        return nullptr;
+    }
+    ++it;
+    return it == _p->variant_map.end() ? nullptr : &it->key;
+}
+
+namespace dictionary_detail {
+
+// Key order of sort(): the less-than operator, false where it is not defined.
+struct KeyLessComparator {
+    bool compare(const Variant &p_left, const Variant &p_right) const {
+        bool valid = false;
+        Variant result;
+        Variant::evaluate(Variant::OP_LESS, p_left, p_right, result, valid);
+        return valid && result.booleanize();
+    }
+};
+
+} // namespace dictionary_detail
+
+void Dictionary::sort() {
+    ERR_FAIL_COND_MSG(_p->read_only, "Dictionary is in read-only state.");
+    _p->variant_map.sort<dictionary_detail::KeyLessComparator>();
+}
+
+Dictionary Dictionary::duplicate(bool p_deep) const {
+    return recursive_duplicate(p_deep, RESOURCE_DEEP_DUPLICATE_NONE, 0);
+}
+
+Dictionary Dictionary::duplicate_deep(ResourceDeepDuplicateMode p_deep_subresources_mode) const {
+    return recursive_duplicate(true, p_deep_subresources_mode, 0);
+}
+
+Dictionary Dictionary::recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_subresources_mode,
+                                           int p_recursion_count) const {
+    Dictionary copy;
+    copy._p->typed_key = _p->typed_key;
+    copy._p->typed_value = _p->typed_value;
+    if (p_recursion_count > dictionary_detail::MAX_COMPARE_DEPTH) {
+        ERR_PRINT("Max recursion reached");
+        return copy;
+    }
+    copy.reserve(size());
+    for (const KeyValue<Variant, Variant> &entry : _p->variant_map) {
+        if (p_deep) {
+            const Variant value =
+                entry.value.recursive_duplicate(true, p_deep_subresources_mode, p_recursion_count + 1);
+            const Variant key = entry.key.recursive_duplicate(true, p_deep_subresources_mode, p_recursion_count + 1);
+            copy[key] = value;
+        } else {
+            copy[entry.key] = entry.value;
+        }
+    }
+    return copy;
+}
+
 uint64_t Dictionary::id() const {
     return uint64_t(uintptr_t(_p));
 }

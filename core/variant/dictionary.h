@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/io/resource_deep_duplicate_mode.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/pair.h"
 
@@ -74,6 +75,18 @@ public:
 
     Array keys() const;
     Array values() const;
+
+    // Whole-container operations.
+    void merge(const Dictionary &p_dictionary, bool p_overwrite = false);
+    Dictionary merged(const Dictionary &p_dictionary, bool p_overwrite = false) const;
+    bool has_all(const Array &p_keys) const;
+    // The key stored after p_key (the first key for null), or null.
+    const Variant *next(const Variant *p_key = nullptr) const;
+    void sort();
+    Dictionary duplicate(bool p_deep = false) const;
+    Dictionary duplicate_deep(ResourceDeepDuplicateMode p_deep_subresources_mode = RESOURCE_DEEP_DUPLICATE_ALL) const;
+    Dictionary recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_subresources_mode,
+                                   int p_recursion_count) const;
 
     void set_typed(uint32_t p_key_type, const StringName &p_key_class_name, const Variant &p_key_script,
                    uint32_t p_value_type, const StringName &p_value_class_name, const Variant &p_value_script);

@@ -483,6 +483,11 @@ public:
     uint32_t hash() const;
     uint32_t recursive_hash(int p_recursion_count) const;
 
+    // An independent copy; deep copies containers (and resources by mode).
+    Variant duplicate(bool p_deep = false) const;
+    Variant recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_subresources_mode,
+                                int p_recursion_count) const;
+
     // Text form.
     String stringify(int p_recursion_count = 0) const;
     static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount,

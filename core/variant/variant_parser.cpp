@@ -127,6 +127,14 @@ bool read_escape(VariantParser::Stream *p_stream, char32_t &r_char, String &r_er
     }
     int hex_digits = 0;
     switch (selector) {
+        // BEL and VT too: the writer escapes them in names, paths and
+        // string arrays, and they must read back as themselves.
+        case 'a':
+            r_char = 0x07;
+            return true;
+        case 'v':
+            r_char = 0x0b;
+            return true;
         case 'b':
             r_char = 0x08;
             return true;

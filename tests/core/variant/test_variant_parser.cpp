@@ -121,6 +121,8 @@ TEST(VariantParserTokens, StringsEscapesAndErrors) {
         {"\"\\ud83d\\ude00\"", "\xf0\x9f\x98\x80", ""},
         {"\"\\U01F600\"", "\xf0\x9f\x98\x80", ""},
         {"\"a\\tb\\\"c\\\\\"", "a\tb\"c\\", ""},
+        // The writer's escapes for BEL and VT read back as those characters.
+        {"\"\\a\\v\"", "\a\v", ""},
         {"\"\\ud83dx\"", nullptr, "Invalid UTF-16 sequence in string, unpaired lead surrogate"},
         {"\"\\ude00\"", nullptr, "Invalid UTF-16 sequence in string, unpaired trail surrogate"},
         {"\"\\ud83d\\ud83d\"", nullptr, "Invalid UTF-16 sequence in string, unpaired lead surrogate"},
@@ -653,6 +655,10 @@ TEST(VariantWriter, WrittenValuesReadBackEqual) {
         Vector<uint8_t>({0, 127, 255}),
         Vector<double>({0.1, 1e-300}),
         Vector<float>({0.1f}),
+        // Found by fuzzing: BEL and VT inside names and paths.
+        NodePath("a2/b:odeP\\\\ath\a\a\a(/2ab"),
+        StringName("\a\v"),
+        Vector<String>({"\a", "\v"}),
     };
     for (const Variant &value : values) {
         for (bool compat : {true, false}) {
