@@ -4,6 +4,9 @@
 #include "core/math/triangulate.h"
 #include "core/templates/local_vector.h"
 
+#include <polyclipping/clipper.hpp>
+#include <polypartition.h>
+
 namespace {
 
 // Twice the signed area of o, a, b: positive for a counter-clockwise turn.
@@ -258,4 +261,193 @@ void Geometry2D::make_atlas(const Vector<Vector2i> &p_rects, Vector<Vector2i> &r
         r_result.write[placement.index] = placement.position;
     }
     r_size = Vector2i(best.used_width, best.used_height);
+}
+
+namespace {
+
+// The clipping library works on integers: coordinates are scaled to keep
+// the given number of decimal places.
+struct Geometry2DClipperScale {
+    double factor;
+
+    explicit Geometry2DClipperScale(int p_decimals) : factor(std::pow(10.0, p_decimals)) {}
+
+    ClipperLib::Path to_path(const Vector<Vector2> &p_points) const {
+        ClipperLib::Path path;
+        path.reserve(size_t(p_points.size()));
+        for (int i = 0; i < p_points.size(); i++) {
+            path.emplace_back(ClipperLib::cInt(std::llround(double(p_points[i].x) * factor)),
+                              ClipperLib::cInt(std::llround(double(p_points[i].y) * factor)));
+        }
+        return path;
+    }
+
+    Vector<Vector2> from_path(const ClipperLib::Path &p_path) const {
+        Vector<Vector2> points;
+        points.resize(int(p_path.size()));
+        Vector2 *out = points.ptrw();
+        for (size_t i = 0; i < p_path.size(); i++) {
+            out[i] = Vector2(real_t(double(p_path[i].X) / factor), real_t(double(p_path[i].Y) / factor));
+        }
+        return points;
+    }
+
+    Vector<Vector<Vector2>> from_paths(const ClipperLib::Paths &p_paths) const {
+        Vector<Vector<Vector2>> polygons;
+        for (const ClipperLib::Path &path : p_paths) {
+            polygons.push_back(from_path(path));
+        }
+        return polygons;
+    }
+};
+
+constexpr int GEOMETRY_2D_CLIP_DECIMALS = 5;
+
+ClipperLib::ClipType geometry_2d_clip_type(Geometry2D::PolyBooleanOperation p_op) {
+    switch (p_op) {
+        case Geometry2D::OPERATION_DIFFERENCE:
+            return ClipperLib::ctDifference;
+        case Geometry2D::OPERATION_INTERSECTION:
+            return ClipperLib::ctIntersection;
+        case Geometry2D::OPERATION_XOR:
+            return ClipperLib::ctXor;
+        case Geometry2D::OPERATION_UNION:
+            break;
+    }
+    return ClipperLib::ctUnion;
+}
+
+ClipperLib::JoinType geometry_2d_join_type(Geometry2D::PolyJoinType p_join) {
+    switch (p_join) {
+        case Geometry2D::JOIN_ROUND:
+            return ClipperLib::jtRound;
+        case Geometry2D::JOIN_MITER:
+            return ClipperLib::jtMiter;
+        case Geometry2D::JOIN_SQUARE:
+            break;
+    }
+    return ClipperLib::jtSquare;
+}
+
+ClipperLib::EndType geometry_2d_end_type(Geometry2D::PolyEndType p_end) {
+    switch (p_end) {
+        case Geometry2D::END_JOINED:
+            return ClipperLib::etClosedLine;
+        case Geometry2D::END_BUTT:
+            return ClipperLib::etOpenButt;
+        case Geometry2D::END_SQUARE:
+            return ClipperLib::etOpenSquare;
+        case Geometry2D::END_ROUND:
+            return ClipperLib::etOpenRound;
+        case Geometry2D::END_POLYGON:
+            break;
+    }
+    return ClipperLib::etClosedPolygon;
+}
+
+} // namespace
+
+Vector<Vector<Vector2>> Geometry2D::_polypaths_do_operation(PolyBooleanOperation p_op,
+                                                            const Vector<Vector2> &p_polypath_a,
+                                                            const Vector<Vector2> &p_polypath_b, bool p_is_a_open) {
+    const Geometry2DClipperScale scale(GEOMETRY_2D_CLIP_DECIMALS);
+    ClipperLib::Clipper clipper;
+    // Collinear vertices disappear from the results.
+    clipper.PreserveCollinear(false);
+    ClipperLib::Paths solution;
+    try {
+        clipper.AddPath(scale.to_path(p_polypath_a), ClipperLib::ptSubject, !p_is_a_open);
+        clipper.AddPath(scale.to_path(p_polypath_b), ClipperLib::ptClip, true);
+        if (p_is_a_open) {
+            ClipperLib::PolyTree tree;
+            if (clipper.Execute(geometry_2d_clip_type(p_op), tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
+                ClipperLib::OpenPathsFromPolyTree(tree, solution);
+            }
+        } else {
+            clipper.Execute(geometry_2d_clip_type(p_op), solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        }
+    } catch (const ClipperLib::clipperException &) {
+        // Coordinates beyond the library's range: no result.
+        return Vector<Vector<Vector2>>();
+    }
+    return scale.from_paths(solution);
+}
+
+Vector<Vector<Vector2>> Geometry2D::_polypath_offset(const Vector<Vector2> &p_polypath, real_t p_delta,
+                                                     PolyJoinType p_join_type, PolyEndType p_end_type) {
+    const Geometry2DClipperScale scale(GEOMETRY_2D_CLIP_DECIMALS);
+    ClipperLib::ClipperOffset offset(2.0, 0.25 * scale.factor);
+    ClipperLib::Paths solution;
+    try {
+        offset.AddPath(scale.to_path(p_polypath), geometry_2d_join_type(p_join_type), geometry_2d_end_type(p_end_type));
+        offset.Execute(solution, double(p_delta) * scale.factor);
+    } catch (const ClipperLib::clipperException &) {
+        return Vector<Vector<Vector2>>();
+    }
+    return scale.from_paths(solution);
+}
+
+void Geometry2D::merge_many_polygons(const Vector<Vector<Vector2>> &p_polygons, Vector<Vector<Vector2>> &r_out_polygons,
+                                     Vector<Vector<Vector2>> &r_out_holes) {
+    const Geometry2DClipperScale scale(2);
+    ClipperLib::Paths subjects;
+    for (int i = 0; i < p_polygons.size(); i++) {
+        subjects.push_back(scale.to_path(p_polygons[i]));
+    }
+    ClipperLib::Paths solution;
+    try {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
+        clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    } catch (const ClipperLib::clipperException &) {
+        return;
+    }
+    // Vertices within 0.01 of the line through their neighbours go away.
+    ClipperLib::CleanPolygons(solution, 0.01 * scale.factor);
+    for (const ClipperLib::Path &path : solution) {
+        (ClipperLib::Area(path) >= 0 ? r_out_polygons : r_out_holes).push_back(scale.from_path(path));
+    }
+}
+
+namespace {
+
+TPPLPoly geometry_2d_partition_poly(const Vector<Vector2> &p_points, TPPLOrientation p_orientation, bool p_hole) {
+    TPPLPoly poly;
+    poly.Init(p_points.size());
+    for (int i = 0; i < p_points.size(); i++) {
+        poly[i] = TPPLPoint{p_points[i].x, p_points[i].y};
+    }
+    poly.SetOrientation(p_orientation);
+    poly.SetHole(p_hole);
+    return poly;
+}
+
+} // namespace
+
+Vector<Vector<Vector2>> Geometry2D::decompose_many_polygons_in_convex(const Vector<Vector<Vector2>> &p_polygons,
+                                                                      const Vector<Vector<Vector2>> &p_holes) {
+    TPPLPolyList input;
+    for (int i = 0; i < p_polygons.size(); i++) {
+        input.push_back(geometry_2d_partition_poly(p_polygons[i], TPPL_ORIENTATION_CCW, false));
+    }
+    for (int i = 0; i < p_holes.size(); i++) {
+        input.push_back(geometry_2d_partition_poly(p_holes[i], TPPL_ORIENTATION_CW, true));
+    }
+    TPPLPolyList parts;
+    TPPLPartition partition;
+    if (!partition.ConvexPartition_HM(&input, &parts)) {
+        ERR_PRINT("Convex decomposing failed!");
+        return Vector<Vector<Vector2>>();
+    }
+    Vector<Vector<Vector2>> pieces;
+    for (const TPPLPoly &part : parts) {
+        Vector<Vector2> piece;
+        piece.resize(part.GetNumPoints());
+        Vector2 *out = piece.ptrw();
+        for (int i = 0; i < part.GetNumPoints(); i++) {
+            out[i] = Vector2(part[i].x, part[i].y);
+        }
+        pieces.push_back(piece);
+    }
+    return pieces;
 }

@@ -8,6 +8,74 @@
 // 2D geometry functions shared by the engine and the script-facing Geometry2D.
 class Geometry2D {
 public:
+    enum PolyBooleanOperation {
+        OPERATION_UNION,
+        OPERATION_DIFFERENCE,
+        OPERATION_INTERSECTION,
+        OPERATION_XOR,
+    };
+    enum PolyJoinType {
+        JOIN_SQUARE,
+        JOIN_ROUND,
+        JOIN_MITER,
+    };
+    enum PolyEndType {
+        END_POLYGON,
+        END_JOINED,
+        END_BUTT,
+        END_SQUARE,
+        END_ROUND,
+    };
+
+    // Boolean operation of path A against path B; with an open A only the
+    // polylines of the result are returned. Even-odd fill.
+    static Vector<Vector<Vector2>> _polypaths_do_operation(PolyBooleanOperation p_op,
+                                                           const Vector<Vector2> &p_polypath_a,
+                                                           const Vector<Vector2> &p_polypath_b,
+                                                           bool p_is_a_open = false);
+    static Vector<Vector<Vector2>> _polypath_offset(const Vector<Vector2> &p_polypath, real_t p_delta,
+                                                    PolyJoinType p_join_type, PolyEndType p_end_type);
+
+    static Vector<Vector<Vector2>> merge_polygons(const Vector<Vector2> &p_a, const Vector<Vector2> &p_b) {
+        return _polypaths_do_operation(OPERATION_UNION, p_a, p_b);
+    }
+    static Vector<Vector<Vector2>> clip_polygons(const Vector<Vector2> &p_a, const Vector<Vector2> &p_b) {
+        return _polypaths_do_operation(OPERATION_DIFFERENCE, p_a, p_b);
+    }
+    static Vector<Vector<Vector2>> intersect_polygons(const Vector<Vector2> &p_a, const Vector<Vector2> &p_b) {
+        return _polypaths_do_operation(OPERATION_INTERSECTION, p_a, p_b);
+    }
+    static Vector<Vector<Vector2>> exclude_polygons(const Vector<Vector2> &p_a, const Vector<Vector2> &p_b) {
+        return _polypaths_do_operation(OPERATION_XOR, p_a, p_b);
+    }
+    static Vector<Vector<Vector2>> clip_polyline_with_polygon(const Vector<Vector2> &p_polyline,
+                                                              const Vector<Vector2> &p_polygon) {
+        return _polypaths_do_operation(OPERATION_DIFFERENCE, p_polyline, p_polygon, true);
+    }
+    static Vector<Vector<Vector2>> intersect_polyline_with_polygon(const Vector<Vector2> &p_polyline,
+                                                                   const Vector<Vector2> &p_polygon) {
+        return _polypaths_do_operation(OPERATION_INTERSECTION, p_polyline, p_polygon, true);
+    }
+    static Vector<Vector<Vector2>> offset_polygon(const Vector<Vector2> &p_polygon, real_t p_delta,
+                                                  PolyJoinType p_join_type) {
+        return _polypath_offset(p_polygon, p_delta, p_join_type, END_POLYGON);
+    }
+    static Vector<Vector<Vector2>> offset_polyline(const Vector<Vector2> &p_polyline, real_t p_delta,
+                                                   PolyJoinType p_join_type, PolyEndType p_end_type) {
+        return _polypath_offset(p_polyline, p_delta, p_join_type, p_end_type);
+    }
+    // Convex pieces covering the polygons less the holes; empty on failure.
+    static Vector<Vector<Vector2>> decompose_many_polygons_in_convex(const Vector<Vector<Vector2>> &p_polygons,
+                                                                     const Vector<Vector<Vector2>> &p_holes);
+    static Vector<Vector<Vector2>> decompose_polygon_in_convex(const Vector<Vector2> &p_polygon) {
+        Vector<Vector<Vector2>> polygons;
+        polygons.push_back(p_polygon);
+        return decompose_many_polygons_in_convex(polygons, Vector<Vector<Vector2>>());
+    }
+    // Appends the outlines of the union to r_out_polygons and its holes to r_out_holes.
+    static void merge_many_polygons(const Vector<Vector<Vector2>> &p_polygons, Vector<Vector<Vector2>> &r_out_polygons,
+                                    Vector<Vector<Vector2>> &r_out_holes);
+
     // Monotone chain over the sorted points, collinear points dropped; the
     // first hull point is repeated at the end.
     static Vector<Vector2> convex_hull(Vector<Vector2> p_points);
