@@ -2,6 +2,7 @@
 
 #include "core/crypto/crypto_core.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/file_access_patched.h"
 #include "core/io/path_text.h"
 #include "core/os/os.h"
 #include "core/templates/hashfuncs.h"
@@ -320,8 +321,20 @@ bool PackedSourcePCK::try_open_pack(const String &p_path, bool p_replace_files, 
     }
 
     Vector<PackDirectoryEntry> entries;
-    ERR_FAIL_COND_V_MSG(!pack_read_directory(dir, file_count, entries), false,
-                        "Pack directory of '" + p_path + "' is truncated or corrupt.");
+    bool complete = pack_read_directory(dir, file_count, entries);
+    // Every file of a plain pack must lie inside it.
+    const uint64_t pack_length = f->get_length();
+    for (int i = 0; complete && !(pack_flags & PACK_SPARSE_BUNDLE) && i < entries.size(); i++) {
+        const PackDirectoryEntry &entry = entries[i];
+        if (entry.flags & PACK_FILE_REMOVAL) {
+            continue;
+        }
+        const uint64_t stored =
+            (entry.flags & PACK_FILE_ENCRYPTED) ? 40 + ((entry.size + 15) & ~uint64_t(15)) : entry.size;
+        complete = file_base <= pack_length && entry.offset <= pack_length - file_base &&
+                   stored <= pack_length - file_base - entry.offset && entry.size <= stored;
+    }
+    ERR_FAIL_COND_V_MSG(!complete, false, "Pack directory of '" + p_path + "' is truncated or corrupt.");
 
     PackedData *packs = PackedData::get_singleton();
     for (const PackDirectoryEntry &entry : entries) {
@@ -337,7 +350,15 @@ bool PackedSourcePCK::try_open_pack(const String &p_path, bool p_replace_files, 
 }
 
 Ref<FileAccess> PackedSourcePCK::get_file(const String &p_path, PackedData::PackedFile *p_file) {
-    return memnew(FileAccessPack(p_path, *p_file));
+    Ref<FileAccess> file = memnew(FileAccessPack(p_path, *p_file));
+    if (PackedData::get_singleton()->has_delta_patches(p_path)) {
+        Ref<FileAccessPatched> patched;
+        patched.instantiate();
+        const Error err = patched->open_custom(file);
+        ERR_FAIL_COND_V(err != OK, Ref<FileAccess>());
+        return patched;
+    }
+    return file;
 }
 
 // The resource directory as a pack.
@@ -443,12 +464,18 @@ uint64_t FileAccessPack::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
         eof = true;
         to_read = int64_t(pf.size) - int64_t(pos);
     }
-    pos += uint64_t(to_read > 0 ? to_read : 0);
     if (to_read <= 0) {
         return 0;
     }
-    f->get_buffer(p_dst, uint64_t(to_read));
-    return uint64_t(to_read);
+    // Count what the pack really delivered: a pack cut short must not pass
+    // unread bytes off as content.
+    const uint64_t got = f->get_buffer(p_dst, uint64_t(to_read));
+    const uint64_t delivered = got > uint64_t(to_read) ? 0 : got;
+    pos += delivered;
+    if (delivered < uint64_t(to_read)) {
+        eof = true;
+    }
+    return delivered;
 }
 
 void FileAccessPack::set_big_endian(bool p_big_endian) {

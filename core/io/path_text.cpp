@@ -1,5 +1,6 @@
 #include "core/io/path_text.h"
 
+#include "core/bind/time.h"
 #include "core/os/os.h"
 
 #include <cstdio>
@@ -305,6 +306,9 @@ bool is_valid_filename(const String &p_name) {
 }
 
 String local_datetime_text() {
+    if (const Time *time = Time::get_singleton()) {
+        return time->get_datetime_string_from_system(false, false);
+    }
     const OS *os = OS::get_singleton();
     if (!os) {
         return String();

@@ -1,6 +1,6 @@
 #include "core/math/a_star.h"
 
-#include "core/math/a_star_open_list.h"
+#include "core/math/a_star_search.h"
 
 #include "core/variant/vformat.h"
 
@@ -260,7 +260,6 @@ template <typename Costs>
 bool AStar3D::_solve(Point *p_begin, Point *p_end, bool p_allow_partial_path, Costs &p_costs) {
     best_reached_point = nullptr;
     const uint64_t pass = ++search_pass;
-
     if (!p_begin->enabled) {
         return false;
     }
@@ -271,57 +270,20 @@ bool AStar3D::_solve(Point *p_begin, Point *p_end, bool p_allow_partial_path, Co
         return false;
     }
 
-    AStarOpenList<Point> open_list;
-    p_begin->g_score = 0;
-    p_begin->f_score = p_costs._estimate_cost(p_begin->id, p_end->id);
-    p_begin->partial_g_score = 0;
-    p_begin->end_estimate = p_costs._estimate_cost(p_begin->id, p_end->id);
-    open_list.push(p_begin);
-
-    while (!open_list.is_empty()) {
-        Point *p = open_list.top();
-        if (best_reached_point == nullptr || best_reached_point->end_estimate > p->end_estimate ||
-            (best_reached_point->end_estimate >= p->end_estimate &&
-             best_reached_point->partial_g_score > p->partial_g_score)) {
-            best_reached_point = p;
-        }
-        if (p == p_end) {
-            return true;
-        }
-        open_list.pop();
-        p->closed_mark = pass;
-
-        for (const KeyValue<int64_t, Point *> &link : p->neighbors) {
-            Point *e = link.value;
-            if (!e->enabled || e->closed_mark == pass) {
+    const auto estimate = [&](Point *p_point) { return p_costs._estimate_cost(p_point->id, p_end->id); };
+    const auto expand = [&](Point *p_point, const auto &p_visit) {
+        for (const KeyValue<int64_t, Point *> &link : p_point->neighbors) {
+            Point *next = link.value;
+            if (!next->enabled || next->closed_mark == pass) {
                 continue;
             }
-            if (neighbor_filter_enabled && p_costs._filter_neighbor(p->id, e->id)) {
+            if (neighbor_filter_enabled && p_costs._filter_neighbor(p_point->id, next->id)) {
                 continue;
             }
-            const real_t tentative = p->g_score + p_costs._compute_cost(p->id, e->id) * e->weight_scale;
-            bool reopened = false;
-            if (e->open_mark != pass) {
-                e->open_mark = pass;
-            } else if (tentative >= e->g_score) {
-                continue;
-            } else {
-                reopened = true;
-            }
-
-            e->came_from = p;
-            e->g_score = tentative;
-            e->f_score = tentative + p_costs._estimate_cost(e->id, p_end->id);
-            e->partial_g_score = tentative;
-            e->end_estimate = e->f_score - e->g_score;
-            if (reopened) {
-                open_list.update(e);
-            } else {
-                open_list.push(e);
-            }
+            p_visit(next, p_costs._compute_cost(p_point->id, next->id) * next->weight_scale);
         }
-    }
-    return false;
+    };
+    return a_star_search(p_begin, p_end, pass, best_reached_point, estimate, expand);
 }
 
 real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
@@ -347,25 +309,14 @@ bool AStar3D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) {
 template <typename Costs>
 LocalVector<AStar3D::Point *> AStar3D::_find_path(Point *p_begin, Point *p_end, bool p_allow_partial_path,
                                                   Costs &p_costs) {
-    LocalVector<Point *> path;
     Point *end = p_end;
     if (!_solve(p_begin, p_end, p_allow_partial_path, p_costs)) {
         if (!p_allow_partial_path || best_reached_point == nullptr) {
-            return path;
+            return LocalVector<Point *>();
         }
         end = best_reached_point;
     }
-    uint32_t count = 1;
-    for (Point *p = end; p != p_begin; p = p->came_from) {
-        count++;
-    }
-    path.resize(count);
-    Point *p = end;
-    for (uint32_t i = count; i-- > 0;) {
-        path[i] = p;
-        p = p->came_from;
-    }
-    return path;
+    return a_star_collect_path(p_begin, end);
 }
 
 Vector<Vector3> AStar3D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
@@ -441,19 +392,11 @@ Vector2 AStar2D::get_closest_position_in_segment(const Vector2 &p_point) const {
 }
 
 real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
-    AStar3D::Point **from_entry = astar.points.getptr(p_from_id);
-    ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't estimate cost. Point with id: %d doesn't exist.", p_from_id));
-    AStar3D::Point **end_entry = astar.points.getptr(p_end_id);
-    ERR_FAIL_COND_V_MSG(!end_entry, 0, vformat("Can't estimate cost. Point with id: %d doesn't exist.", p_end_id));
-    return (*from_entry)->position.distance_to((*end_entry)->position);
+    return astar.AStar3D::_estimate_cost(p_from_id, p_end_id);
 }
 
 real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) {
-    AStar3D::Point **from_entry = astar.points.getptr(p_from_id);
-    ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't compute cost. Point with id: %d doesn't exist.", p_from_id));
-    AStar3D::Point **to_entry = astar.points.getptr(p_to_id);
-    ERR_FAIL_COND_V_MSG(!to_entry, 0, vformat("Can't compute cost. Point with id: %d doesn't exist.", p_to_id));
-    return (*from_entry)->position.distance_to((*to_entry)->position);
+    return astar.AStar3D::_compute_cost(p_from_id, p_to_id);
 }
 
 bool AStar2D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) {

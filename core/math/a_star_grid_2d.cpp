@@ -1,6 +1,6 @@
 #include "core/math/a_star_grid_2d.h"
 
-#include "core/math/a_star_open_list.h"
+#include "core/math/a_star_search.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/vformat.h"
 
@@ -416,7 +416,6 @@ AStarGrid2D::Point *AStarGrid2D::_jump(Point *p_from, Point *p_to) {
 bool AStarGrid2D::_solve(Point *p_begin, Point *p_end, bool p_allow_partial_path) {
     closest_point = nullptr;
     const uint64_t pass = ++search_pass;
-
     if (!_is_walkable(p_begin->id.x, p_begin->id.y)) {
         return false;
     }
@@ -426,91 +425,44 @@ bool AStarGrid2D::_solve(Point *p_begin, Point *p_end, bool p_allow_partial_path
     if (!_is_walkable(p_end->id.x, p_end->id.y) && !p_allow_partial_path) {
         return false;
     }
-
-    AStarOpenList<Point> open_list;
-    LocalVector<Point *> nbors;
-    p_begin->g_score = 0;
-    p_begin->f_score = _estimate_cost(p_begin->id, p_end->id);
-    p_begin->partial_g_score = 0;
-    p_begin->end_estimate = _estimate_cost(p_begin->id, p_end->id);
-    open_list.push(p_begin);
     end_point = p_end;
 
-    while (!open_list.is_empty()) {
-        Point *p = open_list.top();
-        if (closest_point == nullptr || closest_point->end_estimate > p->end_estimate ||
-            (closest_point->end_estimate == p->end_estimate && closest_point->partial_g_score > p->partial_g_score)) {
-            closest_point = p;
-        }
-        if (p == p_end) {
-            return true;
-        }
-        open_list.pop();
-        p->closed_mark = pass;
-        _get_nbors(p, nbors);
-
+    LocalVector<Point *> nbors;
+    const auto estimate = [&](Point *p_point) { return _estimate_cost(p_point->id, p_end->id); };
+    const auto expand = [&](Point *p_point, const auto &p_visit) {
+        _get_nbors(p_point, nbors);
         for (Point *candidate : nbors) {
-            Point *e = candidate;
+            Point *next = candidate;
             real_t weight = 1.0f;
             if (jumping_enabled) {
-                e = _jump(p, e);
-                if (e == nullptr || e->closed_mark == pass) {
+                // A jump costs the distance between its ends, whatever the weights.
+                next = _jump(p_point, candidate);
+                if (next == nullptr || next->closed_mark == pass) {
                     continue;
                 }
             } else {
-                if (!_is_walkable(e->id.x, e->id.y) || e->closed_mark == pass) {
+                if (!_is_walkable(next->id.x, next->id.y) || next->closed_mark == pass) {
                     continue;
                 }
-                weight = e->weight_scale;
+                weight = next->weight_scale;
             }
-
-            const real_t tentative = p->g_score + _compute_cost(p->id, e->id) * weight;
-            bool improved = false;
-            if (e->open_mark != pass) {
-                e->open_mark = pass;
-            } else if (tentative >= e->g_score) {
-                continue;
-            } else {
-                improved = true;
-            }
-
-            e->came_from = p;
-            e->g_score = tentative;
-            e->f_score = tentative + _estimate_cost(e->id, p_end->id);
-            e->partial_g_score = tentative;
-            e->end_estimate = e->f_score - e->g_score;
-            if (improved) {
-                open_list.update(e);
-            } else {
-                open_list.push(e);
-            }
+            p_visit(next, _compute_cost(p_point->id, next->id) * weight);
         }
-    }
-    return false;
+    };
+    return a_star_search(p_begin, p_end, pass, closest_point, estimate, expand);
 }
 
 LocalVector<AStarGrid2D::Point *> AStarGrid2D::_find_path(const Vector2i &p_from_id, const Vector2i &p_to_id,
                                                           bool p_allow_partial_path) {
-    LocalVector<Point *> path;
     Point *begin = _get_point(p_from_id.x, p_from_id.y);
     Point *end = _get_point(p_to_id.x, p_to_id.y);
     if (!_solve(begin, end, p_allow_partial_path)) {
         if (!p_allow_partial_path || closest_point == nullptr) {
-            return path;
+            return LocalVector<Point *>();
         }
         end = closest_point;
     }
-    uint32_t count = 1;
-    for (Point *p = end; p != begin; p = p->came_from) {
-        count++;
-    }
-    path.resize(count);
-    Point *p = end;
-    for (uint32_t i = count; i-- > 0;) {
-        path[i] = p;
-        p = p->came_from;
-    }
-    return path;
+    return a_star_collect_path(begin, end);
 }
 
 Vector<Vector2> AStarGrid2D::get_point_path(const Vector2i &p_from_id, const Vector2i &p_to_id,

@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/math/plane.h"
+#include "core/math/segment_slab_clip.h"
 #include "core/string/ustring.h"
 #include "core/variant/variant.h"
 
@@ -90,54 +91,18 @@ bool AABB::find_intersects_ray(const Vector3 &p_from, const Vector3 &p_dir, bool
 
 bool AABB::intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector3 *r_intersection_point,
                               Vector3 *r_normal) const {
-    real_t min = 0, max = 1;
-    int axis = 0;
-    real_t sign = 0;
-
-    for (int i = 0; i < 3; i++) {
-        const real_t seg_from = p_from[i];
-        const real_t seg_to = p_to[i];
-        const real_t box_begin = position[i];
-        const real_t box_end = box_begin + size[i];
-        const real_t length = seg_to - seg_from;
-        real_t cmin, cmax, csign;
-
-        if (seg_from < seg_to) {
-            if (seg_from > box_end || seg_to < box_begin) {
-                return false;
-            }
-            cmin = seg_from < box_begin ? (box_begin - seg_from) / length : 0;
-            cmax = seg_to > box_end ? (box_end - seg_from) / length : 1;
-            csign = -1;
-        } else {
-            if (seg_to > box_end || seg_from < box_begin) {
-                return false;
-            }
-            cmin = seg_from > box_end ? (box_end - seg_from) / length : 0;
-            cmax = seg_to < box_begin ? (box_begin - seg_from) / length : 1;
-            csign = 1;
-        }
-
-        if (cmin > min) {
-            min = cmin;
-            axis = i;
-            sign = csign;
-        }
-        if (cmax < max) {
-            max = cmax;
-        }
-        if (max < min) {
-            return false;
-        }
+    real_t fraction, sign;
+    int axis;
+    if (!segment_slab_clip<3>(p_from, p_to, position, position + size, fraction, axis, sign)) {
+        return false;
     }
-
     if (r_normal) {
         Vector3 normal;
         normal[axis] = sign;
         *r_normal = normal;
     }
     if (r_intersection_point) {
-        *r_intersection_point = p_from + (p_to - p_from) * min;
+        *r_intersection_point = p_from + (p_to - p_from) * fraction;
     }
     return true;
 }

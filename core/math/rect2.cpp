@@ -1,6 +1,7 @@
 #include "core/math/rect2.h"
 
 #include "core/math/rect2i.h"
+#include "core/math/segment_slab_clip.h"
 #include "core/math/transform_2d.h"
 #include "core/string/ustring.h"
 
@@ -70,54 +71,18 @@ Rect2 Rect2::grow_individual(real_t p_left, real_t p_top, real_t p_right, real_t
 }
 
 bool Rect2::intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vector2 *r_pos, Vector2 *r_normal) const {
-    real_t min = 0, max = 1;
-    int hit_axis = 0;
-    real_t hit_sign = 0;
-
-    for (int i = 0; i < 2; i++) {
-        const real_t seg_from = p_from[i];
-        const real_t seg_to = p_to[i];
-        const real_t box_begin = position[i];
-        const real_t box_end = box_begin + size[i];
-        const real_t length = seg_to - seg_from;
-        real_t cmin, cmax, csign;
-
-        if (seg_from < seg_to) {
-            if (seg_from > box_end || seg_to < box_begin) {
-                return false;
-            }
-            cmin = seg_from < box_begin ? (box_begin - seg_from) / length : 0;
-            cmax = seg_to > box_end ? (box_end - seg_from) / length : 1;
-            csign = -1;
-        } else {
-            if (seg_to > box_end || seg_from < box_begin) {
-                return false;
-            }
-            cmin = seg_from > box_end ? (box_end - seg_from) / length : 0;
-            cmax = seg_to < box_begin ? (box_begin - seg_from) / length : 1;
-            csign = 1;
-        }
-
-        if (cmin > min) {
-            min = cmin;
-            hit_axis = i;
-            hit_sign = csign;
-        }
-        if (cmax < max) {
-            max = cmax;
-        }
-        if (max < min) {
-            return false;
-        }
+    real_t fraction, sign;
+    int axis;
+    if (!segment_slab_clip<2>(p_from, p_to, position, position + size, fraction, axis, sign)) {
+        return false;
     }
-
     if (r_normal) {
         Vector2 normal;
-        normal[hit_axis] = hit_sign;
+        normal[axis] = sign;
         *r_normal = normal;
     }
     if (r_pos) {
-        *r_pos = p_from + (p_to - p_from) * min;
+        *r_pos = p_from + (p_to - p_from) * fraction;
     }
     return true;
 }

@@ -64,8 +64,6 @@ class Ref {
     }
 
 public:
-    static_assert(std::is_base_of_v<RefCounted, T>, "Ref only holds RefCounted classes.");
-
     Ref() = default;
     Ref(T *p_object) { _take(p_object, true); }
     Ref(const Ref &p_other) { _take(p_other.reference, false); }
@@ -75,7 +73,12 @@ public:
         _take(Object::cast_to<T>(p_other.reference), false);
     }
     Ref(const Variant &p_variant) { _take(Object::cast_to<T>(p_variant.get_validated_object()), false); }
-    ~Ref() { unref(); }
+    ~Ref() {
+        // Checked where a handle is destroyed, not where the class is named: a
+        // unity batch may name Ref<T> while T is still only declared.
+        static_assert(std::is_base_of_v<RefCounted, T>, "Ref only holds RefCounted classes.");
+        unref();
+    }
 
     Ref &operator=(T *p_object) {
         _take(p_object, true);

@@ -143,6 +143,13 @@ bool transfer_element(SideTransfer p_transfer, const ContainerTypeValidate &p_ow
     return false;
 }
 
+// A key the key check would pass unchanged: any key of an untyped side, or
+// a non-object key of the side's own type. Lookups skip the copy for it,
+// which halves a lookup of a String key (bench_variant_containers).
+bool key_needs_no_check(const ContainerTypeValidate &p_side, const Variant &p_key) {
+    return p_side.type == Variant::NIL || (p_key.get_type() == p_side.type && p_side.type != Variant::OBJECT);
+}
+
 } // namespace dictionary_detail
 
 // Sharing.
@@ -425,6 +432,9 @@ const Variant &Dictionary::operator[](const Variant &p_key) const {
 }
 
 const Variant *Dictionary::getptr(const Variant &p_key) const {
+    if (dictionary_detail::key_needs_no_check(_p->typed_key, p_key)) {
+        return _p->variant_map.getptr(p_key);
+    }
     Variant key = p_key;
     if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
         return nullptr;
@@ -433,11 +443,16 @@ const Variant *Dictionary::getptr(const Variant &p_key) const {
 }
 
 Variant *Dictionary::getptr(const Variant &p_key) {
-    Variant key = p_key;
-    if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
-        return nullptr;
+    Variant *value = nullptr;
+    if (dictionary_detail::key_needs_no_check(_p->typed_key, p_key)) {
+        value = _p->variant_map.getptr(p_key);
+    } else {
+        Variant key = p_key;
+        if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
+            return nullptr;
+        }
+        value = _p->variant_map.getptr(key);
     }
-    Variant *value = _p->variant_map.getptr(key);
     if (value == nullptr) {
         return nullptr;
     }

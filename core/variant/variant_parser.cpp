@@ -2,6 +2,7 @@
 
 #include "core/crypto/crypto_core.h"
 #include "core/object/class_db.h"
+#include "core/object/object.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/variant_internal.h"
 
@@ -1105,9 +1106,91 @@ Error VariantParser::_parse_dictionary(Dictionary &object, Stream *p_stream, int
 Error VariantParser::_parse_object(Variant &value, Stream *p_stream, int &line, String &r_err_str,
                                    ResourceParser *p_res_parser, int p_depth) {
     namespace detail = variant_parser_detail;
-    // Inline objects set their properties by name, which the object model
-    // does not offer yet.
-    return detail::fail(r_err_str, "Can't read Object(): inline objects are not supported yet");
+    constexpr const char *EOF_MESSAGE = "Unexpected EOF while parsing Object()";
+    Token token;
+    Error err = detail::expect_token(p_stream, token, line, r_err_str, TK_PARENTHESIS_OPEN, "Expected '('");
+    if (err != OK) {
+        return err;
+    }
+    err = detail::expect_token(p_stream, token, line, r_err_str, TK_IDENTIFIER,
+                               "Expected identifier with type of object");
+    if (err != OK) {
+        return err;
+    }
+    const String type = token.value;
+    Object *instance = ClassDB::instantiate(StringName(type));
+    if (instance == nullptr) {
+        return detail::fail(r_err_str, "Can't instantiate Object() of type '" + type + "'");
+    }
+    // The value owns a counted instance from here on; a plain one is freed
+    // when its properties fail to read, since nothing else owns it.
+    Variant holder(instance);
+    const bool counted = instance->is_ref_counted();
+    auto abandon = [&](Error p_error) {
+        if (!counted) {
+            holder = Variant();
+            memdelete(instance);
+        }
+        return p_error;
+    };
+
+    get_token(p_stream, token, line, r_err_str);
+    if (token.type != TK_COMMA) {
+        return abandon(detail::fail(r_err_str, "Expected ',' after object type"));
+    }
+    bool need_comma = false;
+    while (true) {
+        if (p_stream->is_eof()) {
+            return abandon(detail::fail(r_err_str, EOF_MESSAGE, ERR_FILE_CORRUPT));
+        }
+        err = get_token(p_stream, token, line, r_err_str);
+        if (err != OK) {
+            return abandon(err);
+        }
+        if (token.type == TK_PARENTHESIS_CLOSE) {
+            break;
+        }
+        if (need_comma) {
+            if (token.type != TK_COMMA) {
+                return abandon(detail::fail(r_err_str, "Expected '}' or ','"));
+            }
+            if (p_stream->is_eof()) {
+                return abandon(detail::fail(r_err_str, EOF_MESSAGE, ERR_FILE_CORRUPT));
+            }
+            err = get_token(p_stream, token, line, r_err_str);
+            if (err != OK) {
+                return abandon(err);
+            }
+            if (token.type == TK_PARENTHESIS_CLOSE) {
+                break;
+            }
+        }
+        if (token.type != TK_STRING) {
+            return abandon(detail::fail(r_err_str, "Expected property name as string"));
+        }
+        const StringName property = String(token.value);
+        get_token(p_stream, token, line, r_err_str);
+        if (token.type != TK_COLON) {
+            return abandon(detail::fail(r_err_str, "Expected ':'"));
+        }
+        if (p_stream->is_eof()) {
+            return abandon(detail::fail(r_err_str, EOF_MESSAGE, ERR_FILE_CORRUPT));
+        }
+        err = get_token(p_stream, token, line, r_err_str);
+        if (err != OK) {
+            return abandon(err);
+        }
+        Variant property_value;
+        err = _parse_value(token, property_value, p_stream, line, r_err_str, p_res_parser, p_depth);
+        if (err != OK) {
+            return abandon(err);
+        }
+        // Properties the object lacks are its own business.
+        instance->set(property, property_value);
+        need_comma = true;
+    }
+    value = holder;
+    return OK;
 }
 
 Error VariantParser::_parse_container_type(Token &token, Variant::Type &r_type, StringName &r_class_name,

@@ -1,6 +1,7 @@
 #include "core/variant/variant_writer.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/object/object.h"
 #include "core/templates/sort_array.h"
 #include "core/variant/variant_internal.h"
 
@@ -141,6 +142,37 @@ String container_side_text(Variant::Type p_type, const StringName &p_class_name,
     return Variant::get_type_name(p_type);
 }
 
+// "Object(" the class name "," then each stored property as a quoted name,
+// a colon and the value, ")" and a line feed. Resources are written as
+// references once the resource framework exists; until then inline too.
+void write_inline_object(const Variant &p_value, String &r_out, VariantWriter::ResourceToTextFunc p_encode_res_func,
+                         void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
+    Object *object = p_value.get_validated_object();
+    if (object == nullptr) {
+        r_out += "null";
+        return;
+    }
+    r_out += "Object(";
+    r_out += String(object->get_class_name());
+    r_out += ",";
+    List<PropertyInfo> properties;
+    object->get_property_list(&properties);
+    bool first = true;
+    for (const PropertyInfo &property : properties) {
+        if (!(property.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_SCRIPT_VARIABLE))) {
+            continue;
+        }
+        if (!first) {
+            r_out += ",";
+        }
+        first = false;
+        r_out += "\"" + property.name + "\":";
+        VariantWriter::write(object->get(StringName(property.name)), r_out, p_encode_res_func, p_encode_res_ud,
+                             p_recursion_count + 1, p_compat);
+    }
+    r_out += ")\n";
+}
+
 } // namespace variant_writer_detail
 
 Error VariantWriter::write(const Variant &p_variant, String &r_out, ResourceToTextFunc p_encode_res_func,
@@ -259,10 +291,8 @@ Error VariantWriter::write(const Variant &p_variant, String &r_out, ResourceToTe
                 out << "null";
                 break;
             }
-            // Objects are written as references or inline with their stored
-            // properties, which needs the object model's property access;
-            // until then only the null object has a text.
-            out << "null";
+            detail::write_inline_object(p_variant, r_out, p_encode_res_func, p_encode_res_ud, p_recursion_count,
+                                        p_compat);
             break;
         case Variant::CALLABLE:
             out << "Callable()";

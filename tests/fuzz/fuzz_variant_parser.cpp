@@ -31,9 +31,27 @@ Error read_value(const String &p_text, Variant &r_value) {
     return VariantParser::parse(&stream, r_value, message, line);
 }
 
+bool contains_inline_object(const String &p_text) {
+    const String marker = "Object(";
+    for (int i = 0; i + marker.length() <= p_text.length(); i++) {
+        bool match = true;
+        for (int j = 0; j < marker.length() && match; j++) {
+            match = p_text[i + j] == marker[j];
+        }
+        if (match) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void check_round_trip(const Variant &p_value) {
     String first_text;
     VariantWriter::write_to_string(p_value, first_text, nullptr, nullptr, false);
+    // Inline objects read back as new objects, which compare unequal.
+    if (contains_inline_object(first_text)) {
+        return;
+    }
     Variant second;
     if (read_value(first_text, second) != OK) {
         abort();

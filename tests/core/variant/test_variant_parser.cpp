@@ -1,3 +1,5 @@
+#include "core/object/class_db.h"
+#include "core/object/ref_counted.h"
 #include "core/variant/variant_parser.h"
 #include "core/variant/variant_writer.h"
 #include "tests/core/variant/variant_test_utils.h"
@@ -11,6 +13,51 @@ using variant_test::has_message;
 using variant_test::text;
 
 namespace {
+
+// Two stored properties and one that is only for the editor.
+class ParserTestThing : public RefCounted {
+    ZYCLASS(ParserTestThing, RefCounted);
+
+public:
+    Variant alpha;
+    Variant beta;
+    Variant shown_only;
+
+protected:
+    bool _set(const StringName &p_name, const Variant &p_value) {
+        Variant *slot = _slot(p_name);
+        if (slot) {
+            *slot = p_value;
+        }
+        return slot != nullptr;
+    }
+    bool _get(const StringName &p_name, Variant &r_value) const {
+        Variant *slot = const_cast<ParserTestThing *>(this)->_slot(p_name);
+        if (slot) {
+            r_value = *slot;
+        }
+        return slot != nullptr;
+    }
+    void _get_property_list(List<PropertyInfo> *p_list) const {
+        p_list->push_back(PropertyInfo(Variant::NIL, "alpha"));
+        p_list->push_back(PropertyInfo(Variant::NIL, "beta", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_SCRIPT_VARIABLE));
+        p_list->push_back(PropertyInfo(Variant::NIL, "shown_only", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_EDITOR));
+    }
+
+private:
+    Variant *_slot(const StringName &p_name) {
+        if (p_name == StringName("alpha")) {
+            return &alpha;
+        }
+        if (p_name == StringName("beta")) {
+            return &beta;
+        }
+        if (p_name == StringName("shown_only")) {
+            return &shown_only;
+        }
+        return nullptr;
+    }
+};
 
 struct ParseResult {
     Error error = OK;
@@ -670,6 +717,67 @@ TEST(VariantWriter, WrittenValuesReadBackEqual) {
             EXPECT_EQ(text(written(back.value, compat)), text(out));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(VariantParserObjects, InlineObjectsReadAndWrite) {
+    ClassDB::register_class<ParserTestThing>();
+    Ref<ParserTestThing> thing;
+    thing.instantiate();
+    thing->alpha = Array({1, "two"});
+    thing->beta = Vector2(1, 2);
+    thing->shown_only = 5;
+    const String out = written(Variant(thing));
+    EXPECT_EQ(text(out), "Object(ParserTestThing,\"alpha\":[1, \"two\"],\"beta\":Vector2(1, 2),\"script\":null)\n");
+
+    const ParseResult back = parse_text(out);
+    ASSERT_EQ(back.error, OK) << back.message;
+    Ref<ParserTestThing> copy = back.value;
+    ASSERT_TRUE(copy.is_valid());
+    EXPECT_NE(copy.ptr(), thing.ptr());
+    EXPECT_TRUE(copy->alpha == thing->alpha);
+    EXPECT_TRUE(copy->beta == thing->beta);
+    EXPECT_EQ(copy->shown_only.get_type(), Variant::NIL);
+
+    // An object inside a container keeps its line feed.
+    EXPECT_EQ(text(written(Array({Variant(thing)}))).back(), ']');
+    EXPECT_NE(text(written(Array({Variant(thing)}))).find(")\n]"), std::string::npos);
+
+    const ParseResult empty = parse_text("Object(RefCounted,)");
+    ASSERT_EQ(empty.error, OK) << empty.message;
+    EXPECT_TRUE(empty.value.is_ref_counted());
+    EXPECT_EQ(text(written(empty.value)), "Object(RefCounted,\"script\":null)\n");
+
+    struct Case {
+        const char *source;
+        Error error;
+        const char *message;
+    };
+    const Case errors[] = {
+        {"Object(RefCounted)", ERR_PARSE_ERROR, "Expected ',' after object type"},
+        {"Object(NoSuchClass,)", ERR_PARSE_ERROR, "Can't instantiate Object() of type 'NoSuchClass'"},
+        {"Object(RefCounted, \"a\": 1", ERR_FILE_CORRUPT, "Unexpected EOF while parsing Object()"},
+        {"Object(RefCounted, 1: 1)", ERR_PARSE_ERROR, "Expected property name as string"},
+        {"Object(RefCounted, \"a\" 1)", ERR_PARSE_ERROR, "Expected ':'"},
+        {"Object(RefCounted, \"a\": 1 \"b\": 2)", ERR_PARSE_ERROR, "Expected '}' or ','"},
+        {"Object(5", ERR_PARSE_ERROR, "Expected identifier with type of object"},
+        // A plain object that fails to read is freed, not leaked.
+        {"Object(Object, \"a\": bogus)", ERR_PARSE_ERROR, "Unexpected identifier 'bogus'"},
+    };
+    for (const Case &c : errors) {
+        SCOPED_TRACE(c.source);
+        const ParseResult r = parse_text(c.source);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.message, c.message);
+    }
+
+    Object *plain = memnew(Object);
+    Variant freed(plain);
+    memdelete(plain);
+    EXPECT_EQ(text(written(freed)), "null");
 }
 
 } // namespace

@@ -141,14 +141,18 @@ TEST_F(PackTest, BadHeadersAndTruncatedDirectoriesAreRefused) {
     version4[4] = 4;
     std::string newer = pack;
     newer[12] = 7; // Engine 4.7.
-    std::string huge_path = pack;
     const uint64_t dir_offset = uint8_t(pack[32]) | (uint64_t(uint8_t(pack[33])) << 8);
+    std::string past_end = pack;
+    // The first entry's size field, made larger than the whole pack.
+    past_end[dir_offset + 4 + 4 + 12 + 8 + 5] = '\x01';
+    std::string huge_path = pack;
     huge_path[dir_offset + 4 + 3] = '\x7f';
     const Case cases[] = {
         {version4, "Pack version unsupported: 4."},
         {newer, "Pack created with a newer version of the engine: 4.7.3."},
         {pack.substr(0, pack.size() - 20), "is truncated or corrupt."},
         {huge_path, "is truncated or corrupt."},
+        {past_end, "is truncated or corrupt."},
         {"ZYPC", nullptr},
     };
     for (const Case &c : cases) {
