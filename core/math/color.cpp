@@ -388,14 +388,6 @@ Color Color::from_rgbe9995(uint32_t p_rgbe) {
     return Color(r * scale, g * scale, b * scale, 1.0f);
 }
 
-Color Color::from_string(const String &p_string, const Color &p_default) {
-    if (html_is_valid(p_string)) {
-        return html(p_string);
-    }
-    const int index = find_named_color(p_string);
-    return index >= 0 ? get_named_color(index) : p_default;
-}
-
 uint32_t Color::to_argb32() const {
     return color_pack_32(a, r, g, b);
 }

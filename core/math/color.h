@@ -60,8 +60,6 @@ struct [[nodiscard]] Color {
     static Color from_rgba8(int64_t p_r8, int64_t p_g8, int64_t p_b8, int64_t p_a8 = 255);
     // Shared-exponent RGB9E5: 9-bit mantissas, a 5-bit exponent biased by 15.
     static Color from_rgbe9995(uint32_t p_rgbe);
-    // An HTML code, else a colour name, else the default; nothing is reported.
-    static Color from_string(const String &p_string, const Color &p_default);
 
     // Channels rounded to 8 or 16 bits (halves away from zero), unclamped.
     uint32_t to_argb32() const;
