@@ -13,6 +13,10 @@
 #include "core/io/file_access_encrypted.h"
 #include "core/io/pck_packer.h"
 #include "core/io/xml_parser.h"
+#include "core/math/a_star.h"
+#include "core/math/a_star_grid_2d.h"
+#include "core/math/random_number_generator.h"
+#include "core/math/triangle_mesh.h"
 #include "core/object/class_db.h"
 #include "core/object/main_loop.h"
 #include "core/object/ref_counted.h"
@@ -33,6 +37,11 @@ void register_core_types() {
     ClassDB::register_class<Object>();
     ClassDB::register_class<RefCounted>();
     ClassDB::register_class<WeakRef>();
+    ClassDB::register_class<RandomNumberGenerator>();
+    ClassDB::register_class<AStar3D>();
+    ClassDB::register_class<AStar2D>();
+    ClassDB::register_class<AStarGrid2D>();
+    ClassDB::register_class<TriangleMesh>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_class<ScriptBacktrace>();

@@ -344,3 +344,148 @@ Color::operator String() const {
     return "(" + String::num(r, 4) + ", " + String::num(g, 4) + ", " + String::num(b, 4) + ", " + String::num(a, 4) +
            ")";
 }
+
+namespace {
+
+uint32_t color_channel_8(float p_channel) {
+    return uint32_t(Math::round(p_channel * 255.0f));
+}
+
+uint64_t color_channel_16(float p_channel) {
+    return uint64_t(Math::round(p_channel * 65535.0f));
+}
+
+uint32_t color_pack_32(float p_high, float p_second, float p_third, float p_low) {
+    return (color_channel_8(p_high) << 24) | (color_channel_8(p_second) << 16) | (color_channel_8(p_third) << 8) |
+           color_channel_8(p_low);
+}
+
+uint64_t color_pack_64(float p_high, float p_second, float p_third, float p_low) {
+    return (color_channel_16(p_high) << 48) | (color_channel_16(p_second) << 32) | (color_channel_16(p_third) << 16) |
+           color_channel_16(p_low);
+}
+
+} // namespace
+
+Color Color::hex64(uint64_t p_hex) {
+    const float a = float(p_hex & 0xFFFF) / 65535.0f;
+    const float b = float((p_hex >> 16) & 0xFFFF) / 65535.0f;
+    const float g = float((p_hex >> 32) & 0xFFFF) / 65535.0f;
+    const float r = float((p_hex >> 48) & 0xFFFF) / 65535.0f;
+    return Color(r, g, b, a);
+}
+
+Color Color::from_rgba8(int64_t p_r8, int64_t p_g8, int64_t p_b8, int64_t p_a8) {
+    return Color(float(p_r8) / 255.0f, float(p_g8) / 255.0f, float(p_b8) / 255.0f, float(p_a8) / 255.0f);
+}
+
+Color Color::from_rgbe9995(uint32_t p_rgbe) {
+    const float r = float(p_rgbe & 0x1ff);
+    const float g = float((p_rgbe >> 9) & 0x1ff);
+    const float b = float((p_rgbe >> 18) & 0x1ff);
+    const float e = float(p_rgbe >> 27);
+    const float scale = std::pow(2.0f, e - 15.0f - 9.0f);
+    return Color(r * scale, g * scale, b * scale, 1.0f);
+}
+
+uint32_t Color::to_argb32() const {
+    return color_pack_32(a, r, g, b);
+}
+
+uint32_t Color::to_abgr32() const {
+    return color_pack_32(a, b, g, r);
+}
+
+uint32_t Color::to_rgba32() const {
+    return color_pack_32(r, g, b, a);
+}
+
+uint64_t Color::to_argb64() const {
+    return color_pack_64(a, r, g, b);
+}
+
+uint64_t Color::to_abgr64() const {
+    return color_pack_64(a, b, g, r);
+}
+
+uint64_t Color::to_rgba64() const {
+    return color_pack_64(r, g, b, a);
+}
+
+String Color::to_html(bool p_alpha) const {
+    static const char digits[] = "0123456789abcdef";
+    String text;
+    const int count = p_alpha ? 4 : 3;
+    for (int i = 0; i < count; i++) {
+        const int value = Math::clamp(int(Math::round(components[i] * 255.0f)), 0, 255);
+        text += digits[value >> 4];
+        text += digits[value & 0xF];
+    }
+    return text;
+}
+
+float Color::get_h() const {
+    const float max = Math::max(r, Math::max(g, b));
+    const float min = Math::min(r, Math::min(g, b));
+    const float delta = max - min;
+    if (delta == 0.0f) {
+        return 0.0f;
+    }
+    float h;
+    if (r == max) {
+        h = (g - b) / delta;
+    } else if (g == max) {
+        h = 2 + (b - r) / delta;
+    } else {
+        h = 4 + (r - g) / delta;
+    }
+    h /= 6.0f;
+    if (h < 0.0f) {
+        h += 1.0f;
+    }
+    return h;
+}
+
+float Color::get_s() const {
+    const float max = Math::max(r, Math::max(g, b));
+    const float min = Math::min(r, Math::min(g, b));
+    return max == 0.0f ? 0.0f : (max - min) / max;
+}
+
+float Color::get_v() const {
+    return Math::max(r, Math::max(g, b));
+}
+
+void Color::set_hsv(float p_h, float p_s, float p_v, float p_alpha) {
+    a = p_alpha;
+    if (p_s == 0.0f) {
+        r = g = b = p_v;
+        return;
+    }
+    const float h6 = Math::fmod(p_h * 6.0f, 6.0f);
+    const int i = int(Math::floor(h6));
+    const float f = h6 - float(i);
+    const float p = p_v * (1.0f - p_s);
+    const float q = p_v * (1.0f - p_s * f);
+    const float t = p_v * (1.0f - p_s * (1.0f - f));
+    switch (i) {
+        case 0:
+            r = p_v, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = p_v, b = p;
+            break;
+        case 2:
+            r = p, g = p_v, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = p_v;
+            break;
+        case 4:
+            r = t, g = p, b = p_v;
+            break;
+        default: // 5, and -1 for a negative hue.
+            r = p_v, g = p, b = q;
+            break;
+    }
+}

@@ -54,6 +54,40 @@ struct [[nodiscard]] Color {
 
     // 0xRRGGBBAA, each byte divided by 255.
     static Color hex(uint32_t p_hex);
+    // 0xRRRRGGGGBBBBAAAA, each 16-bit field divided by 65535.
+    static Color hex64(uint64_t p_hex);
+    // Each value divided by 255, without clamping.
+    static Color from_rgba8(int64_t p_r8, int64_t p_g8, int64_t p_b8, int64_t p_a8 = 255);
+    // Shared-exponent RGB9E5: 9-bit mantissas, a 5-bit exponent biased by 15.
+    static Color from_rgbe9995(uint32_t p_rgbe);
+
+    // Channels rounded to 8 or 16 bits (halves away from zero), unclamped.
+    uint32_t to_argb32() const;
+    uint32_t to_abgr32() const;
+    uint32_t to_rgba32() const;
+    uint64_t to_argb64() const;
+    uint64_t to_abgr64() const;
+    uint64_t to_rgba64() const;
+    // Six or eight lower-case hexadecimal digits, without "#".
+    String to_html(bool p_alpha = true) const;
+
+    // Hue in turns, in [0, 1).
+    float get_h() const;
+    float get_s() const;
+    float get_v() const;
+    // A negative hue wraps around.
+    void set_hsv(float p_h, float p_s, float p_v, float p_alpha = 1.0f);
+    static Color from_hsv(float p_h, float p_s, float p_v, float p_alpha = 1.0f) {
+        Color c;
+        c.set_hsv(p_h, p_s, p_v, p_alpha);
+        return c;
+    }
+
+    Color clamp(const Color &p_min = Color(0, 0, 0, 0), const Color &p_max = Color(1, 1, 1, 1)) const {
+        return Color(Math::clamp(r, p_min.r, p_max.r), Math::clamp(g, p_min.g, p_max.g),
+                     Math::clamp(b, p_min.b, p_max.b), Math::clamp(a, p_min.a, p_max.a));
+    }
+    Color inverted() const { return Color(1.0f - r, 1.0f - g, 1.0f - b, a); }
     // An optional "#", then 3, 4, 6 or 8 hexadecimal digits (rgb, rgba,
     // rrggbb, rrggbbaa); a missing alpha is 1.
     static Color html(const String &p_rgba);

@@ -4,6 +4,15 @@
 
 class String;
 struct Rect2i;
+struct Transform2D;
+
+// Sides of a rectangle, as grow_side takes them.
+enum Side {
+    SIDE_LEFT,
+    SIDE_TOP,
+    SIDE_RIGHT,
+    SIDE_BOTTOM,
+};
 
 // Spans position to position + size; the operations assume a non-negative size.
 struct [[nodiscard]] Rect2 {
@@ -16,6 +25,37 @@ struct [[nodiscard]] Rect2 {
     constexpr Rect2(const Vector2 &p_position, const Vector2 &p_size) : position(p_position), size(p_size) {}
 
     Vector2 get_end() const { return position + size; }
+    void set_end(const Vector2 &p_end) { size = p_end - position; }
+    Vector2 get_center() const { return position + size * 0.5f; }
+    real_t get_area() const { return size.width * size.height; }
+    bool has_area() const { return size.x > 0.0f && size.y > 0.0f; }
+    // The far edges are exclusive.
+    bool has_point(const Vector2 &p_point) const {
+        return p_point.x >= position.x && p_point.y >= position.y && p_point.x < position.x + size.x &&
+               p_point.y < position.y + size.y;
+    }
+    bool encloses(const Rect2 &p_rect) const {
+        return p_rect.position.x >= position.x && p_rect.position.y >= position.y &&
+               p_rect.position.x + p_rect.size.x <= position.x + size.x &&
+               p_rect.position.y + p_rect.size.y <= position.y + size.y;
+    }
+    // Touching edges overlap only with p_include_borders.
+    bool intersects(const Rect2 &p_rect, bool p_include_borders = false) const;
+    // The overlap, or an empty rectangle when there is none.
+    Rect2 intersection(const Rect2 &p_rect) const;
+    Rect2 merge(const Rect2 &p_rect) const;
+    Rect2 expand(const Vector2 &p_vector) const;
+    void expand_to(const Vector2 &p_vector);
+    Rect2 abs() const { return Rect2(position + size.min(Vector2(0, 0)), size.abs()); }
+    Rect2 grow(real_t p_amount) const { return grow_individual(p_amount, p_amount, p_amount, p_amount); }
+    Rect2 grow_side(Side p_side, real_t p_amount) const;
+    Rect2 grow_individual(real_t p_left, real_t p_top, real_t p_right, real_t p_bottom) const;
+
+    // The optional outputs are written only when given.
+    bool intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vector2 *r_pos = nullptr,
+                            Vector2 *r_normal = nullptr) const;
+    // Separating-axis test against p_rect placed by p_xform.
+    bool intersects_transformed(const Transform2D &p_xform, const Rect2 &p_rect) const;
 
     bool is_equal_approx(const Rect2 &p_rect) const {
         return position.is_equal_approx(p_rect.position) && size.is_equal_approx(p_rect.size);

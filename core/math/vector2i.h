@@ -28,6 +28,11 @@ struct [[nodiscard]] Vector2i {
         int32_t coord[2];
     };
 
+    static const Vector2i LEFT;
+    static const Vector2i RIGHT;
+    static const Vector2i UP;
+    static const Vector2i DOWN;
+
     constexpr Vector2i() : x(0), y(0) {}
     constexpr Vector2i(int32_t p_x, int32_t p_y) : x(p_x), y(p_y) {}
 
@@ -37,6 +42,20 @@ struct [[nodiscard]] Vector2i {
     // Summed in 64 bits so that no 32-bit input overflows.
     int64_t length_squared() const { return int64_t(x) * x + int64_t(y) * y; }
     double length() const { return Math::sqrt(double(length_squared())); }
+    // The difference wraps in 32 bits before it is squared.
+    int64_t distance_squared_to(const Vector2i &p_to) const { return (p_to - *this).length_squared(); }
+    double distance_to(const Vector2i &p_to) const { return (p_to - *this).length(); }
+
+    Vector2i clamp(const Vector2i &p_min, const Vector2i &p_max) const {
+        return Vector2i(Math::clamp(x, p_min.x, p_max.x), Math::clamp(y, p_min.y, p_max.y));
+    }
+    Vector2i clampi(int32_t p_min, int32_t p_max) const {
+        return Vector2i(Math::clamp(x, p_min, p_max), Math::clamp(y, p_min, p_max));
+    }
+    Vector2i snapped(const Vector2i &p_step) const {
+        return Vector2i(Math::snapped_int(x, p_step.x), Math::snapped_int(y, p_step.y));
+    }
+    Vector2i snappedi(int32_t p_step) const { return snapped(Vector2i(p_step, p_step)); }
 
     constexpr Vector2i operator+(const Vector2i &p_v) const {
         return Vector2i(Math::wrapping_add(x, p_v.x), Math::wrapping_add(y, p_v.y));
@@ -86,3 +105,8 @@ struct [[nodiscard]] Vector2i {
         return hash_murmur3_finalize(h);
     }
 };
+
+inline constexpr Vector2i Vector2i::LEFT = Vector2i(-1, 0);
+inline constexpr Vector2i Vector2i::RIGHT = Vector2i(1, 0);
+inline constexpr Vector2i Vector2i::UP = Vector2i(0, -1);
+inline constexpr Vector2i Vector2i::DOWN = Vector2i(0, 1);

@@ -26,6 +26,13 @@ struct [[nodiscard]] Vector3i {
         int32_t coord[3];
     };
 
+    static const Vector3i LEFT;
+    static const Vector3i RIGHT;
+    static const Vector3i UP;
+    static const Vector3i DOWN;
+    static const Vector3i FORWARD;
+    static const Vector3i BACK;
+
     constexpr Vector3i() : x(0), y(0), z(0) {}
     constexpr Vector3i(int32_t p_x, int32_t p_y, int32_t p_z) : x(p_x), y(p_y), z(p_z) {}
 
@@ -34,6 +41,36 @@ struct [[nodiscard]] Vector3i {
 
     int64_t length_squared() const { return int64_t(x) * x + int64_t(y) * y + int64_t(z) * z; }
     double length() const { return Math::sqrt(double(length_squared())); }
+    // Differences in 64 bits: no overflow for any 32-bit inputs.
+    int64_t distance_squared_to(const Vector3i &p_to) const {
+        const int64_t dx = int64_t(p_to.x) - x, dy = int64_t(p_to.y) - y, dz = int64_t(p_to.z) - z;
+        return dx * dx + dy * dy + dz * dz;
+    }
+    double distance_to(const Vector3i &p_to) const { return Math::sqrt(double(distance_squared_to(p_to))); }
+
+    // Ties go to the later axis for the minimum, the earlier for the maximum.
+    Axis min_axis_index() const { return x < y ? (x < z ? AXIS_X : AXIS_Z) : (y < z ? AXIS_Y : AXIS_Z); }
+    Axis max_axis_index() const { return x < y ? (y < z ? AXIS_Z : AXIS_Y) : (x < z ? AXIS_Z : AXIS_X); }
+
+    Vector3i min(const Vector3i &p_v) const {
+        return Vector3i(Math::min(x, p_v.x), Math::min(y, p_v.y), Math::min(z, p_v.z));
+    }
+    Vector3i max(const Vector3i &p_v) const {
+        return Vector3i(Math::max(x, p_v.x), Math::max(y, p_v.y), Math::max(z, p_v.z));
+    }
+    Vector3i mini(int32_t p_s) const { return min(Vector3i(p_s, p_s, p_s)); }
+    Vector3i maxi(int32_t p_s) const { return max(Vector3i(p_s, p_s, p_s)); }
+    Vector3i clamp(const Vector3i &p_min, const Vector3i &p_max) const {
+        return Vector3i(Math::clamp(x, p_min.x, p_max.x), Math::clamp(y, p_min.y, p_max.y),
+                        Math::clamp(z, p_min.z, p_max.z));
+    }
+    Vector3i clampi(int32_t p_min, int32_t p_max) const {
+        return clamp(Vector3i(p_min, p_min, p_min), Vector3i(p_max, p_max, p_max));
+    }
+    Vector3i snapped(const Vector3i &p_step) const {
+        return Vector3i(Math::snapped_int(x, p_step.x), Math::snapped_int(y, p_step.y), Math::snapped_int(z, p_step.z));
+    }
+    Vector3i snappedi(int32_t p_step) const { return snapped(Vector3i(p_step, p_step, p_step)); }
 
     constexpr Vector3i operator+(const Vector3i &p_v) const {
         return Vector3i(Math::wrapping_add(x, p_v.x), Math::wrapping_add(y, p_v.y), Math::wrapping_add(z, p_v.z));
@@ -106,3 +143,10 @@ struct [[nodiscard]] Vector3i {
         return hash_murmur3_finalize(h);
     }
 };
+
+inline constexpr Vector3i Vector3i::LEFT = Vector3i(-1, 0, 0);
+inline constexpr Vector3i Vector3i::RIGHT = Vector3i(1, 0, 0);
+inline constexpr Vector3i Vector3i::UP = Vector3i(0, 1, 0);
+inline constexpr Vector3i Vector3i::DOWN = Vector3i(0, -1, 0);
+inline constexpr Vector3i Vector3i::FORWARD = Vector3i(0, 0, -1);
+inline constexpr Vector3i Vector3i::BACK = Vector3i(0, 0, 1);

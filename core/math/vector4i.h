@@ -37,6 +37,50 @@ struct [[nodiscard]] Vector4i {
 
     int64_t length_squared() const { return int64_t(x) * x + int64_t(y) * y + int64_t(z) * z + int64_t(w) * w; }
     double length() const { return Math::sqrt(double(length_squared())); }
+    // The differences wrap in 32 bits; the squares are summed in 64.
+    int64_t distance_squared_to(const Vector4i &p_to) const { return (p_to - *this).length_squared(); }
+    double distance_to(const Vector4i &p_to) const { return (p_to - *this).length(); }
+
+    // Ties go to the later axis for the minimum, the earlier for the maximum.
+    Axis min_axis_index() const {
+        int axis = AXIS_X;
+        for (int i = 1; i < 4; i++) {
+            if (coord[i] <= coord[axis]) {
+                axis = i;
+            }
+        }
+        return Axis(axis);
+    }
+    Axis max_axis_index() const {
+        int axis = AXIS_X;
+        for (int i = 1; i < 4; i++) {
+            if (coord[i] > coord[axis]) {
+                axis = i;
+            }
+        }
+        return Axis(axis);
+    }
+
+    Vector4i min(const Vector4i &p_v) const {
+        return Vector4i(Math::min(x, p_v.x), Math::min(y, p_v.y), Math::min(z, p_v.z), Math::min(w, p_v.w));
+    }
+    Vector4i max(const Vector4i &p_v) const {
+        return Vector4i(Math::max(x, p_v.x), Math::max(y, p_v.y), Math::max(z, p_v.z), Math::max(w, p_v.w));
+    }
+    Vector4i mini(int32_t p_s) const { return min(Vector4i(p_s, p_s, p_s, p_s)); }
+    Vector4i maxi(int32_t p_s) const { return max(Vector4i(p_s, p_s, p_s, p_s)); }
+    Vector4i clamp(const Vector4i &p_min, const Vector4i &p_max) const {
+        return Vector4i(Math::clamp(x, p_min.x, p_max.x), Math::clamp(y, p_min.y, p_max.y),
+                        Math::clamp(z, p_min.z, p_max.z), Math::clamp(w, p_min.w, p_max.w));
+    }
+    Vector4i clampi(int32_t p_min, int32_t p_max) const {
+        return clamp(Vector4i(p_min, p_min, p_min, p_min), Vector4i(p_max, p_max, p_max, p_max));
+    }
+    Vector4i snapped(const Vector4i &p_step) const {
+        return Vector4i(Math::snapped_int(x, p_step.x), Math::snapped_int(y, p_step.y), Math::snapped_int(z, p_step.z),
+                        Math::snapped_int(w, p_step.w));
+    }
+    Vector4i snappedi(int32_t p_step) const { return snapped(Vector4i(p_step, p_step, p_step, p_step)); }
 
     constexpr Vector4i operator+(const Vector4i &p_v) const {
         return Vector4i(Math::wrapping_add(x, p_v.x), Math::wrapping_add(y, p_v.y), Math::wrapping_add(z, p_v.z),

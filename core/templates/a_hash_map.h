@@ -270,7 +270,7 @@ public:
             return;
         }
         _destroy_elements();
-        std::memset(_slot_table, 0, sizeof(SlotEntry) * (_slot_mask + 1));
+        std::memset(static_cast<void *>(_slot_table), 0, sizeof(SlotEntry) * (_slot_mask + 1));
         _size = 0;
     }
 

@@ -1,5 +1,6 @@
 #include "core/variant/variant.h"
 
+#include "core/math/face3.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
@@ -265,6 +266,18 @@ Variant::Variant(const PackedColorArray &p_color_array) {
 }
 Variant::Variant(const PackedVector4Array &p_vector4_array) {
     variant_core::construct_payload(this, p_vector4_array);
+}
+
+Variant::Variant(const Vector<Face3> &p_faces) : type(NIL) {
+    PackedVector3Array points;
+    points.resize(p_faces.size() * 3);
+    Vector3 *out = points.ptrw();
+    for (int i = 0; i < p_faces.size(); i++) {
+        for (int j = 0; j < 3; j++) {
+            out[i * 3 + j] = p_faces[i].points[j];
+        }
+    }
+    *this = Variant(points);
 }
 
 Variant::Variant(const Vector<Plane> &p_planes) : type(ARRAY) {

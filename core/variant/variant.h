@@ -38,6 +38,7 @@
 #include <type_traits>
 
 class Object;
+struct Face3;
 struct MethodInfo;
 
 typedef Vector<uint8_t> PackedByteArray;
@@ -387,6 +388,8 @@ public:
     operator PackedVector4Array() const;
     operator Vector<::RID>() const;
     operator Vector<Plane>() const;
+    // Three points per face; points that do not fill a last face are dropped.
+    operator Vector<Face3>() const;
     operator Vector<Variant>() const;
 
     // Truth value: false exactly for the zero of the type.
@@ -443,6 +446,8 @@ public:
     Variant(const PackedColorArray &p_color_array);
     Variant(const PackedVector4Array &p_vector4_array);
     Variant(const Vector<Plane> &p_planes);
+    // A packed array of three points per face.
+    Variant(const Vector<Face3> &p_faces);
     Variant(const Vector<Variant> &p_values);
     Variant(const Vector<StringName> &p_names);
 

@@ -1,5 +1,6 @@
 #include "core/variant/variant.h"
 
+#include "core/math/face3.h"
 #include "core/object/object.h"
 #include "core/variant/variant_internal.h"
 
@@ -713,6 +714,19 @@ Variant::operator Vector<::RID>() const {
         result.set(i, array[i].operator ::RID());
     }
     return result;
+}
+
+Variant::operator Vector<Face3>() const {
+    const PackedVector3Array points = operator PackedVector3Array();
+    const int count = points.size() / 3;
+    Vector<Face3> faces;
+    faces.resize(count);
+    Face3 *out = faces.ptrw();
+    const Vector3 *in = points.ptr();
+    for (int i = 0; i < count; i++) {
+        out[i] = Face3(in[i * 3], in[i * 3 + 1], in[i * 3 + 2]);
+    }
+    return faces;
 }
 
 Variant::operator Vector<Plane>() const {
