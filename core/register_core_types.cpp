@@ -1,9 +1,11 @@
 #include "core/register_core_types.h"
 
 #include "core/bind/marshalls.h"
+#include "core/bind/os_bind.h"
 #include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
 #include "core/core_string_names.h"
+#include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
@@ -12,7 +14,10 @@
 #include "core/object/class_db.h"
 #include "core/object/main_loop.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_backtrace.h"
 #include "core/object/script_language.h"
+#include "core/object/undo_redo.h"
+#include "core/object/worker_thread_pool.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
@@ -28,33 +33,48 @@ void register_core_types() {
     ClassDB::register_class<WeakRef>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
+    ClassDB::register_class<ScriptBacktrace>();
+    ClassDB::register_class<WorkerThreadPool>();
+    ClassDB::register_class<UndoRedo>();
     ClassDB::register_abstract_class<FileAccess>();
     ClassDB::register_abstract_class<DirAccess>();
     ClassDB::register_class<PCKPacker>();
     ClassDB::register_class<XMLParser>();
+    ClassDB::register_class<ConfigFile>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
     ClassDB::register_class<CoreBind::Thread>();
     ClassDB::register_class<CoreBind::Mutex>();
     ClassDB::register_class<CoreBind::Semaphore>();
     ClassDB::register_class<CoreBind::Marshalls>();
+    ClassDB::register_class<CoreBind::OS>();
 
     Variant::register_types();
 
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
+
+    // Started by the main set-up once settings are known; until then tasks
+    // run on the thread that posts them.
+    memnew(WorkerThreadPool(true));
 }
 
 void register_core_singletons() {
     memnew(Time);
     memnew(CoreBind::Marshalls);
+    memnew(CoreBind::OS);
 }
 
 void unregister_core_singletons() {
+    memdelete(CoreBind::OS::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());
     memdelete(Time::get_singleton());
 }
 
 void unregister_core_types() {
+    // Stops and joins the workers without running what is still queued.
+    if (WorkerThreadPool::get_singleton()) {
+        memdelete(WorkerThreadPool::get_singleton());
+    }
     set_script_backtrace_provider(nullptr);
     FileAccessEncrypted::deinitialize();
     ClassDB::cleanup_defaults();

@@ -4,6 +4,7 @@
 #include "core/object/script_backtrace.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
+#include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
 
 class PlaceHolderScriptInstance;
@@ -133,9 +134,58 @@ public:
     ScriptLanguage() {}
 };
 
-// Registry of script languages.
+// Registry of script languages and of the project's global script classes.
 class ScriptServer {
 public:
+    enum {
+        MAX_LANGUAGES = 16,
+    };
+
+private:
+    struct GlobalClassRecord {
+        StringName language;
+        String path;
+        StringName base;
+        bool is_abstract = false;
+        bool is_tool = false;
+    };
+
+    static ScriptLanguage *_languages[MAX_LANGUAGES];
+    static int _language_count;
+    static bool languages_ready;
+    static Mutex languages_mutex;
+    static bool scripting_enabled;
+    static bool reload_scripts_on_save;
+    static HashMap<StringName, GlobalClassRecord> global_classes;
+    static thread_local bool languages_entered;
+
+    // The registered languages, each once, in slot order.
+    static LocalVector<ScriptLanguage *> _collect_languages();
+
+public:
+    static Error register_language(ScriptLanguage *p_language);
+    static Error unregister_language(const ScriptLanguage *p_language);
+    static ScriptLanguage *get_language(int p_idx);
+    static int get_language_count() { return _language_count; }
+
+    static void init_languages();
+    static void finish_languages();
+    static bool are_languages_initialized();
+
+    // Tell the languages that the calling thread starts or stops running script code.
+    static void thread_enter();
+    static void thread_exit();
+
+    static bool is_scripting_enabled() { return scripting_enabled; }
+    static bool is_reload_scripts_on_save_enabled() { return reload_scripts_on_save; }
+
+    static void add_global_class(const StringName &p_class, const StringName &p_base, const StringName &p_language,
+                                 const String &p_path, bool p_is_abstract, bool p_is_tool);
+    static bool is_global_class(const StringName &p_class);
+    static String get_global_class_path(const String &p_class);
+    static StringName get_global_class_native_base(const String &p_class);
+    static void get_global_class_list(LocalVector<StringName> &r_global_classes);
+
     // One snapshot per ready language.
     static Vector<Ref<ScriptBacktrace>> capture_script_backtraces(bool p_include_variables = false);
 

@@ -120,3 +120,71 @@ inline ScriptInstance *TestScript::instance_create(Object *p_this) {
     instance->script = Ref<TestScript>(Variant(this));
     return instance;
 }
+
+// A language with a fixed call stack, globals and per-level variables.
+class TestLanguage : public ScriptLanguage {
+    ZYCLASS(TestLanguage, ScriptLanguage);
+
+public:
+    String name = "TestScript";
+    String extension = "ts";
+    String type = "TestScript";
+    Vector<StackInfo> stack;
+    int inits = 0;
+    int finishes = 0;
+    int thread_enters = 0;
+    int thread_exits = 0;
+
+    String get_name() const override { return name; }
+    void init() override { inits++; }
+    String get_type() const override { return type; }
+    String get_extension() const override { return extension; }
+    void finish() override { finishes++; }
+    Vector<String> get_reserved_words() const override { return Vector<String>(); }
+    bool is_control_flow_keyword(const String &p_string) const override { return false; }
+    Vector<String> get_comment_delimiters() const override { return Vector<String>(); }
+    Vector<String> get_string_delimiters() const override { return Vector<String>(); }
+    Script *create_script() const override { return nullptr; }
+    bool supports_builtin_mode() const override { return false; }
+    int find_function(const String &p_function, const String &p_code) const override { return -1; }
+    String make_function(const String &p_class, const String &p_name, const Vector<String> &p_args) const override {
+        return String();
+    }
+    void auto_indent_code(String &p_code, int p_from_line, int p_to_line) const override {}
+    void add_global_constant(const StringName &p_variable, const Variant &p_value) override {}
+    void thread_enter() override { thread_enters++; }
+    void thread_exit() override { thread_exits++; }
+    String debug_get_error() const override { return String(); }
+    int debug_get_stack_level_count() const override { return stack.size(); }
+    int debug_get_stack_level_line(int p_level) const override { return stack[p_level].line; }
+    String debug_get_stack_level_function(int p_level) const override { return stack[p_level].func; }
+    String debug_get_stack_level_source(int p_level) const override { return stack[p_level].file; }
+    void debug_get_stack_level_locals(int p_level, List<String> *p_locals, List<Variant> *p_values, int p_max_subitems,
+                                      int p_max_depth) override {
+        p_locals->push_back("local_" + itos(p_level));
+        p_values->push_back(p_level * 10);
+    }
+    void debug_get_stack_level_members(int p_level, List<String> *p_members, List<Variant> *p_values,
+                                       int p_max_subitems, int p_max_depth) override {
+        p_members->push_back("member");
+        p_members->push_back("unpaired"); // One value short: pairing stops.
+        p_values->push_back(true);
+    }
+    void debug_get_globals(List<String> *p_globals, List<Variant> *p_values, int p_max_subitems,
+                           int p_max_depth) override {
+        p_globals->push_back("VERSION");
+        p_values->push_back(3);
+    }
+    String debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems,
+                                              int p_max_depth) override {
+        return String();
+    }
+    Vector<StackInfo> debug_get_current_stack_info() override { return stack; }
+    void reload_all_scripts() override {}
+    void reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) override {}
+    void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back(extension); }
+    void get_public_functions(List<MethodInfo> *p_functions) const override {}
+    void profiling_start() override {}
+    void profiling_stop() override {}
+    void profiling_set_save_native_calls(bool p_enable) override {}
+};

@@ -1,6 +1,7 @@
 #include "core/error/error_capture.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "object_test_classes.h"
@@ -28,7 +29,14 @@ uint32_t observed_slot_max() {
     return 64;
 }
 
+// The core types keep one object alive, the worker pool; these tests need an
+// empty table, and each test runs in its own process.
+void drop_core_objects() {
+    memdelete(WorkerThreadPool::get_singleton());
+}
+
 TEST(ObjectDBTest, TableGrowsFromEmptyByDoubling) {
+    drop_core_objects();
     ASSERT_EQ(ObjectDB::get_object_count(), 0);
     ObjectDB::cleanup(); // Start from an empty table.
     EXPECT_EQ(observed_slot_max(), 0u);
@@ -132,6 +140,7 @@ TEST(ObjectDBTest, TypedLookupCastsToTheClass) {
 namespace {
 
 TEST(ObjectDBTest, CleanupReportsLeakedObjects) {
+    drop_core_objects();
     ASSERT_EQ(ObjectDB::get_object_count(), 0);
     {
         ErrorCapture capture;
@@ -177,6 +186,7 @@ public:
 };
 
 TEST(ObjectDBTest, VerboseCleanupListsEveryLeakedInstance) {
+    drop_core_objects();
     ASSERT_EQ(ObjectDB::get_object_count(), 0);
     ObjectDB::cleanup(); // A fresh table hands out slots 0 and 1 in order.
     register_test_classes();
