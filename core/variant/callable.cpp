@@ -346,6 +346,52 @@ Signal::Signal(const Object *p_object, const StringName &p_name) {
 
 Signal::Signal(ObjectID p_object, const StringName &p_name) : signal_name(p_name), target_id(p_object) {}
 
+Error Signal::emit(const Variant **p_arguments, int p_argcount) const {
+    Object *obj = get_object();
+    if (obj == nullptr) {
+        return ERR_INVALID_DATA;
+    }
+    return obj->emit_signalp(signal_name, p_arguments, p_argcount);
+}
+
+Error Signal::connect(const Callable &p_callable, uint32_t p_flags) {
+    Object *obj = get_object();
+    ERR_FAIL_NULL_V(obj, ERR_UNCONFIGURED);
+    return obj->connect(signal_name, p_callable, p_flags);
+}
+
+void Signal::disconnect(const Callable &p_callable) {
+    Object *obj = get_object();
+    ERR_FAIL_NULL(obj);
+    obj->disconnect(signal_name, p_callable);
+}
+
+bool Signal::is_connected(const Callable &p_callable) const {
+    Object *obj = get_object();
+    ERR_FAIL_NULL_V(obj, false);
+    return obj->is_connected(signal_name, p_callable);
+}
+
+bool Signal::has_connections() const {
+    Object *obj = get_object();
+    ERR_FAIL_NULL_V(obj, false);
+    return obj->has_connections(signal_name);
+}
+
+Array Signal::get_connections() const {
+    Array connections;
+    Object *obj = get_object();
+    if (obj == nullptr) {
+        return connections;
+    }
+    List<Object::Connection> list;
+    obj->get_signal_connection_list(signal_name, &list);
+    for (const Object::Connection &connection : list) {
+        connections.push_back(connection);
+    }
+    return connections;
+}
+
 Object *Signal::get_object() const {
     return target_id.is_null() ? nullptr : ObjectDB::get_instance(target_id);
 }

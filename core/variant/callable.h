@@ -150,6 +150,15 @@ public:
     ObjectID get_object_id() const { return target_id; }
     StringName get_name() const { return signal_name; }
 
+    // Through the owning object; a missing object is reported (except by
+    // emit and get_connections, which answer quietly).
+    Error emit(const Variant **p_arguments, int p_argcount) const;
+    Error connect(const Callable &p_callable, uint32_t p_flags = 0);
+    void disconnect(const Callable &p_callable);
+    bool is_connected(const Callable &p_callable) const;
+    bool has_connections() const;
+    Array get_connections() const;
+
     bool operator==(const Signal &p_signal) const;
     bool operator!=(const Signal &p_signal) const;
     bool operator<(const Signal &p_signal) const;

@@ -407,8 +407,6 @@ Object *Variant::get_validated_object_with_check(bool &r_previously_freed) const
 
 void Variant::_register_variant_methods() {}
 void Variant::_unregister_variant_methods() {}
-void Variant::_register_variant_setters_getters() {}
-void Variant::_unregister_variant_setters_getters() {}
 void Variant::_register_variant_utility_functions() {}
 void Variant::_unregister_variant_utility_functions() {}
 

@@ -494,6 +494,24 @@ public:
     uint32_t hash() const;
     uint32_t recursive_hash(int p_recursion_count) const;
 
+    // Named members of the math types (x, end, origin, r8...), in three
+    // forms: checked on Variants, validated (types known), and raw pointers.
+    typedef void (*ValidatedSetter)(Variant *p_base, const Variant *p_value);
+    typedef void (*ValidatedGetter)(const Variant *p_base, Variant *r_value);
+    typedef void (*PTRSetter)(void *p_base, const void *p_value);
+    typedef void (*PTRGetter)(const void *p_base, void *r_value);
+
+    static bool has_member(Variant::Type p_type, const StringName &p_member);
+    static Variant::Type get_member_type(Variant::Type p_type, const StringName &p_member);
+    static ValidatedSetter get_member_validated_setter(Variant::Type p_type, const StringName &p_member);
+    static ValidatedGetter get_member_validated_getter(Variant::Type p_type, const StringName &p_member);
+    static PTRSetter get_member_ptr_setter(Variant::Type p_type, const StringName &p_member);
+    static PTRGetter get_member_ptr_getter(Variant::Type p_type, const StringName &p_member);
+
+    // A member, a dictionary key or an object property, by name.
+    void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);
+    Variant get_named(const StringName &p_member, bool &r_valid) const;
+
     // An independent copy; deep copies containers (and resources by mode).
     Variant duplicate(bool p_deep = false) const;
     Variant recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_subresources_mode,

@@ -155,3 +155,41 @@ TEST(CallableBind, UnbindRefusalsAndMissingArguments) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SignalConnections, BoundCallablesConnectAndEmitThroughTheSignal) {
+    Object *emitter = memnew(Object);
+    emitter->add_user_signal(MethodInfo("pinged"));
+    Signal signal(emitter, StringName("pinged"));
+    Recorder listener(2);
+    const Callable bound = bind(listener.callable, {"b"});
+
+    EXPECT_EQ(signal.connect(bound), OK);
+    EXPECT_TRUE(signal.has_connections());
+    // A bind counts as the callable it wraps.
+    EXPECT_TRUE(signal.is_connected(listener.callable));
+    EXPECT_EQ(signal.get_connections().size(), 1);
+
+    const Variant a("a");
+    const Variant *args[] = {&a};
+    EXPECT_EQ(signal.emit(args, 1), OK);
+    EXPECT_EQ(text(Variant(listener.custom->calls)), "[[\"a\", \"b\"]]");
+
+    signal.disconnect(bound);
+    EXPECT_FALSE(signal.has_connections());
+    memdelete(emitter);
+
+    ErrorCapture capture;
+    EXPECT_EQ(signal.emit(args, 1), ERR_INVALID_DATA);
+    EXPECT_TRUE(capture.reports.empty());
+    EXPECT_TRUE(signal.get_connections().is_empty());
+    EXPECT_EQ(signal.connect(bound), ERR_UNCONFIGURED);
+    EXPECT_FALSE(signal.is_connected(bound));
+    EXPECT_FALSE(signal.has_connections());
+    signal.disconnect(bound);
+    EXPECT_EQ(capture.reports.size(), 4u);
+    EXPECT_TRUE(capture.has_error("Parameter \"obj\" is null."));
+}
+
+} // namespace
