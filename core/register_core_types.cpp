@@ -1,9 +1,11 @@
 #include "core/register_core_types.h"
 
 #include "core/bind/marshalls.h"
+#include "core/bind/os_bind.h"
 #include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
 #include "core/core_string_names.h"
+#include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
@@ -38,12 +40,14 @@ void register_core_types() {
     ClassDB::register_abstract_class<DirAccess>();
     ClassDB::register_class<PCKPacker>();
     ClassDB::register_class<XMLParser>();
+    ClassDB::register_class<ConfigFile>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
     ClassDB::register_class<CoreBind::Thread>();
     ClassDB::register_class<CoreBind::Mutex>();
     ClassDB::register_class<CoreBind::Semaphore>();
     ClassDB::register_class<CoreBind::Marshalls>();
+    ClassDB::register_class<CoreBind::OS>();
 
     Variant::register_types();
 
@@ -59,9 +63,11 @@ void register_core_types() {
 void register_core_singletons() {
     memnew(Time);
     memnew(CoreBind::Marshalls);
+    memnew(CoreBind::OS);
 }
 
 void unregister_core_singletons() {
+    memdelete(CoreBind::OS::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());
     memdelete(Time::get_singleton());
 }

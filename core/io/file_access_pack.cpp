@@ -2,6 +2,7 @@
 
 #include "core/crypto/crypto_core.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/file_access_patched.h"
 #include "core/io/path_text.h"
 #include "core/os/os.h"
 #include "core/templates/hashfuncs.h"
@@ -349,7 +350,15 @@ bool PackedSourcePCK::try_open_pack(const String &p_path, bool p_replace_files, 
 }
 
 Ref<FileAccess> PackedSourcePCK::get_file(const String &p_path, PackedData::PackedFile *p_file) {
-    return memnew(FileAccessPack(p_path, *p_file));
+    Ref<FileAccess> file = memnew(FileAccessPack(p_path, *p_file));
+    if (PackedData::get_singleton()->has_delta_patches(p_path)) {
+        Ref<FileAccessPatched> patched;
+        patched.instantiate();
+        const Error err = patched->open_custom(file);
+        ERR_FAIL_COND_V(err != OK, Ref<FileAccess>());
+        return patched;
+    }
+    return file;
 }
 
 // The resource directory as a pack.

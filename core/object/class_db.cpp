@@ -1,4 +1,5 @@
 #include "core/object/class_db.h"
+#include "core/variant/array.h"
 
 #include <algorithm>
 
@@ -541,4 +542,13 @@ void ClassDB::cleanup() {
         *slot = nullptr;
     }
     zytype_autorelease_pool.clear();
+}
+
+const Array &ClassDB::get_default_array_arg() {
+    static const Array default_array;
+    return default_array;
+}
+
+bool ClassDB::is_default_array_arg(const Array &p_array) {
+    return p_array.is_same_instance(get_default_array_arg());
 }

@@ -350,6 +350,11 @@ public:
 
     // Deletes every method bind, class record and type descriptor.
     static void cleanup();
+
+    // The one array that bound methods receive as the default of an array argument they
+    // write results into; such a method writes only to an array the caller passed.
+    static const Array &get_default_array_arg();
+    static bool is_default_array_arg(const Array &p_array);
 };
 
 // The qualified name ("Class.Enum") of the enumeration a bound constant belongs to.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error/error_list.h"
+#include "core/io/file_access.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/variant.h"
@@ -72,6 +73,18 @@ public:
         uint32_t _read_buffer(char32_t *p_buffer, uint32_t p_num_chars) override;
         bool _is_eof() const override;
         bool is_utf8() const override { return false; }
+    };
+
+    // Reads the UTF-8 bytes of an open file.
+    struct StreamFile : public Stream {
+        static constexpr uint32_t READ_CHUNK = 512;
+        Ref<FileAccess> f;
+
+        uint32_t _read_buffer(char32_t *p_buffer, uint32_t p_num_chars) override;
+        bool _is_eof() const override;
+        bool is_utf8() const override { return true; }
+
+        StreamFile(bool p_read_ahead = true) { read_ahead = p_read_ahead; }
     };
 
     enum TokenType {
