@@ -107,7 +107,6 @@ private:
 
     static HashMap<StringName, NativeStructRecord> native_structs;
     static HashMap<StringName, StringName> resource_base_extensions;
-    static Array default_array_arg;
     static HashMap<StringName, HashMap<StringName, Variant>> default_values;
     static HashSet<StringName> default_values_cached;
 
@@ -344,9 +343,6 @@ public:
     static bool is_resource_extension(const StringName &p_extension);
     static void get_extensions_for_type(const StringName &p_class, List<String> *p_extensions);
 
-    // The shared read-only empty array bound methods take as the default of an out-array argument.
-    static const Array &get_default_array_arg() { return default_array_arg; }
-    static bool is_default_array_arg(const Array &p_array);
 
     // Deletes every method bind, class record and type descriptor.
     static void cleanup();

@@ -5,11 +5,6 @@
 
 HashMap<StringName, ClassDB::NativeStructRecord> ClassDB::native_structs;
 HashMap<StringName, StringName> ClassDB::resource_base_extensions;
-Array ClassDB::default_array_arg = []() {
-    Array empty;
-    empty.make_read_only();
-    return empty;
-}();
 HashMap<StringName, HashMap<StringName, Variant>> ClassDB::default_values;
 HashSet<StringName> ClassDB::default_values_cached;
 
@@ -527,8 +522,4 @@ void ClassDB::get_extensions_for_type(const StringName &p_class, List<String> *p
             p_extensions->push_back(E.key);
         }
     }
-}
-
-bool ClassDB::is_default_array_arg(const Array &p_array) {
-    return p_array.is_same_instance(default_array_arg);
 }

@@ -275,7 +275,6 @@ TEST_F(ClassDBMembersTest, NativeStructsAndResourceExtensions) {
 
     EXPECT_TRUE(ClassDB::is_default_array_arg(ClassDB::get_default_array_arg()));
     EXPECT_FALSE(ClassDB::is_default_array_arg(Array()));
-    EXPECT_TRUE(ClassDB::get_default_array_arg().is_read_only());
 }
 
 } // namespace
