@@ -53,8 +53,6 @@ void register_core_types() {
 
     Variant::register_types();
 
-    ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
-
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
     // Started by the main set-up once settings are known; until then tasks

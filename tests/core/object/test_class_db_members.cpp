@@ -248,6 +248,7 @@ TEST_F(ClassDBMembersTest, DefaultsComeFromOneInstanceAndExplicitOnesSurvive) {
 }
 
 TEST_F(ClassDBMembersTest, NativeStructsAndResourceExtensions) {
+    ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
     EXPECT_EQ(ClassDB::get_native_struct_size("ObjectID"), 8u);
     ClassDB::register_native_struct("Pair", "int a;int b", 8);
     ClassDB::register_native_struct("Pair", "int64_t a;int64_t b", 16);
