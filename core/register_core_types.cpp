@@ -1,5 +1,6 @@
 #include "core/register_core_types.h"
 
+#include "core/bind/class_db_bind.h"
 #include "core/bind/logger_bind.h"
 #include "core/bind/marshalls.h"
 #include "core/bind/os_bind.h"
@@ -50,6 +51,7 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Marshalls>();
     ClassDB::register_class<CoreBind::OS>();
     ClassDB::register_class<CoreBind::Logger>();
+    ClassDB::register_class<CoreBind::Special::ClassDB>();
 
     Variant::register_types();
 
@@ -64,9 +66,11 @@ void register_core_singletons() {
     memnew(Time);
     memnew(CoreBind::Marshalls);
     memnew(CoreBind::OS);
+    memnew(CoreBind::Special::ClassDB);
 }
 
 void unregister_core_singletons() {
+    memdelete(CoreBind::Special::ClassDB::get_singleton());
     memdelete(CoreBind::OS::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());
     memdelete(Time::get_singleton());

@@ -22,7 +22,13 @@ public:
     String utf8_to_base64(const String &p_str);
     String base64_to_utf8(const String &p_str);
 
-    Marshalls() { singleton = this; }
+    // Temporary instances (the class database makes one to read property defaults)
+    // leave the published singleton in place.
+    Marshalls() {
+        if (!singleton) {
+            singleton = this;
+        }
+    }
     ~Marshalls() override;
 };
 

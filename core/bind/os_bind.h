@@ -175,7 +175,13 @@ public:
     // Called for each script language just before it finishes.
     void remove_script_loggers(const ScriptLanguage *p_script);
 
-    OS() { singleton = this; }
+    // Temporary instances (the class database makes one to read property defaults)
+    // leave the published singleton in place.
+    OS() {
+        if (!singleton) {
+            singleton = this;
+        }
+    }
     ~OS() override;
 };
 
