@@ -533,7 +533,9 @@ void ClassDB::cleanup() {
         }
     }
     classes.clear();
+    resource_base_extensions.clear();
     compat_classes.clear();
+    native_structs.clear();
 
     for (ZYType **slot : zytype_autorelease_pool) {
         memdelete(*slot);

@@ -10,6 +10,7 @@
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
+#include "core/variant/array.h"
 
 #include <shared_mutex>
 
@@ -99,6 +100,13 @@ private:
     static HashMap<StringName, ClassInfo> classes;
     static HashMap<StringName, StringName> compat_classes;
     static LocalVector<ZYType **> zytype_autorelease_pool;
+    struct NativeStructRecord {
+        String code;
+        uint64_t struct_size = 0;
+    };
+
+    static HashMap<StringName, NativeStructRecord> native_structs;
+    static HashMap<StringName, StringName> resource_base_extensions;
     static HashMap<StringName, HashMap<StringName, Variant>> default_values;
     static HashSet<StringName> default_values_cached;
 
@@ -324,6 +332,17 @@ public:
     static Variant class_get_default_property_value(const StringName &p_class, const StringName &p_property,
                                                     bool *r_valid = nullptr);
     static void cleanup_defaults();
+
+    // Native structures exchanged with extension libraries.
+    static void register_native_struct(const StringName &p_name, const String &p_code, uint64_t p_current_size);
+    static uint64_t get_native_struct_size(const StringName &p_name);
+
+    // File extensions of the binary resource formats and the class each holds.
+    static void add_resource_base_extension(const StringName &p_extension, const StringName &p_class);
+    static void get_resource_base_extensions(List<String> *p_extensions);
+    static bool is_resource_extension(const StringName &p_extension);
+    static void get_extensions_for_type(const StringName &p_class, List<String> *p_extensions);
+
 
     // Deletes every method bind, class record and type descriptor.
     static void cleanup();

@@ -3,6 +3,8 @@
 
 #include "core/object/class_db.h"
 
+HashMap<StringName, ClassDB::NativeStructRecord> ClassDB::native_structs;
+HashMap<StringName, StringName> ClassDB::resource_base_extensions;
 HashMap<StringName, HashMap<StringName, Variant>> ClassDB::default_values;
 HashSet<StringName> ClassDB::default_values_cached;
 
@@ -480,4 +482,44 @@ Variant ClassDB::class_get_default_property_value(const StringName &p_class, con
 void ClassDB::cleanup_defaults() {
     default_values.clear();
     default_values_cached.clear();
+}
+
+// Native structures and resource extensions.
+
+void ClassDB::register_native_struct(const StringName &p_name, const String &p_code, uint64_t p_current_size) {
+    NativeStructRecord record;
+    record.code = p_code;
+    record.struct_size = p_current_size;
+    native_structs[p_name] = record;
+}
+
+uint64_t ClassDB::get_native_struct_size(const StringName &p_name) {
+    ERR_FAIL_COND_V(!native_structs.has(p_name), 0);
+    return native_structs[p_name].struct_size;
+}
+
+void ClassDB::add_resource_base_extension(const StringName &p_extension, const StringName &p_class) {
+    // The first class to claim an extension keeps it.
+    if (!resource_base_extensions.has(p_extension)) {
+        resource_base_extensions[p_extension] = p_class;
+    }
+}
+
+void ClassDB::get_resource_base_extensions(List<String> *p_extensions) {
+    for (const KeyValue<StringName, StringName> &E : resource_base_extensions) {
+        p_extensions->push_back(E.key);
+    }
+}
+
+bool ClassDB::is_resource_extension(const StringName &p_extension) {
+    return resource_base_extensions.has(p_extension);
+}
+
+void ClassDB::get_extensions_for_type(const StringName &p_class, List<String> *p_extensions) {
+    // Ancestors' and descendants' formats both hold the class.
+    for (const KeyValue<StringName, StringName> &E : resource_base_extensions) {
+        if (is_parent_class(p_class, E.value) || is_parent_class(E.value, p_class)) {
+            p_extensions->push_back(E.key);
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "core/object/ref_counted.h"
 
+#include "core/object/script_instance.h"
+
 RefCounted::RefCounted() : Object(true) {}
 
 void RefCounted::_bind_methods() {
@@ -10,6 +12,14 @@ void RefCounted::_bind_methods() {
 }
 
 void RefCounted::_notify_reference_change(bool p_gained, bool *r_allow_death) {
+    // The script instance hears first; it may keep the object from dying.
+    if (ScriptInstance *instance = get_script_instance()) {
+        if (p_gained) {
+            instance->notify_reference_gained();
+        } else if (!instance->notify_reference_dropped() && r_allow_death) {
+            *r_allow_death = false;
+        }
+    }
     if (_instance_bindings == nullptr) {
         return;
     }

@@ -3,6 +3,9 @@
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
 
+#include <string>
+#include <vector>
+
 // A script whose instances keep one variable, "health", declare the signal
 // "hurt" and the method "heal", and answer calls of "heal" themselves.
 class TestScript : public Script {
@@ -64,6 +67,8 @@ public:
     Ref<TestScript> script;
     int64_t health = 100;
     std::vector<int> *notifications = nullptr;
+    std::vector<std::string> *reference_events = nullptr;
+    bool allow_death = true;
 
     bool set(const StringName &p_name, const Variant &p_value) override {
         if (p_name != StringName("health")) {
@@ -109,6 +114,17 @@ public:
         if (notifications) {
             notifications->push_back(p_notification);
         }
+    }
+    void notify_reference_gained() override {
+        if (reference_events) {
+            reference_events->push_back("gained");
+        }
+    }
+    bool notify_reference_dropped() override {
+        if (reference_events) {
+            reference_events->push_back("dropped");
+        }
+        return allow_death;
     }
     Ref<Script> get_script() const override { return script; }
     ScriptLanguage *get_language() override { return nullptr; }

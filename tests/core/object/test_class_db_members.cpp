@@ -247,4 +247,35 @@ TEST_F(ClassDBMembersTest, DefaultsComeFromOneInstanceAndExplicitOnesSurvive) {
     ClassDB::cleanup_defaults();
 }
 
+TEST_F(ClassDBMembersTest, NativeStructsAndResourceExtensions) {
+    ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
+    EXPECT_EQ(ClassDB::get_native_struct_size("ObjectID"), 8u);
+    ClassDB::register_native_struct("Pair", "int a;int b", 8);
+    ClassDB::register_native_struct("Pair", "int64_t a;int64_t b", 16);
+    EXPECT_EQ(ClassDB::get_native_struct_size("Pair"), 16u) << "the later registration replaces";
+    {
+        ErrorCapture capture;
+        EXPECT_EQ(ClassDB::get_native_struct_size("Missing"), 0u);
+        EXPECT_EQ(capture.single_error(), "Condition \"!native_structs.has(p_name)\" is true. Returning: 0");
+    }
+
+    ClassDB::add_resource_base_extension("tbase", "TestBase");
+    ClassDB::add_resource_base_extension("tbase", "TestDerived");
+    ClassDB::add_resource_base_extension("tleaf", "TestLeaf");
+    ClassDB::add_resource_base_extension("tmeth", "TestMethods");
+    EXPECT_TRUE(ClassDB::is_resource_extension("tleaf"));
+    EXPECT_FALSE(ClassDB::is_resource_extension("nope"));
+    // Ancestors' and descendants' extensions both hold a class.
+    List<String> extensions;
+    ClassDB::get_extensions_for_type("TestDerived", &extensions);
+    std::vector<std::string> listed;
+    for (const String &extension : extensions) {
+        listed.push_back(extension.utf8().get_data());
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"tbase", "tleaf"}));
+
+    EXPECT_TRUE(ClassDB::is_default_array_arg(ClassDB::get_default_array_arg()));
+    EXPECT_FALSE(ClassDB::is_default_array_arg(Array()));
+}
+
 } // namespace

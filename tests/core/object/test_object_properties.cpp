@@ -263,6 +263,27 @@ TEST_F(ObjectPropertiesTest, ScriptInstanceSeesNotificationsAndDiesWithTheObject
     EXPECT_EQ(script->get_reference_count(), references - 1) << "the instance let go of its script";
 }
 
+TEST_F(ObjectPropertiesTest, CountedOwnersTellTheirScriptAboutSharing) {
+    Ref<TestScript> script = memnew(TestScript);
+    TestRefCounted *object = memnew(TestRefCounted);
+    object->init_ref();
+    object->set_script(script);
+    TestScriptInstance *instance = static_cast<TestScriptInstance *>(object->get_script_instance());
+    std::vector<std::string> events;
+    instance->reference_events = &events;
+
+    object->reference();
+    EXPECT_FALSE(object->unreference());
+    EXPECT_EQ(events, (std::vector<std::string>{"gained", "dropped"}));
+
+    // The script keeps it alive: the last owner must not destroy it.
+    instance->allow_death = false;
+    EXPECT_FALSE(object->unreference());
+    EXPECT_EQ(object->get_reference_count(), 0);
+    instance->allow_death = true;
+    memdelete(object); // The side that vetoed takes over the destruction.
+}
+
 TEST_F(ObjectPropertiesTest, PlaceholderKeepsOnlyValuesThatDifferFromDefaults) {
     Object *owner = memnew(Object);
     Ref<TestScript> script = memnew(TestScript);
