@@ -1,5 +1,6 @@
 #include "core/register_core_types.h"
 
+#include "core/bind/logger_bind.h"
 #include "core/bind/marshalls.h"
 #include "core/bind/os_bind.h"
 #include "core/bind/thread_bind.h"
@@ -48,6 +49,7 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Semaphore>();
     ClassDB::register_class<CoreBind::Marshalls>();
     ClassDB::register_class<CoreBind::OS>();
+    ClassDB::register_class<CoreBind::Logger>();
 
     Variant::register_types();
 

@@ -2,6 +2,8 @@
 
 #include "core/io/file_access.h"
 #include "core/io/path_text.h"
+#include "core/object/script_instance.h"
+#include "core/os/memory.h"
 #include "core/os/thread.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -497,6 +499,8 @@ void OS::_bind_methods() {
     ClassDB::bind_method("request_permissions", &OS::request_permissions);
     ClassDB::bind_method("get_granted_permissions", &OS::get_granted_permissions);
     ClassDB::bind_method("revoke_granted_permissions", &OS::revoke_granted_permissions);
+    ClassDB::bind_method("add_logger", &OS::add_logger);
+    ClassDB::bind_method("remove_logger", &OS::remove_logger);
 
     ADD_PROPERTY(PropertyInfo(Variant::BOOL, "low_processor_usage_mode"), "set_low_processor_usage_mode",
                  "is_in_low_processor_usage_mode");
@@ -534,9 +538,99 @@ void OS::_bind_compatibility_methods() {
     ClassDB::bind_compatibility_method("execute_with_pipe", &OS::_execute_with_pipe_bind_compat_94434);
 }
 
+// --- Script loggers -------------------------------------------------------------------------------------------
+
+void OS::LoggerBind::logv(const char *p_format, va_list p_list, bool p_err) {
+    if (!should_log(p_err)) {
+        return;
+    }
+    // Formatted on the stack; only a longer text takes a heap buffer.
+    constexpr int static_buf_size = 1024;
+    char static_buf[static_buf_size] = {'\0'};
+    char *buf = static_buf;
+    va_list list_copy;
+    va_copy(list_copy, p_list);
+    const int len = vsnprintf(buf, static_buf_size, p_format, p_list);
+    if (len >= static_buf_size) {
+        buf = static_cast<char *>(Memory::alloc_static(size_t(len) + 1));
+        vsnprintf(buf, size_t(len) + 1, p_format, list_copy);
+    }
+    va_end(list_copy);
+
+    const String text = String::utf8(buf, len > 0 ? len : 0);
+    for (const Ref<CoreBind::Logger> &logger : loggers) {
+        logger->log_message(text, p_err);
+    }
+    if (len >= static_buf_size) {
+        Memory::free_static(buf);
+    }
+}
+
+void OS::LoggerBind::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code,
+                               const char *p_rationale, bool p_editor_notify, ErrorType p_type,
+                               const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
+    if (!should_log(true)) {
+        return;
+    }
+    Array backtraces;
+    backtraces.set_typed(Variant::OBJECT, "ScriptBacktrace", Variant());
+    backtraces.resize(p_script_backtraces.size());
+    for (int i = 0; i < p_script_backtraces.size(); i++) {
+        backtraces[i] = p_script_backtraces[i];
+    }
+    for (const Ref<CoreBind::Logger> &logger : loggers) {
+        logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify,
+                          CoreBind::Logger::ErrorType(p_type), backtraces);
+    }
+}
+
+void OS::LoggerBind::remove(const Ref<CoreBind::Logger> &p_logger) {
+    const int64_t at = loggers.find(p_logger);
+    if (at >= 0) {
+        loggers.remove_at(uint32_t(at));
+    }
+}
+
+void OS::add_logger(const Ref<CoreBind::Logger> &p_logger) {
+    ERR_FAIL_COND(p_logger.is_null());
+    if (!logger_bind) {
+        logger_bind = memnew(LoggerBind);
+        os_bind_impl::core_os()->add_logger(logger_bind);
+    }
+    ERR_FAIL_COND_MSG(logger_bind->loggers.find(p_logger) != -1, "Could not add logger, as it has already been added.");
+    logger_bind->loggers.push_back(p_logger);
+}
+
+void OS::remove_logger(const Ref<CoreBind::Logger> &p_logger) {
+    ERR_FAIL_COND(p_logger.is_null());
+    ERR_FAIL_COND_MSG(!logger_bind || logger_bind->loggers.find(p_logger) == -1,
+                      "Could not remove logger, as it hasn't been added.");
+    logger_bind->remove(p_logger);
+}
+
+void OS::remove_script_loggers(const ScriptLanguage *p_script) {
+    if (!logger_bind || logger_bind->loggers.is_empty()) {
+        return;
+    }
+    LocalVector<Ref<CoreBind::Logger>> to_remove;
+    for (const Ref<CoreBind::Logger> &logger : logger_bind->loggers) {
+        ScriptInstance *instance = logger->get_script_instance();
+        if (instance && instance->get_language() == p_script) {
+            to_remove.push_back(logger);
+        }
+    }
+    for (const Ref<CoreBind::Logger> &logger : to_remove) {
+        logger_bind->remove(logger);
+    }
+}
+
 OS::~OS() {
     if (singleton == this) {
         singleton = nullptr;
+    }
+    // The bridge stays in the core chain and forwards to nobody from now on.
+    if (logger_bind) {
+        logger_bind->loggers.clear();
     }
 }
 

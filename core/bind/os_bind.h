@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/bind/logger_bind.h"
+#include "core/io/logger.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/os/keyboard.h"
 #include "core/os/os.h"
 #include "core/templates/hash_map.h"
+
+class ScriptLanguage;
 
 namespace CoreBind {
 
@@ -13,7 +17,25 @@ namespace CoreBind {
 class OS : public Object {
     ZYCLASS(OS, Object);
 
+public:
+    // Joins the core OS logger chain and hands every message and report to the
+    // registered script loggers, in registration order.
+    class LoggerBind : public ::Logger {
+    public:
+        LocalVector<Ref<CoreBind::Logger>> loggers;
+
+        void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
+        void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code,
+                       const char *p_rationale, bool p_editor_notify, ErrorType p_type,
+                       const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) override;
+        // Removes the first occurrence, keeping the order of the others.
+        void remove(const Ref<CoreBind::Logger> &p_logger);
+    };
+
+private:
     mutable HashMap<String, bool> feature_cache;
+    // Owned by the core OS logger chain once created.
+    LoggerBind *logger_bind = nullptr;
 
     static inline OS *singleton = nullptr;
 
@@ -147,6 +169,11 @@ public:
     bool request_permissions();
     Vector<String> get_granted_permissions() const;
     void revoke_granted_permissions();
+
+    void add_logger(const Ref<CoreBind::Logger> &p_logger);
+    void remove_logger(const Ref<CoreBind::Logger> &p_logger);
+    // Called for each script language just before it finishes.
+    void remove_script_loggers(const ScriptLanguage *p_script);
 
     OS() { singleton = this; }
     ~OS() override;

@@ -1,27 +1,9 @@
 #include "core/object/main_loop.h"
 
 #include "core/object/class_db.h"
-#include "core/object/script_instance.h"
+#include "core/object/script_override.h"
 
 namespace main_loop_impl {
-
-// Calls a script's override; false when there is no script or it lacks the method.
-bool call_script_override(Object *p_self, const StringName &p_method, const Variant **p_args, int p_argcount,
-                          Variant *r_ret) {
-    ScriptInstance *script = p_self->get_script_instance();
-    if (!script) {
-        return false;
-    }
-    Callable::CallError error;
-    const Variant ret = script->callp(p_method, p_args, p_argcount, error);
-    if (error.error != Callable::CallError::CALL_OK) {
-        return false;
-    }
-    if (r_ret) {
-        *r_ret = ret;
-    }
-    return true;
-}
 
 bool call_process_override(Object *p_self, const StringName &p_method, double p_time) {
     const Variant delta = p_time;
@@ -52,7 +34,7 @@ void MainLoop::_bind_methods() {
 // scripts override them by name.
 void MainLoop::initialize() {
     static const StringName method("_initialize", true);
-    main_loop_impl::call_script_override(this, method, nullptr, 0, nullptr);
+    call_script_override(this, method, nullptr, 0, nullptr);
 }
 
 bool MainLoop::physics_process(double p_time) {
@@ -67,7 +49,7 @@ bool MainLoop::process(double p_time) {
 
 void MainLoop::finalize() {
     static const StringName method("_finalize", true);
-    main_loop_impl::call_script_override(this, method, nullptr, 0, nullptr);
+    call_script_override(this, method, nullptr, 0, nullptr);
     if (get_script_instance()) {
         set_script(Variant());
     }
