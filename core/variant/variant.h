@@ -21,6 +21,7 @@
 #include "core/string/node_path.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
+#include "core/templates/list.h"
 #include "core/templates/paged_allocator.h"
 #include "core/templates/rid.h"
 #include "core/templates/safe_refcount.h"
@@ -37,6 +38,7 @@
 #include <type_traits>
 
 class Object;
+struct MethodInfo;
 
 typedef Vector<uint8_t> PackedByteArray;
 typedef Vector<int32_t> PackedInt32Array;
@@ -225,8 +227,17 @@ public:
         static PagedAllocator<BucketLarge, true> _bucket_large;
     };
 
+    // The three forms of a constructor: checked (any argument types, failures
+    // in the call error), validated (arguments of exactly the declared types)
+    // and pointer (bare values, the result built in raw storage).
+    typedef void (*ConstructorFunction)(Variant &r_base, const Variant **p_args, Callable::CallError &r_error);
     typedef void (*ValidatedConstructFn)(Variant *r_base, const Variant **p_args);
     typedef void (*PtrConstructFn)(void *r_base, const void **p_args);
+    typedef ValidatedConstructFn ValidatedConstructorFunction;
+    typedef PtrConstructFn PtrConstructorFunction;
+    // Destroys a bare value in place, leaving its storage empty.
+    typedef void (*PtrDestructFn)(void *p_base);
+    typedef PtrDestructFn PtrDestructorFunction;
 
     // The three forms of an operator evaluator: checked, validated (both
     // operand types known, result already of the result type) and pointer
@@ -495,6 +506,14 @@ public:
     // Constructor and operator tables.
     static void construct(Variant::Type p_type, Variant &r_base, const Variant **p_args, int p_argcount,
                           Callable::CallError &r_error);
+    static int get_constructor_count(Variant::Type p_type);
+    static ValidatedConstructFn get_validated_constructor(Variant::Type p_type, int p_constructor);
+    static PtrConstructFn get_ptr_constructor(Variant::Type p_type, int p_constructor);
+    static int get_constructor_argument_count(Variant::Type p_type, int p_constructor);
+    static Variant::Type get_constructor_argument_type(Variant::Type p_type, int p_constructor, int p_argument);
+    static String get_constructor_argument_name(Variant::Type p_type, int p_constructor, int p_argument);
+    static void get_constructor_list(Variant::Type p_type, List<MethodInfo> *r_list);
+    static PtrDestructFn get_ptr_destructor(Variant::Type p_type);
     static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
     static Variant evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b) {
         bool valid = true;

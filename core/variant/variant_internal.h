@@ -97,6 +97,12 @@ ZY_VARIANT_TYPE_LIST(ZY_VARIANT_ROW_TRAITS)
 
 #undef ZY_VARIANT_ROW_TRAITS
 
+// An Object value holds its object: the tables name the type by the class.
+template <>
+struct VariantTypeOf<Object> {
+    static constexpr Variant::Type value = Variant::OBJECT;
+};
+
 template <typename OP, typename... A>
 decltype(auto) VariantInternal::visit(Variant::Type p_type, A &&...p_args) {
     switch (p_type) {

@@ -1,11 +1,11 @@
-#include "core/variant/variant.h"
-
-#include "core/object/object.h"
-#include "core/variant/variant_internal.h"
+#include "core/variant/variant_op.h"
 
 #include <cstring>
 
 namespace variant_op {
+
+const char division_by_zero_message[] = "Division by zero error";
+const char modulo_by_zero_message[] = "Modulo by zero error";
 
 // Four flat tables, operator-major; a registered cell fills all four, an
 // empty one means the operator is not defined for the two operand types.
@@ -21,278 +21,128 @@ const char *const operator_names[Variant::OP_MAX] = {
     "**", "<<", ">>", "&",  "|", "^",  "~", "and", "or", "xor", "not",    "in",
 };
 
-// Reads a bare operand of the pointer form; a bool is any nonzero byte.
-template <typename T>
-const T &ptr_read(const void *p_ptr) {
-    return *static_cast<const T *>(p_ptr);
-}
-template <>
-const bool &ptr_read<bool>(const void *p_ptr) {
-    static const bool values[2] = {false, true};
-    return values[*static_cast<const uint8_t *>(p_ptr) != 0];
-}
+// ---------------------------------------------------------------------------
+// Registration.
 
-void ptr_write_bool(void *r_ret, bool p_value) {
-    *static_cast<uint8_t *>(r_ret) = p_value ? 1 : 0;
-}
-
-// Equality of two operands of registered types.
-template <typename A, typename B>
-bool equal(const A &p_a, const B &p_b) {
-    return p_a == p_b;
-}
-bool equal(const String &p_a, const StringName &p_b) {
-    return p_a == String(p_b);
-}
-bool equal(const StringName &p_a, const String &p_b) {
-    return String(p_a) == p_b;
-}
-
-// Plain-element packed arrays compare their bytes; the others element by
-// element with the element's own exact equality.
-template <typename T>
-bool equal(const Vector<T> &p_a, const Vector<T> &p_b) {
-    if (p_a.size() != p_b.size()) {
-        return false;
-    }
-    if constexpr (std::is_arithmetic_v<T>) {
-        return p_a.size() == 0 || std::memcmp(p_a.ptr(), p_b.ptr(), p_a.size() * sizeof(T)) == 0;
-    } else {
-        for (int i = 0; i < p_a.size(); i++) {
-            if (!(p_a[i] == p_b[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
-}
-
-// Interned names order by their records' addresses, not by their text.
-bool less(const StringName &p_a, const StringName &p_b) {
-    return p_a.data_unique_pointer() < p_b.data_unique_pointer();
-}
-template <typename A, typename B>
-bool less(const A &p_a, const B &p_b) {
-    return p_a < p_b;
-}
-bool less_equal(const StringName &p_a, const StringName &p_b) {
-    return !less(p_b, p_a);
-}
-template <typename A, typename B>
-bool less_equal(const A &p_a, const B &p_b) {
-    return p_a <= p_b;
-}
-bool greater_equal(const StringName &p_a, const StringName &p_b) {
-    return !less(p_a, p_b);
-}
-template <typename A, typename B>
-bool greater_equal(const A &p_a, const B &p_b) {
-    return p_a >= p_b;
-}
-
-// The checked form of every evaluator that cannot fail: retype the result
-// (releasing what it held), then run the validated form.
+template <typename E, typename = void>
+struct HasOwnEvaluate : std::false_type {};
 template <typename E>
-struct CommonEvaluate {
-    static void evaluate(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid) {
-        VariantInternal::retype(r_ret, E::get_result_type());
-        E::validated_evaluate(&p_left, &p_right, r_ret);
-        r_valid = true;
-    }
-};
-
-// A comparison family over two operand value types; COMPARE gives the truth.
-template <typename A, typename B, bool (*COMPARE)(const A &, const B &)>
-struct OperatorEvaluatorBoolOf {
-    static constexpr Variant::Type get_result_type() { return Variant::BOOL; }
-    static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
-        *VariantInternal::get<bool>(r_ret) =
-            COMPARE(*VariantInternal::get<A>(p_left), *VariantInternal::get<B>(p_right));
-    }
-    static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
-        ptr_write_bool(r_ret, COMPARE(ptr_read<A>(p_left), ptr_read<B>(p_right)));
-    }
-};
-
-template <typename A, typename B>
-bool equal_of(const A &p_a, const B &p_b) {
-    return equal(p_a, p_b);
-}
-template <typename A, typename B>
-bool not_equal_of(const A &p_a, const B &p_b) {
-    return !equal(p_a, p_b);
-}
-template <typename A, typename B>
-bool less_of(const A &p_a, const B &p_b) {
-    return less(p_a, p_b);
-}
-template <typename A, typename B>
-bool less_equal_of(const A &p_a, const B &p_b) {
-    return less_equal(p_a, p_b);
-}
-template <typename A, typename B>
-bool greater_of(const A &p_a, const B &p_b) {
-    return less(p_b, p_a);
-}
-template <typename A, typename B>
-bool greater_equal_of(const A &p_a, const B &p_b) {
-    return greater_equal(p_a, p_b);
-}
-
-template <typename A, typename B>
-struct OperatorEvaluatorEqual : OperatorEvaluatorBoolOf<A, B, equal_of<A, B>> {};
-template <typename A, typename B>
-struct OperatorEvaluatorNotEqual : OperatorEvaluatorBoolOf<A, B, not_equal_of<A, B>> {};
-template <typename A, typename B>
-struct OperatorEvaluatorLess : OperatorEvaluatorBoolOf<A, B, less_of<A, B>> {};
-template <typename A, typename B>
-struct OperatorEvaluatorLessEqual : OperatorEvaluatorBoolOf<A, B, less_equal_of<A, B>> {};
-template <typename A, typename B>
-struct OperatorEvaluatorGreater : OperatorEvaluatorBoolOf<A, B, greater_of<A, B>> {};
-template <typename A, typename B>
-struct OperatorEvaluatorGreaterEqual : OperatorEvaluatorBoolOf<A, B, greater_equal_of<A, B>> {};
-
-template <bool VALUE>
-struct OperatorEvaluatorConstant {
-    static constexpr Variant::Type get_result_type() { return Variant::BOOL; }
-    static void validated_evaluate(const Variant *, const Variant *, Variant *r_ret) {
-        *VariantInternal::get<bool>(r_ret) = VALUE;
-    }
-    static void ptr_evaluate(const void *, const void *, void *r_ret) { ptr_write_bool(r_ret, VALUE); }
-};
-
-struct OperatorEvaluatorAlwaysTrue : OperatorEvaluatorConstant<true> {};
-struct OperatorEvaluatorAlwaysFalse : OperatorEvaluatorConstant<false> {};
-
-// Objects compare by the live object each value resolves to; a freed object
-// is null. The pointer form compares the slots' pointers as they are.
-Object *resolve(const Variant *p_value) {
-    return p_value->get_validated_object();
-}
-Object *ptr_object(const void *p_slot) {
-    return p_slot ? *static_cast<Object *const *>(p_slot) : nullptr;
-}
-
-template <bool EQUAL>
-struct OperatorEvaluatorObjectIdentity {
-    static constexpr Variant::Type get_result_type() { return Variant::BOOL; }
-    static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
-        *VariantInternal::get<bool>(r_ret) = (resolve(p_left) == resolve(p_right)) == EQUAL;
-    }
-    static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
-        ptr_write_bool(r_ret, (ptr_object(p_left) == ptr_object(p_right)) == EQUAL);
-    }
-};
-
-// Object against Nil: equal when the object side resolves to null.
-template <bool EQUAL, bool OBJECT_LEFT>
-struct OperatorEvaluatorObjectNilIdentity {
-    static constexpr Variant::Type get_result_type() { return Variant::BOOL; }
-    static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
-        *VariantInternal::get<bool>(r_ret) = (resolve(OBJECT_LEFT ? p_left : p_right) == nullptr) == EQUAL;
-    }
-    static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
-        ptr_write_bool(r_ret, (ptr_object(OBJECT_LEFT ? p_left : p_right) == nullptr) == EQUAL);
-    }
-};
-
-struct OperatorEvaluatorEqualObject : OperatorEvaluatorObjectIdentity<true> {};
-struct OperatorEvaluatorNotEqualObject : OperatorEvaluatorObjectIdentity<false> {};
-struct OperatorEvaluatorEqualObjectNil : OperatorEvaluatorObjectNilIdentity<true, true> {};
-struct OperatorEvaluatorNotEqualObjectNil : OperatorEvaluatorObjectNilIdentity<false, true> {};
-struct OperatorEvaluatorEqualNilObject : OperatorEvaluatorObjectNilIdentity<true, false> {};
-struct OperatorEvaluatorNotEqualNilObject : OperatorEvaluatorObjectNilIdentity<false, false> {};
+struct HasOwnEvaluate<E, std::void_t<decltype(&E::evaluate)>> : std::true_type {};
 
 template <typename E>
 void register_operator(Variant::Operator p_op, Variant::Type p_a, Variant::Type p_b) {
+    static_assert(E::get_result_type() != Variant::NIL, "A registered cell has a result type.");
     operator_return_types[p_op][p_a][p_b] = E::get_result_type();
-    operator_evaluators[p_op][p_a][p_b] = CommonEvaluate<E>::evaluate;
+    if constexpr (HasOwnEvaluate<E>::value) {
+        operator_evaluators[p_op][p_a][p_b] = E::evaluate;
+    } else {
+        operator_evaluators[p_op][p_a][p_b] = CommonEvaluate<E>::evaluate;
+    }
     validated_operator_evaluators[p_op][p_a][p_b] = E::validated_evaluate;
     ptr_operator_evaluators[p_op][p_a][p_b] = E::ptr_evaluate;
 }
 
-template <typename A, typename B>
-void register_equality() {
-    constexpr Variant::Type a = VariantTypeOf<A>::value;
-    constexpr Variant::Type b = VariantTypeOf<B>::value;
-    register_operator<OperatorEvaluatorEqual<A, B>>(Variant::OP_EQUAL, a, b);
-    register_operator<OperatorEvaluatorNotEqual<A, B>>(Variant::OP_NOT_EQUAL, a, b);
+// The cell's operand types come from the family's template arguments.
+template <typename E, typename A, typename B>
+void register_cell(Variant::Operator p_op) {
+    register_operator<E>(p_op, VariantTypeOf<A>::value, VariantTypeOf<B>::value);
 }
 
-template <typename A, typename B>
-void register_ordering(bool p_with_or_equal = true) {
-    constexpr Variant::Type a = VariantTypeOf<A>::value;
-    constexpr Variant::Type b = VariantTypeOf<B>::value;
-    register_operator<OperatorEvaluatorLess<A, B>>(Variant::OP_LESS, a, b);
-    register_operator<OperatorEvaluatorGreater<A, B>>(Variant::OP_GREATER, a, b);
-    if (p_with_or_equal) {
-        register_operator<OperatorEvaluatorLessEqual<A, B>>(Variant::OP_LESS_EQUAL, a, b);
-        register_operator<OperatorEvaluatorGreaterEqual<A, B>>(Variant::OP_GREATER_EQUAL, a, b);
-    }
+template <typename... T>
+struct TypeList {
+    static constexpr size_t size = sizeof...(T);
+};
+
+template <typename... T, typename F>
+void for_each_type(TypeList<T...>, F p_function) {
+    (p_function(static_cast<T *>(nullptr)), ...);
+}
+
+#define ZY_OP_TYPE_OF(m_tag) std::remove_pointer_t<decltype(m_tag)>
+
+// Every type but Nil and Object, in type order.
+using ValueTypes =
+    TypeList<bool, int64_t, double, String, Vector2, Vector2i, Rect2, Rect2i, Vector3, Vector3i, Transform2D, Vector4,
+             Vector4i, Plane, Quaternion, ::AABB, Basis, Transform3D, Projection, Color, StringName, NodePath, ::RID,
+             Callable, Signal, Dictionary, Array, PackedByteArray, PackedInt32Array, PackedInt64Array,
+             PackedFloat32Array, PackedFloat64Array, PackedStringArray, PackedVector2Array, PackedVector3Array,
+             PackedColorArray, PackedVector4Array>;
+static_assert(ValueTypes::size == Variant::VARIANT_MAX - 2, "Every type but Nil and Object.");
+
+using PackedElements = TypeList<uint8_t, int32_t, int64_t, float, double, String, Vector2, Vector3, Color, Vector4>;
+static_assert(PackedElements::size == Variant::VARIANT_MAX - Variant::PACKED_BYTE_ARRAY, "One per packed array.");
+
+// The component-wise types of + and -.
+using AdditiveTypes = TypeList<Vector2, Vector2i, Vector3, Vector3i, Vector4, Vector4i, Quaternion, Color>;
+// The types negation and identity accept.
+using SignedTypes =
+    TypeList<int64_t, double, Vector2, Vector2i, Vector3, Vector3i, Vector4, Vector4i, Plane, Quaternion, Color>;
+// Float-component types a number multiplies on either side.
+using ScalableTypes = TypeList<Vector2, Vector3, Vector4, Quaternion, Color>;
+// Integer vectors, each with its float counterpart.
+using IntegerVectors = TypeList<Vector2i, Vector3i, Vector4i>;
+template <typename V>
+struct FloatCounterpart;
+template <>
+struct FloatCounterpart<Vector2i> {
+    using Type = Vector2;
+};
+template <>
+struct FloatCounterpart<Vector3i> {
+    using Type = Vector3;
+};
+template <>
+struct FloatCounterpart<Vector4i> {
+    using Type = Vector4;
+};
+
+// Int and float in the four pairings: an int result only for two ints.
+template <template <typename, typename, typename> class F>
+void register_numbers(Variant::Operator p_op) {
+    register_cell<F<int64_t, int64_t, int64_t>, int64_t, int64_t>(p_op);
+    register_cell<F<double, int64_t, double>, int64_t, double>(p_op);
+    register_cell<F<double, double, int64_t>, double, int64_t>(p_op);
+    register_cell<F<double, double, double>, double, double>(p_op);
 }
 
 void register_equality_cells() {
     register_operator<OperatorEvaluatorAlwaysTrue>(Variant::OP_EQUAL, Variant::NIL, Variant::NIL);
     register_operator<OperatorEvaluatorAlwaysFalse>(Variant::OP_NOT_EQUAL, Variant::NIL, Variant::NIL);
-    for (int i = Variant::BOOL; i < Variant::VARIANT_MAX; i++) {
-        if (i == Variant::OBJECT) {
-            continue;
-        }
-        const Variant::Type t = Variant::Type(i);
-        register_operator<OperatorEvaluatorAlwaysFalse>(Variant::OP_EQUAL, t, Variant::NIL);
-        register_operator<OperatorEvaluatorAlwaysFalse>(Variant::OP_EQUAL, Variant::NIL, t);
-        register_operator<OperatorEvaluatorAlwaysTrue>(Variant::OP_NOT_EQUAL, t, Variant::NIL);
-        register_operator<OperatorEvaluatorAlwaysTrue>(Variant::OP_NOT_EQUAL, Variant::NIL, t);
+    for_each_type(ValueTypes(), [](auto *p_tag) {
+        using T = ZY_OP_TYPE_OF(p_tag);
+        register_cell<OperatorEvaluatorAlwaysFalse, T, void>(Variant::OP_EQUAL);
+        register_cell<OperatorEvaluatorAlwaysFalse, void, T>(Variant::OP_EQUAL);
+        register_cell<OperatorEvaluatorAlwaysTrue, T, void>(Variant::OP_NOT_EQUAL);
+        register_cell<OperatorEvaluatorAlwaysTrue, void, T>(Variant::OP_NOT_EQUAL);
+        register_cell<OperatorEvaluatorEqual<T, T>, T, T>(Variant::OP_EQUAL);
+        register_cell<OperatorEvaluatorNotEqual<T, T>, T, T>(Variant::OP_NOT_EQUAL);
+    });
+
+    register_cell<OperatorEvaluatorEqualNilObject, void, Object>(Variant::OP_EQUAL);
+    register_cell<OperatorEvaluatorNotEqualNilObject, void, Object>(Variant::OP_NOT_EQUAL);
+    register_cell<OperatorEvaluatorEqualObjectNil, Object, void>(Variant::OP_EQUAL);
+    register_cell<OperatorEvaluatorNotEqualObjectNil, Object, void>(Variant::OP_NOT_EQUAL);
+    register_cell<OperatorEvaluatorEqualObject, Object, Object>(Variant::OP_EQUAL);
+    register_cell<OperatorEvaluatorNotEqualObject, Object, Object>(Variant::OP_NOT_EQUAL);
+
+    register_cell<OperatorEvaluatorEqual<int64_t, double>, int64_t, double>(Variant::OP_EQUAL);
+    register_cell<OperatorEvaluatorEqual<double, int64_t>, double, int64_t>(Variant::OP_EQUAL);
+    register_cell<OperatorEvaluatorEqual<String, StringName>, String, StringName>(Variant::OP_EQUAL);
+    register_cell<OperatorEvaluatorEqual<StringName, String>, StringName, String>(Variant::OP_EQUAL);
+    register_cell<OperatorEvaluatorNotEqual<int64_t, double>, int64_t, double>(Variant::OP_NOT_EQUAL);
+    register_cell<OperatorEvaluatorNotEqual<double, int64_t>, double, int64_t>(Variant::OP_NOT_EQUAL);
+    register_cell<OperatorEvaluatorNotEqual<String, StringName>, String, StringName>(Variant::OP_NOT_EQUAL);
+    register_cell<OperatorEvaluatorNotEqual<StringName, String>, StringName, String>(Variant::OP_NOT_EQUAL);
+}
+
+template <typename A, typename B>
+void register_ordering(bool p_with_or_equal = true) {
+    register_cell<OperatorEvaluatorLess<A, B>, A, B>(Variant::OP_LESS);
+    register_cell<OperatorEvaluatorGreater<A, B>, A, B>(Variant::OP_GREATER);
+    if (p_with_or_equal) {
+        register_cell<OperatorEvaluatorLessEqual<A, B>, A, B>(Variant::OP_LESS_EQUAL);
+        register_cell<OperatorEvaluatorGreaterEqual<A, B>, A, B>(Variant::OP_GREATER_EQUAL);
     }
-
-    register_operator<OperatorEvaluatorEqualNilObject>(Variant::OP_EQUAL, Variant::NIL, Variant::OBJECT);
-    register_operator<OperatorEvaluatorNotEqualNilObject>(Variant::OP_NOT_EQUAL, Variant::NIL, Variant::OBJECT);
-    register_operator<OperatorEvaluatorEqualObjectNil>(Variant::OP_EQUAL, Variant::OBJECT, Variant::NIL);
-    register_operator<OperatorEvaluatorNotEqualObjectNil>(Variant::OP_NOT_EQUAL, Variant::OBJECT, Variant::NIL);
-    register_operator<OperatorEvaluatorEqualObject>(Variant::OP_EQUAL, Variant::OBJECT, Variant::OBJECT);
-    register_operator<OperatorEvaluatorNotEqualObject>(Variant::OP_NOT_EQUAL, Variant::OBJECT, Variant::OBJECT);
-
-    register_equality<bool, bool>();
-    register_equality<int64_t, int64_t>();
-    register_equality<int64_t, double>();
-    register_equality<double, int64_t>();
-    register_equality<double, double>();
-    register_equality<String, String>();
-    register_equality<String, StringName>();
-    register_equality<StringName, String>();
-    register_equality<StringName, StringName>();
-    register_equality<Vector2, Vector2>();
-    register_equality<Vector3, Vector3>();
-    register_equality<Vector4, Vector4>();
-    register_equality<Rect2, Rect2>();
-    register_equality<Plane, Plane>();
-    register_equality<Quaternion, Quaternion>();
-    register_equality<Color, Color>();
-    register_equality<Transform2D, Transform2D>();
-    register_equality<::AABB, ::AABB>();
-    register_equality<Basis, Basis>();
-    register_equality<Transform3D, Transform3D>();
-    register_equality<Projection, Projection>();
-    register_equality<Vector2i, Vector2i>();
-    register_equality<Vector3i, Vector3i>();
-    register_equality<Vector4i, Vector4i>();
-    register_equality<Rect2i, Rect2i>();
-    register_equality<::RID, ::RID>();
-    register_equality<NodePath, NodePath>();
-    register_equality<Callable, Callable>();
-    register_equality<Signal, Signal>();
-    register_equality<Dictionary, Dictionary>();
-    register_equality<Array, Array>();
-    register_equality<PackedByteArray, PackedByteArray>();
-    register_equality<PackedInt32Array, PackedInt32Array>();
-    register_equality<PackedInt64Array, PackedInt64Array>();
-    register_equality<PackedFloat32Array, PackedFloat32Array>();
-    register_equality<PackedFloat64Array, PackedFloat64Array>();
-    register_equality<PackedStringArray, PackedStringArray>();
-    register_equality<PackedVector2Array, PackedVector2Array>();
-    register_equality<PackedVector3Array, PackedVector3Array>();
-    register_equality<PackedColorArray, PackedColorArray>();
-    register_equality<PackedVector4Array, PackedVector4Array>();
 }
 
 void register_ordering_cells() {
@@ -314,6 +164,217 @@ void register_ordering_cells() {
     register_ordering<Array, Array>();
 }
 
+template <typename A, typename B>
+void register_concatenation() {
+    register_cell<OperatorEvaluatorStringConcat<A, B>, A, B>(Variant::OP_ADD);
+}
+
+void register_addition_cells() {
+    register_numbers<OperatorEvaluatorAdd>(Variant::OP_ADD);
+    register_numbers<OperatorEvaluatorSub>(Variant::OP_SUBTRACT);
+    for_each_type(AdditiveTypes(), [](auto *p_tag) {
+        using T = ZY_OP_TYPE_OF(p_tag);
+        register_cell<OperatorEvaluatorAdd<T, T, T>, T, T>(Variant::OP_ADD);
+        register_cell<OperatorEvaluatorSub<T, T, T>, T, T>(Variant::OP_SUBTRACT);
+    });
+    register_concatenation<String, String>();
+    register_concatenation<String, StringName>();
+    register_concatenation<StringName, String>();
+    register_concatenation<StringName, StringName>();
+    register_cell<OperatorEvaluatorAddArray, Array, Array>(Variant::OP_ADD);
+    for_each_type(PackedElements(), [](auto *p_tag) {
+        using E = ZY_OP_TYPE_OF(p_tag);
+        register_cell<OperatorEvaluatorAppendArray<E>, Vector<E>, Vector<E>>(Variant::OP_ADD);
+    });
+}
+
+template <template <typename, typename, typename> class F, typename R, typename A, typename B>
+void register_family(Variant::Operator p_op) {
+    register_cell<F<R, A, B>, A, B>(p_op);
+}
+
+void register_multiplication_cells() {
+    constexpr Variant::Operator op = Variant::OP_MULTIPLY;
+    register_numbers<OperatorEvaluatorMul>(op);
+    for_each_type(ScalableTypes(), [](auto *p_tag) {
+        using T = ZY_OP_TYPE_OF(p_tag);
+        register_family<OperatorEvaluatorMul, T, T, T>(op);
+        register_family<OperatorEvaluatorMul, T, T, int64_t>(op);
+        register_family<OperatorEvaluatorMul, T, T, double>(op);
+        register_family<OperatorEvaluatorMul, T, int64_t, T>(op);
+        register_family<OperatorEvaluatorMul, T, double, T>(op);
+    });
+    for_each_type(IntegerVectors(), [](auto *p_tag) {
+        using V = ZY_OP_TYPE_OF(p_tag);
+        using W = typename FloatCounterpart<V>::Type;
+        register_family<OperatorEvaluatorMul, V, V, V>(op);
+        register_family<OperatorEvaluatorMul, V, V, int64_t>(op);
+        register_family<OperatorEvaluatorMul, V, int64_t, V>(op);
+        register_family<OperatorEvaluatorMul, W, V, double>(op);
+        register_family<OperatorEvaluatorMul, W, double, V>(op);
+    });
+    // A number scales a transform from the right only.
+    for_each_type(TypeList<Transform2D, Basis, Transform3D>(), [](auto *p_tag) {
+        using T = ZY_OP_TYPE_OF(p_tag);
+        register_family<OperatorEvaluatorMul, T, T, T>(op);
+        register_family<OperatorEvaluatorMul, T, T, int64_t>(op);
+        register_family<OperatorEvaluatorMul, T, T, double>(op);
+    });
+    register_family<OperatorEvaluatorMul, Projection, Projection, Projection>(op);
+
+    register_family<OperatorEvaluatorXForm, Vector2, Transform2D, Vector2>(op);
+    register_family<OperatorEvaluatorXForm, Rect2, Transform2D, Rect2>(op);
+    register_family<OperatorEvaluatorXForm, PackedVector2Array, Transform2D, PackedVector2Array>(op);
+    register_family<OperatorEvaluatorXForm, Vector3, Transform3D, Vector3>(op);
+    register_family<OperatorEvaluatorXForm, Plane, Transform3D, Plane>(op);
+    register_family<OperatorEvaluatorXForm, ::AABB, Transform3D, ::AABB>(op);
+    register_family<OperatorEvaluatorXForm, PackedVector3Array, Transform3D, PackedVector3Array>(op);
+    register_family<OperatorEvaluatorXForm, Vector3, Basis, Vector3>(op);
+    register_family<OperatorEvaluatorXForm, Vector3, Quaternion, Vector3>(op);
+    register_family<OperatorEvaluatorXForm, Vector4, Projection, Vector4>(op);
+
+    register_family<OperatorEvaluatorXFormInv, Vector2, Vector2, Transform2D>(op);
+    register_family<OperatorEvaluatorXFormInv, Rect2, Rect2, Transform2D>(op);
+    register_family<OperatorEvaluatorXFormInv, PackedVector2Array, PackedVector2Array, Transform2D>(op);
+    register_family<OperatorEvaluatorXFormInv, Vector3, Vector3, Transform3D>(op);
+    register_family<OperatorEvaluatorXFormInv, Plane, Plane, Transform3D>(op);
+    register_family<OperatorEvaluatorXFormInv, ::AABB, ::AABB, Transform3D>(op);
+    register_family<OperatorEvaluatorXFormInv, PackedVector3Array, PackedVector3Array, Transform3D>(op);
+    register_family<OperatorEvaluatorXFormInv, Vector3, Vector3, Basis>(op);
+    register_family<OperatorEvaluatorXFormInv, Vector3, Vector3, Quaternion>(op);
+    register_family<OperatorEvaluatorXFormInv, Vector4, Vector4, Projection>(op);
+}
+
+void register_division_cells() {
+    constexpr Variant::Operator op = Variant::OP_DIVIDE;
+    register_family<OperatorEvaluatorDivNZ, int64_t, int64_t, int64_t>(op);
+    register_family<OperatorEvaluatorDiv, double, int64_t, double>(op);
+    register_family<OperatorEvaluatorDiv, double, double, int64_t>(op);
+    register_family<OperatorEvaluatorDiv, double, double, double>(op);
+    for_each_type(TypeList<Vector2, Vector3, Vector4, Color>(), [](auto *p_tag) {
+        using T = ZY_OP_TYPE_OF(p_tag);
+        register_family<OperatorEvaluatorDiv, T, T, T>(op);
+        register_family<OperatorEvaluatorDiv, T, T, int64_t>(op);
+        register_family<OperatorEvaluatorDiv, T, T, double>(op);
+    });
+    for_each_type(TypeList<Transform2D, Quaternion, Basis, Transform3D>(), [](auto *p_tag) {
+        using T = ZY_OP_TYPE_OF(p_tag);
+        register_family<OperatorEvaluatorDiv, T, T, int64_t>(op);
+        register_family<OperatorEvaluatorDiv, T, T, double>(op);
+    });
+    register_family<OperatorEvaluatorModNZ, int64_t, int64_t, int64_t>(Variant::OP_MODULE);
+    for_each_type(IntegerVectors(), [](auto *p_tag) {
+        using V = ZY_OP_TYPE_OF(p_tag);
+        register_family<OperatorEvaluatorDivNZ, V, V, V>(op);
+        register_family<OperatorEvaluatorDivNZ, V, V, int64_t>(op);
+        register_family<OperatorEvaluatorDivNZ, typename FloatCounterpart<V>::Type, V, double>(op);
+        register_family<OperatorEvaluatorModNZ, V, V, V>(Variant::OP_MODULE);
+        register_family<OperatorEvaluatorModNZ, V, V, int64_t>(Variant::OP_MODULE);
+    });
+}
+
+template <typename L>
+void register_string_format() {
+    register_cell<OperatorEvaluatorStringFormat<L, void>, L, void>(Variant::OP_MODULE);
+    register_cell<OperatorEvaluatorStringFormat<L, Object>, L, Object>(Variant::OP_MODULE);
+    for_each_type(ValueTypes(), [](auto *p_tag) {
+        using T = ZY_OP_TYPE_OF(p_tag);
+        register_cell<OperatorEvaluatorStringFormat<L, T>, L, T>(Variant::OP_MODULE);
+    });
+}
+
+void register_unary_and_bit_cells() {
+    for_each_type(SignedTypes(), [](auto *p_tag) {
+        using T = ZY_OP_TYPE_OF(p_tag);
+        register_cell<OperatorEvaluatorNeg<T, T>, T, void>(Variant::OP_NEGATE);
+        register_cell<OperatorEvaluatorPos<T, T>, T, void>(Variant::OP_POSITIVE);
+    });
+    register_numbers<OperatorEvaluatorPow>(Variant::OP_POWER);
+    register_family<OperatorEvaluatorShiftLeft, int64_t, int64_t, int64_t>(Variant::OP_SHIFT_LEFT);
+    register_family<OperatorEvaluatorShiftRight, int64_t, int64_t, int64_t>(Variant::OP_SHIFT_RIGHT);
+    register_family<OperatorEvaluatorBitAnd, int64_t, int64_t, int64_t>(Variant::OP_BIT_AND);
+    register_family<OperatorEvaluatorBitOr, int64_t, int64_t, int64_t>(Variant::OP_BIT_OR);
+    register_family<OperatorEvaluatorBitXor, int64_t, int64_t, int64_t>(Variant::OP_BIT_XOR);
+    register_cell<OperatorEvaluatorBitNeg<int64_t, int64_t>, int64_t, void>(Variant::OP_BIT_NEGATE);
+}
+
+// The truth types of the logic operators, by the name their families carry.
+using LogicNil = void;
+using LogicBool = bool;
+using LogicInt = int64_t;
+using LogicFloat = double;
+using LogicObject = Object;
+
+void register_logic_cells() {
+#define ZY_OP_REGISTER_LOGIC(m_left, m_right)                                                                          \
+    register_cell<OperatorEvaluator##m_left##X##m_right##And, Logic##m_left, Logic##m_right>(Variant::OP_AND);         \
+    register_cell<OperatorEvaluator##m_left##X##m_right##Or, Logic##m_left, Logic##m_right>(Variant::OP_OR);           \
+    register_cell<OperatorEvaluator##m_left##X##m_right##Xor, Logic##m_left, Logic##m_right>(Variant::OP_XOR);
+#define ZY_OP_REGISTER_LOGIC_ROW(m_left)                                                                               \
+    ZY_OP_REGISTER_LOGIC(m_left, Bool)                                                                                 \
+    ZY_OP_REGISTER_LOGIC(m_left, Int)                                                                                  \
+    ZY_OP_REGISTER_LOGIC(m_left, Float)                                                                                \
+    ZY_OP_REGISTER_LOGIC(m_left, Object)
+
+    ZY_OP_REGISTER_LOGIC_ROW(Nil)
+    ZY_OP_REGISTER_LOGIC_ROW(Bool)
+    ZY_OP_REGISTER_LOGIC_ROW(Int)
+    ZY_OP_REGISTER_LOGIC_ROW(Float)
+    ZY_OP_REGISTER_LOGIC_ROW(Object)
+    ZY_OP_REGISTER_LOGIC(Bool, Nil)
+    ZY_OP_REGISTER_LOGIC(Int, Nil)
+    ZY_OP_REGISTER_LOGIC(Float, Nil)
+    ZY_OP_REGISTER_LOGIC(Object, Nil)
+
+#undef ZY_OP_REGISTER_LOGIC_ROW
+#undef ZY_OP_REGISTER_LOGIC
+
+    // Only "or" is defined for two nils.
+    register_operator<OperatorEvaluatorAlwaysFalse>(Variant::OP_OR, Variant::NIL, Variant::NIL);
+
+    register_operator<OperatorEvaluatorAlwaysTrue>(Variant::OP_NOT, Variant::NIL, Variant::NIL);
+    register_cell<OperatorEvaluatorNotBool, bool, void>(Variant::OP_NOT);
+    register_cell<OperatorEvaluatorNotInt, int64_t, void>(Variant::OP_NOT);
+    register_cell<OperatorEvaluatorNotFloat, double, void>(Variant::OP_NOT);
+    register_cell<OperatorEvaluatorNotObject, Object, void>(Variant::OP_NOT);
+    for_each_type(ValueTypes(), [](auto *p_tag) {
+        using T = ZY_OP_TYPE_OF(p_tag);
+        if constexpr (!std::is_same_v<T, bool> && !std::is_same_v<T, int64_t> && !std::is_same_v<T, double>) {
+            register_cell<OperatorEvaluatorNot<T>, T, void>(Variant::OP_NOT);
+        }
+    });
+}
+
+void register_membership_cells() {
+    constexpr Variant::Operator op = Variant::OP_IN;
+    register_cell<OperatorEvaluatorInDictionaryHasNil, void, Dictionary>(op);
+    register_cell<OperatorEvaluatorInDictionaryHasObject, Object, Dictionary>(op);
+    register_cell<OperatorEvaluatorInArrayFindNil, void, Array>(op);
+    register_cell<OperatorEvaluatorInArrayFindObject, Object, Array>(op);
+    for_each_type(ValueTypes(), [](auto *p_tag) {
+        using T = ZY_OP_TYPE_OF(p_tag);
+        register_cell<OperatorEvaluatorInDictionaryHas<T>, T, Dictionary>(op);
+        register_cell<OperatorEvaluatorInArrayFind<T, Array>, T, Array>(op);
+    });
+    for_each_type(
+        TypeList<PackedByteArray, PackedInt32Array, PackedInt64Array, PackedFloat32Array, PackedFloat64Array>(),
+        [](auto *p_tag) {
+            using P = ZY_OP_TYPE_OF(p_tag);
+            register_cell<OperatorEvaluatorInArrayFind<int64_t, P>, int64_t, P>(op);
+            register_cell<OperatorEvaluatorInArrayFind<double, P>, double, P>(op);
+        });
+    register_cell<OperatorEvaluatorInArrayFind<String, PackedStringArray>, String, PackedStringArray>(op);
+    register_cell<OperatorEvaluatorInArrayFind<StringName, PackedStringArray>, StringName, PackedStringArray>(op);
+    register_cell<OperatorEvaluatorInArrayFind<Vector2, PackedVector2Array>, Vector2, PackedVector2Array>(op);
+    register_cell<OperatorEvaluatorInArrayFind<Vector3, PackedVector3Array>, Vector3, PackedVector3Array>(op);
+    register_cell<OperatorEvaluatorInArrayFind<Color, PackedColorArray>, Color, PackedColorArray>(op);
+    register_cell<OperatorEvaluatorInArrayFind<Vector4, PackedVector4Array>, Vector4, PackedVector4Array>(op);
+    register_cell<OperatorEvaluatorObjectHasPropertyString, String, Object>(op);
+    register_cell<OperatorEvaluatorObjectHasPropertyStringName, StringName, Object>(op);
+}
+
+#undef ZY_OP_TYPE_OF
+
 } // namespace variant_op
 
 void Variant::_register_variant_operators() {
@@ -325,6 +386,14 @@ void Variant::_register_variant_operators() {
                 sizeof(variant_op::ptr_operator_evaluators));
     variant_op::register_equality_cells();
     variant_op::register_ordering_cells();
+    variant_op::register_addition_cells();
+    variant_op::register_multiplication_cells();
+    variant_op::register_division_cells();
+    variant_op::register_string_format<String>();
+    variant_op::register_string_format<StringName>();
+    variant_op::register_unary_and_bit_cells();
+    variant_op::register_logic_cells();
+    variant_op::register_membership_cells();
 }
 
 void Variant::_unregister_variant_operators() {}
