@@ -1,7 +1,6 @@
 #include "core/bind/os_bind.h"
 
 #include "core/io/file_access.h"
-#include "core/io/path_text.h"
 #include "core/object/script_instance.h"
 #include "core/os/memory.h"
 #include "core/os/thread.h"
@@ -34,7 +33,7 @@ Vector<String> to_vector(const List<String> &p_list) {
 // Engine paths mean nothing to the system's opener; say so, then open anyway.
 void warn_engine_path(const String &p_path, const char *p_action, const char *p_method) {
     for (const char *protocol : {"res://", "user://"}) {
-        if (PathText::begins_with(p_path, protocol)) {
+        if (p_path.begins_with(protocol)) {
             WARN_PRINT(vformat("Attempting to %s with the \"%s\" protocol. Use `ProjectSettings.globalize_path()` to "
                                "convert a Zyrel-specific path to a system path before opening it with `OS.%s()`.",
                                p_action, protocol, p_method));

@@ -1,6 +1,5 @@
 #include "core/bind/time.h"
 
-#include "core/io/path_text.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "core/variant/vformat.h"
@@ -186,7 +185,7 @@ int32_t text_to_int(const String &p_text) {
 // Splits at a delimiter, dropping empty parts, and reads each part as an integer.
 Vector<int32_t> split_ints(const String &p_text, char32_t p_delimiter) {
     Vector<int32_t> numbers;
-    for (const String &part : PathText::split(p_text, p_delimiter, false)) {
+    for (const String &part : p_text.split(String() + p_delimiter, false)) {
         numbers.push_back(text_to_int(part));
     }
     return numbers;
@@ -194,7 +193,7 @@ Vector<int32_t> split_ints(const String &p_text, char32_t p_delimiter) {
 
 // The date and time parts of a text split at its first separator, keeping empty parts.
 bool split_date_and_time(const String &p_text, char32_t p_separator, String &r_date, String &r_time) {
-    const Vector<String> array = PathText::split(p_text, p_separator, true);
+    const Vector<String> array = p_text.split(String() + p_separator, true);
     ERR_FAIL_COND_V_MSG(array.size() < 2, false, "Invalid ISO 8601 date/time string.");
     r_date = array[0];
     r_time = array[1];
@@ -226,15 +225,15 @@ bool parse_datetime_string(const String &p_text, DateTime &r_datetime) {
     for (const char32_t separator : {U'T', U' '}) {
         String separator_text;
         separator_text += separator;
-        if (PathText::find(p_text, separator_text) > 0) {
+        if (p_text.find(separator_text) > 0) {
             return split_date_and_time(p_text, separator, date, time) && parse_date(date, negative_year, r_datetime) &&
                    parse_time(time, r_datetime);
         }
     }
-    if (PathText::find(p_text, "-", 1) >= 1) {
+    if (p_text.find("-", 1) >= 1) {
         return parse_date(p_text, negative_year, r_datetime);
     }
-    if (PathText::find(p_text, ":") > 0) {
+    if (p_text.find(":") > 0) {
         return parse_time(p_text, r_datetime);
     }
     return true;

@@ -8,6 +8,7 @@
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/entropy.h>
 #include <mbedtls/md5.h>
+#include <mbedtls/sha1.h>
 #include <mbedtls/sha256.h>
 
 namespace {
@@ -125,6 +126,10 @@ Error CryptoCore::RandomGenerator::get_random_bytes(uint8_t *r_buffer, size_t p_
 
 Error CryptoCore::md5(const uint8_t *p_src, size_t p_len, uint8_t r_hash[16]) {
     return crypto_core_result(mbedtls_md5_ret(p_src, p_len, r_hash));
+}
+
+Error CryptoCore::sha1(const uint8_t *p_src, size_t p_len, uint8_t r_hash[20]) {
+    return crypto_core_result(mbedtls_sha1_ret(p_src, p_len, r_hash));
 }
 
 Error CryptoCore::sha256(const uint8_t *p_src, size_t p_len, uint8_t r_hash[32]) {

@@ -70,6 +70,7 @@ public:
     };
 
     static Error md5(const uint8_t *p_src, size_t p_len, uint8_t r_hash[16]);
+    static Error sha1(const uint8_t *p_src, size_t p_len, uint8_t r_hash[20]);
     static Error sha256(const uint8_t *p_src, size_t p_len, uint8_t r_hash[32]);
 
     // Standard Base64 (RFC 4648 alphabet, "=" padding); empty on failure.

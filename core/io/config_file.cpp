@@ -1,7 +1,6 @@
 #include "core/io/config_file.h"
 
 #include "core/io/file_access_encrypted.h"
-#include "core/io/path_text.h"
 #include "core/object/class_db.h"
 #include "core/variant/variant_writer.h"
 
@@ -18,7 +17,7 @@ String config_file_encode_key(const String &p_key) {
     if (plain) {
         return p_key;
     }
-    return "\"" + PathText::replace(PathText::replace(p_key, "\\", "\\\\"), "\"", "\\\"") + "\"";
+    return "\"" + (p_key.replace("\\", "\\\\")).replace("\"", "\\\"") + "\"";
 }
 
 String config_file_value_text(const Variant &p_value) {
@@ -38,7 +37,7 @@ void config_file_write(const HashMap<String, HashMap<String, Variant>> &p_values
         }
         first = false;
         if (!section.key.is_empty()) {
-            const String name = p_escape_headers ? PathText::replace(section.key, "]", "\\]") : section.key;
+            const String name = p_escape_headers ? section.key.replace("]", "\\]") : section.key;
             p_sink("[" + name + "]\n\n");
         }
         for (const KeyValue<String, Variant> &entry : section.value) {
@@ -286,7 +285,7 @@ Error ConfigFile::_parse(const String &p_path, VariantParser::Stream *p_stream) 
         if (!assign.is_empty()) {
             set_value(section, assign, value);
         } else if (!next_tag.name.is_empty()) {
-            section = PathText::replace(next_tag.name, "\\]", "]");
+            section = next_tag.name.replace("\\]", "]");
         }
     }
 }

@@ -93,20 +93,20 @@ String DirAccess::_get_root_string() const {
 }
 
 String DirAccess::fix_path(const String &p_path) const {
-    if (access_type == ACCESS_USERDATA && PathText::begins_with(p_path, "user://")) {
+    if (access_type == ACCESS_USERDATA && p_path.begins_with("user://")) {
         const String root = _get_root_path();
         if (!root.is_empty()) {
-            return PathText::replace_first(p_path, "user:/", root);
+            return p_path.replace_first("user:/", root);
         }
-        return PathText::replace_first(p_path, "user://", "");
+        return p_path.replace_first("user://", "");
     }
     return p_path;
 }
 
 int DirAccess::get_current_drive() {
-    const String current = PathText::to_lower(get_current_dir());
+    const String current = (get_current_dir()).to_lower();
     for (int i = 0; i < get_drive_count(); i++) {
-        if (PathText::begins_with(current, PathText::to_lower(get_drive(i)))) {
+        if (current.begins_with((get_drive(i)).to_lower())) {
             return i;
         }
     }
@@ -117,32 +117,32 @@ Error DirAccess::make_dir_recursive(const String &p_dir) {
     if (p_dir.is_empty()) {
         return OK;
     }
-    String full = PathText::is_absolute(p_dir) ? p_dir : PathText::join(get_current_dir(), p_dir);
-    full = PathText::replace_char(full, '\\', '/');
+    String full = p_dir.is_absolute_path() ? p_dir : (get_current_dir()).path_join(p_dir);
+    full = full.replace_char('\\', '/');
 
     String base;
-    if (PathText::begins_with(full, "res://")) {
+    if (full.begins_with("res://")) {
         base = "res://";
-    } else if (PathText::begins_with(full, "user://")) {
+    } else if (full.begins_with("user://")) {
         base = "user://";
-    } else if (PathText::is_network_share(full)) {
-        int pos = PathText::find(full, String("/"), 2);
+    } else if (full.is_network_share_path()) {
+        int pos = full.find(String("/"), 2);
         ERR_FAIL_COND_V(pos < 0, ERR_INVALID_PARAMETER);
-        pos = PathText::find(full, String("/"), pos + 1);
+        pos = full.find(String("/"), pos + 1);
         ERR_FAIL_COND_V(pos < 0, ERR_INVALID_PARAMETER);
-        base = PathText::substr(full, 0, pos + 1);
-    } else if (PathText::begins_with(full, "/")) {
+        base = full.substr(0, pos + 1);
+    } else if (full.begins_with("/")) {
         base = "/";
-    } else if (PathText::contains(full, ":/")) {
-        base = PathText::substr(full, 0, PathText::find(full, String(":/")) + 2);
+    } else if ((full.find(":/") != -1)) {
+        base = full.substr(0, full.find(String(":/")) + 2);
     } else {
         ERR_FAIL_V(ERR_INVALID_PARAMETER);
     }
 
-    const String rest = PathText::simplify(PathText::replace_first(full, base, ""));
+    const String rest = (full.replace_first(base, "")).simplify_path();
     String current = base;
-    for (const String &part : PathText::split(rest, '/')) {
-        current = PathText::join(current, part);
+    for (const String &part : rest.split("/")) {
+        current = current.path_join(part);
         const Error err = make_dir(current);
         if (err != OK && err != ERR_ALREADY_EXISTS) {
             ERR_FAIL_V_MSG(err, "Could not create directory: '" + current + "'.");
@@ -181,13 +181,13 @@ Error DirAccess::erase_contents_recursive() {
         if (err != OK) {
             return err;
         }
-        err = remove(PathText::join(get_current_dir(), dir));
+        err = remove((get_current_dir()).path_join(dir));
         if (err != OK) {
             return err;
         }
     }
     for (const String &file : files) {
-        const Error err = remove(PathText::join(get_current_dir(), file));
+        const Error err = remove((get_current_dir()).path_join(file));
         if (err != OK) {
             return err;
         }
@@ -285,10 +285,10 @@ Ref<DirAccess> DirAccess::create(AccessType p_access) {
 }
 
 Ref<DirAccess> DirAccess::create_for_path(const String &p_path) {
-    if (PathText::begins_with(p_path, "res://")) {
+    if (p_path.begins_with("res://")) {
         return create(ACCESS_RESOURCES);
     }
-    if (PathText::begins_with(p_path, "user://")) {
+    if (p_path.begins_with("user://")) {
         return create(ACCESS_USERDATA);
     }
     return create(ACCESS_FILESYSTEM);
@@ -381,7 +381,7 @@ Vector<String> DirAccess::get_directories_at(const String &p_path) {
 
 Ref<DirAccess> DirAccess::create_temp(const String &p_prefix, bool p_keep, Error *r_error) {
     const String context = "Error while creating temporary directory";
-    if (!p_prefix.is_empty() && !PathText::is_valid_filename(p_prefix)) {
+    if (!p_prefix.is_empty() && !p_prefix.is_valid_filename()) {
         *r_error = ERR_FILE_BAD_PATH;
         ERR_FAIL_V_MSG(Ref<DirAccess>(), context + ": \"" + p_prefix + "\" is not a valid prefix.");
     }
@@ -395,7 +395,7 @@ Ref<DirAccess> DirAccess::create_temp(const String &p_prefix, bool p_keep, Error
     for (uint64_t n = 0;; n++) {
         String stamp = PathText::local_datetime_text();
         for (const char *sep : {"-", "T", ":"}) {
-            stamp = PathText::replace(stamp, sep, "");
+            stamp = stamp.replace(sep, "");
         }
         name = stamp + uitos(os ? os->get_ticks_usec() : 0);
         if (n > 0) {
@@ -404,7 +404,7 @@ Ref<DirAccess> DirAccess::create_temp(const String &p_prefix, bool p_keep, Error
         if (!p_prefix.is_empty()) {
             name = p_prefix + "-" + name;
         }
-        if (!PathText::is_valid_filename(name)) {
+        if (!name.is_valid_filename()) {
             *r_error = ERR_FILE_BAD_PATH;
             return Ref<DirAccess>();
         }

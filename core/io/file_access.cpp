@@ -22,13 +22,13 @@ PackedData *file_access_active_packs() {
 }
 
 FileAccess::AccessType file_access_type_for_path(const String &p_path) {
-    if (PathText::begins_with(p_path, "res://") || PathText::begins_with(p_path, "uid://")) {
+    if (p_path.begins_with("res://") || p_path.begins_with("uid://")) {
         return FileAccess::ACCESS_RESOURCES;
     }
-    if (PathText::begins_with(p_path, "user://")) {
+    if (p_path.begins_with("user://")) {
         return FileAccess::ACCESS_USERDATA;
     }
-    if (PathText::begins_with(p_path, "pipe://")) {
+    if (p_path.begins_with("pipe://")) {
         return FileAccess::ACCESS_PIPE;
     }
     return FileAccess::ACCESS_FILESYSTEM;
@@ -286,7 +286,7 @@ Vector<String> FileAccess::_get_extended_attributes_list(const String &p_file) {
 }
 
 String FileAccess::fix_path(const String &p_path) const {
-    const String path = PathText::replace_char(p_path, '\\', '/');
+    const String path = p_path.replace_char('\\', '/');
     switch (_access_type) {
         case ACCESS_RESOURCES: {
             // Resource paths map onto the project's folder once the project
@@ -294,15 +294,15 @@ String FileAccess::fix_path(const String &p_path) const {
             return path;
         }
         case ACCESS_USERDATA: {
-            if (!PathText::begins_with(path, "user://")) {
+            if (!path.begins_with("user://")) {
                 return path;
             }
             const OS *os = OS::get_singleton();
             const String data_dir = os ? os->get_user_data_dir() : String();
             if (!data_dir.is_empty()) {
-                return PathText::replace(path, "user:/", data_dir);
+                return path.replace("user:/", data_dir);
             }
-            return PathText::replace(path, "user://", "");
+            return path.replace("user://", "");
         }
         default:
             return path;
@@ -564,7 +564,7 @@ Vector<String> FileAccess::get_csv_line(const String &p_delim) const {
             break;
         }
     }
-    row = PathText::substr(row, 0, row.length() - 1);
+    row = row.substr(0, row.length() - 1);
 
     Vector<String> fields;
     String field;
@@ -630,8 +630,8 @@ bool FileAccess::store_csv_line(const Vector<String> &p_values, const String &p_
     const int size = p_values.size();
     for (int i = 0; i < size; i++) {
         String value = p_values[i];
-        if (PathText::contains(value, "\"") || PathText::find(value, p_delim) >= 0 || PathText::contains(value, "\n")) {
-            value = "\"" + PathText::replace(value, "\"", "\"\"") + "\"";
+        if ((value.find("\"") != -1) || value.find(p_delim) >= 0 || (value.find("\n") != -1)) {
+            value = "\"" + value.replace("\"", "\"\"") + "\"";
         }
         line += value;
         if (i < size - 1) {
@@ -846,25 +846,25 @@ Vector<String> FileAccess::get_extended_attributes_list(const String &p_file) {
 Ref<FileAccess> FileAccess::create_temp(int p_mode_flags, const String &p_prefix, const String &p_extension,
                                         bool p_keep, Error *r_error) {
     const String context = "Error while creating temporary file";
-    if (!p_prefix.is_empty() && !PathText::is_valid_filename(p_prefix)) {
+    if (!p_prefix.is_empty() && !p_prefix.is_valid_filename()) {
         *r_error = ERR_FILE_BAD_PATH;
         ERR_FAIL_V_MSG(Ref<FileAccess>(), context + ": \"" + p_prefix + "\" is not a valid prefix.");
     }
-    if (!p_extension.is_empty() && !PathText::is_valid_filename(p_extension)) {
+    if (!p_extension.is_empty() && !p_extension.is_valid_filename()) {
         *r_error = ERR_FILE_BAD_PATH;
         ERR_FAIL_V_MSG(Ref<FileAccess>(), context + ": \"" + p_extension + "\" is not a valid extension.");
     }
 
     const OS *os = OS::get_singleton();
     const String temp_dir = os ? os->get_temp_path() : String(".");
-    const String extension = PathText::begins_with(p_extension, ".") ? PathText::substr(p_extension, 1) : p_extension;
+    const String extension = p_extension.begins_with(".") ? p_extension.substr(1) : p_extension;
 
     String path;
     for (uint64_t attempt = 0;; attempt++) {
         String name = p_prefix.is_empty() ? String() : p_prefix + "-";
         String stamp = PathText::local_datetime_text();
         for (const char *sep : {"-", "T", ":"}) {
-            stamp = PathText::replace(stamp, sep, "");
+            stamp = stamp.replace(sep, "");
         }
         name += stamp + uitos(os ? os->get_ticks_usec() : 0);
         if (attempt > 0) {
@@ -873,7 +873,7 @@ Ref<FileAccess> FileAccess::create_temp(int p_mode_flags, const String &p_prefix
         if (!extension.is_empty()) {
             name += "." + extension;
         }
-        path = PathText::join(temp_dir, name);
+        path = temp_dir.path_join(name);
         if (!exists(path) && !DirAccess::exists(path)) {
             break;
         }

@@ -3,7 +3,6 @@
 #include "core/crypto/crypto_core.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/file_access_patched.h"
-#include "core/io/path_text.h"
 #include "core/os/os.h"
 #include "core/templates/hashfuncs.h"
 
@@ -34,8 +33,8 @@ uint32_t PackedData::PathDigest::hash() const {
 }
 
 String PackedData::_normalise(const String &p_path) {
-    const String simplified = PathText::simplify(p_path);
-    return PathText::begins_with(simplified, "res://") ? PathText::substr(simplified, 6) : simplified;
+    const String simplified = p_path.simplify_path();
+    return simplified.begins_with("res://") ? simplified.substr(6) : simplified;
 }
 
 PackedData::PackedData() {
@@ -78,10 +77,10 @@ void PackedData::add_pack_source(PackSource *p_source) {
 
 PackedData::PackedDir *PackedData::_walk_to(const String &p_normalised_path, bool p_create) {
     PackedDir *cd = root;
-    if (!PathText::contains(p_normalised_path, "/")) {
+    if (!(p_normalised_path.find("/") != -1)) {
         return cd;
     }
-    for (const String &part : PathText::split(PathText::get_base_dir(p_normalised_path), '/')) {
+    for (const String &part : (p_normalised_path.get_base_dir()).split("/")) {
         PackedDir **child = cd->subdirs.getptr(part);
         if (child) {
             cd = *child;
@@ -125,7 +124,7 @@ void PackedData::add_path(const String &p_pkg_path, const String &p_path, uint64
 
     if (!exists) {
         PackedDir *cd = _walk_to(simplified, true);
-        const String name = PathText::get_file(simplified);
+        const String name = simplified.get_file();
         if (!name.is_empty()) {
             cd->files.insert(name);
         }
@@ -142,7 +141,7 @@ void PackedData::remove_path(const String &p_path) {
     if (!cd) {
         return;
     }
-    cd->files.erase(PathText::get_file(simplified));
+    cd->files.erase(simplified.get_file());
     files.erase(key);
 }
 
@@ -382,11 +381,11 @@ void PackedSourceDirectory::add_directory(const String &p_path, bool p_replace_f
     da->set_include_hidden(true);
     static const uint8_t no_md5[16] = {};
     for (const String &file : da->get_files()) {
-        PackedData::get_singleton()->add_path(p_path, PathText::join(p_path, file), 0, 0, no_md5, this, p_replace_files,
+        PackedData::get_singleton()->add_path(p_path, p_path.path_join(file), 0, 0, no_md5, this, p_replace_files,
                                               false);
     }
     for (const String &sub : da->get_directories()) {
-        add_directory(PathText::join(p_path, sub), p_replace_files);
+        add_directory(p_path.path_join(sub), p_replace_files);
     }
 }
 
@@ -402,7 +401,7 @@ Ref<FileAccess> PackedSourceDirectory::get_file(const String &p_path, PackedData
 
 FileAccessPack::FileAccessPack(const String &p_path, const PackedData::PackedFile &p_file) : pf(p_file), path(p_path) {
     if (pf.bundle) {
-        const String simplified = PathText::simplify(path);
+        const String simplified = path.simplify_path();
         f = FileAccess::open(simplified, FileAccess::READ | FileAccess::SKIP_PACK);
         off = 0;
         ERR_FAIL_COND_MSG(f.is_null(), "Can't open pack-referenced file \"" + simplified + "\" from sparse pack \"" +
@@ -506,23 +505,23 @@ PackedData::PackedDir *DirAccessPack::_find_dir(const String &p_dir) {
     if (p_dir == "..") {
         return current->parent;
     }
-    String nd = PathText::replace_char(p_dir, '\\', '/');
+    String nd = p_dir.replace_char('\\', '/');
     bool absolute = false;
-    if (PathText::begins_with(nd, "res://")) {
-        nd = PathText::substr(nd, 6);
+    if (nd.begins_with("res://")) {
+        nd = nd.substr(6);
         absolute = true;
     }
-    nd = PathText::simplify(nd);
+    nd = nd.simplify_path();
     if (nd.is_empty()) {
         nd = ".";
     }
-    if (PathText::begins_with(nd, "/")) {
-        nd = PathText::substr(nd, 1);
+    if (nd.begins_with("/")) {
+        nd = nd.substr(1);
         absolute = true;
     }
 
     PackedData::PackedDir *pd = absolute ? PackedData::get_singleton()->root : current;
-    for (const String &part : PathText::split(nd, '/')) {
+    for (const String &part : nd.split("/")) {
         if (part == ".") {
             continue;
         }
@@ -594,6 +593,6 @@ String DirAccessPack::get_current_dir(bool p_include_drive) const {
 }
 
 bool DirAccessPack::file_exists(const String &p_file) {
-    PackedData::PackedDir *pd = _find_dir(PathText::get_base_dir(p_file));
-    return pd && pd->files.has(PathText::get_file(p_file));
+    PackedData::PackedDir *pd = _find_dir(p_file.get_base_dir());
+    return pd && pd->files.has(p_file.get_file());
 }

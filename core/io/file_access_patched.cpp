@@ -2,7 +2,6 @@
 
 #include "core/io/delta_encoding.h"
 #include "core/io/file_access_pack.h"
-#include "core/io/path_text.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 
@@ -37,8 +36,8 @@ Error FileAccessPatched::_apply_patch() const {
         current = next;
         if (os && os->is_stdout_verbose()) {
             const uint64_t end = os->get_ticks_usec();
-            print_line("Applied delta patch to \"" + path + "\" from \"" + PathText::get_file(delta_patch.pack) +
-                       "\" in " + uitos(end - start) + " \xce\xbcs (" + uitos(io_done - start) + " \xce\xbcs I/O, " +
+            print_line("Applied delta patch to \"" + path + "\" from \"" + delta_patch.pack.get_file() + "\" in " +
+                       uitos(end - start) + " \xce\xbcs (" + uitos(io_done - start) + " \xce\xbcs I/O, " +
                        uitos(end - io_done) + " \xce\xbcs decoding).");
         }
     }

@@ -1,6 +1,5 @@
 #include "core/io/file_access_zip.h"
 
-#include "core/io/path_text.h"
 #include "core/io/zip_io.h"
 
 namespace {
@@ -61,8 +60,8 @@ zlib_filefunc_def file_access_zip_io() {
 // Entries are keyed by the registry's normalised form, so every spelling the
 // registry accepts ("res://", "." or ".." parts) finds the same entry.
 String ZipArchive::_key(const String &p_path) {
-    const String simplified = PathText::simplify(p_path);
-    return PathText::begins_with(simplified, "res://") ? PathText::substr(simplified, 6) : simplified;
+    const String simplified = p_path.simplify_path();
+    return simplified.begins_with("res://") ? simplified.substr(6) : simplified;
 }
 
 ZipArchive *ZipArchive::get_singleton() {
@@ -86,7 +85,7 @@ bool ZipArchive::try_open_pack(const String &p_path, bool p_replace_files, uint6
     ERR_FAIL_COND_V_MSG(p_offset != 0, false,
                         "Invalid PCK data. Note that loading files with a non-zero offset isn't supported with ZIP "
                         "archives.");
-    const String ext = PathText::to_lower(PathText::get_extension(p_path));
+    const String ext = (p_path.get_extension()).to_lower();
     if (ext != "zip" && ext != "pcz") {
         return false;
     }

@@ -3,7 +3,6 @@
 #include "core/crypto/crypto_core.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/file_access_pack.h"
-#include "core/io/path_text.h"
 #include "core/object/class_db.h"
 #include "core/string/print_string.h"
 
@@ -63,8 +62,8 @@ uint8_t pck_packer_nibble(char32_t p_c) {
 }
 
 String pck_packer_target(const String &p_path) {
-    const String simplified = PathText::simplify(p_path);
-    return PathText::begins_with(simplified, "res://") ? PathText::substr(simplified, 6) : simplified;
+    const String simplified = p_path.simplify_path();
+    return simplified.begins_with("res://") ? simplified.substr(6) : simplified;
 }
 
 } // namespace
@@ -73,7 +72,7 @@ Error PCKPacker::pck_start(const String &p_pck_path, int p_alignment, const Stri
     ERR_FAIL_COND_V_MSG(!pck_packer_is_hex_key(p_key), ERR_CANT_CREATE,
                         "Invalid Encryption Key (must be 64 characters long).");
     ERR_FAIL_COND_V_MSG(p_alignment <= 0, ERR_CANT_CREATE, "Invalid alignment, must be greater then 0.");
-    const String lower = PathText::to_lower(p_key);
+    const String lower = p_key.to_lower();
     for (int i = 0; i < 32; i++) {
         key[i] = uint8_t((pck_packer_nibble(lower[i * 2]) << 4) | pck_packer_nibble(lower[i * 2 + 1]));
     }

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 RotatedFileLogger::RotatedFileLogger(const String &p_base_path, int p_max_files)
-    : base_path(PathText::simplify(p_base_path)), max_files(p_max_files > 1 ? p_max_files : 1) {
+    : base_path(p_base_path.simplify_path()), max_files(p_max_files > 1 ? p_max_files : 1) {
     rotate_file();
 }
 
@@ -33,18 +33,18 @@ String RotatedFileLogger::strip_ansi_escapes(const String &p_text) {
 
 void RotatedFileLogger::clear_old_backups() {
     const int max_backups = max_files - 1;
-    const String basename = PathText::get_basename(PathText::get_file(base_path));
-    const String extension = PathText::get_extension(base_path);
+    const String basename = (base_path.get_file()).get_basename();
+    const String extension = base_path.get_extension();
 
-    Ref<DirAccess> da = DirAccess::open(PathText::get_base_dir(base_path));
+    Ref<DirAccess> da = DirAccess::open(base_path.get_base_dir());
     if (da.is_null()) {
         return;
     }
     da->list_dir_begin();
     RBSet<String> backups;
     for (String f = da->get_next(); !f.is_empty(); f = da->get_next()) {
-        if (!da->current_is_dir() && PathText::begins_with(f, basename) && PathText::get_extension(f) == extension &&
-            f != PathText::get_file(base_path)) {
+        if (!da->current_is_dir() && f.begins_with(basename) && f.get_extension() == extension &&
+            f != base_path.get_file()) {
             backups.insert(f);
         }
     }
@@ -65,13 +65,13 @@ void RotatedFileLogger::rotate_file() {
     file.unref();
     if (FileAccess::exists(base_path)) {
         if (max_files > 1) {
-            const String timestamp = PathText::replace(PathText::local_datetime_text(), ":", ".");
-            String backup_name = PathText::get_basename(base_path) + timestamp;
-            const String extension = PathText::get_extension(base_path);
+            const String timestamp = (PathText::local_datetime_text()).replace(":", ".");
+            String backup_name = base_path.get_basename() + timestamp;
+            const String extension = base_path.get_extension();
             if (!extension.is_empty()) {
                 backup_name += "." + extension;
             }
-            Ref<DirAccess> da = DirAccess::open(PathText::get_base_dir(base_path));
+            Ref<DirAccess> da = DirAccess::open(base_path.get_base_dir());
             if (da.is_valid()) {
                 da->copy(base_path, backup_name);
             }
@@ -80,7 +80,7 @@ void RotatedFileLogger::rotate_file() {
     } else {
         Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_USERDATA);
         if (da.is_valid()) {
-            da->make_dir_recursive(PathText::get_base_dir(base_path));
+            da->make_dir_recursive(base_path.get_base_dir());
         }
     }
     file = FileAccess::open(base_path, FileAccess::WRITE);

@@ -1,7 +1,6 @@
 #include "core/io/xml_parser.h"
 
 #include "core/io/file_access.h"
-#include "core/io/path_text.h"
 #include "core/object/class_db.h"
 #include "core/os/memory.h"
 
@@ -38,7 +37,7 @@ String xml_parser_unescape(const String &p_text) {
         bool replaced = false;
         for (const auto &entry : named) {
             const int elen = int(std::strlen(entry.entity));
-            if (PathText::substr(p_text, i + 1, elen) == entry.entity) {
+            if (p_text.substr(i + 1, elen) == entry.entity) {
                 out += entry.character;
                 i += elen;
                 replaced = true;

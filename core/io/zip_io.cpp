@@ -1,6 +1,5 @@
 #include "core/io/zip_io.h"
 
-#include "core/io/path_text.h"
 #include "core/os/memory.h"
 
 #include <cstring>
@@ -141,8 +140,7 @@ int zyrel_unzip_locate_file(unzFile p_zip_file, const String &p_filepath, bool p
         if (err != UNZ_OK) {
             return err;
         }
-        const bool same =
-            p_case_sensitive ? name == p_filepath : PathText::to_lower(name) == PathText::to_lower(p_filepath);
+        const bool same = p_case_sensitive ? name == p_filepath : name.to_lower() == p_filepath.to_lower();
         if (same) {
             return UNZ_OK;
         }

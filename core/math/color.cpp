@@ -312,6 +312,14 @@ Color Color::named(const String &p_name) {
     return get_named_color(idx);
 }
 
+Color Color::from_string(const String &p_text, const Color &p_default) {
+    if (html_is_valid(p_text)) {
+        return html(p_text);
+    }
+    const int idx = find_named_color(p_text);
+    return idx == -1 ? p_default : get_named_color(idx);
+}
+
 int Color::find_named_color(const String &p_name) {
     const HashMap<String, int> &lookup = color_name_lookup();
     const HashMap<String, int>::ConstIterator E = lookup.find(color_normalize_name(p_name));

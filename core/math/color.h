@@ -61,6 +61,8 @@ struct [[nodiscard]] Color {
 
     // Names match ignoring case, spaces, "-", "_", "'" and ".".
     static Color named(const String &p_name);
+    // A hexadecimal code or a colour name; p_default when it is neither. Never reports.
+    static Color from_string(const String &p_text, const Color &p_default);
     static int find_named_color(const String &p_name);
     static int get_named_color_count();
     static String get_named_color_name(int p_idx);

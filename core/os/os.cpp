@@ -1,7 +1,6 @@
 #include "core/os/os.h"
 
 #include "core/io/dir_access.h"
-#include "core/io/path_text.h"
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
 #include "core/variant/dictionary.h"
@@ -23,7 +22,7 @@ String strip_edges(const String &p_text) {
     while (end > begin && p_text[end - 1] <= ' ') {
         end--;
     }
-    return PathText::substr(p_text, begin, end - begin);
+    return p_text.substr(begin, end - begin);
 }
 
 } // namespace os_base_impl
@@ -103,8 +102,8 @@ String OS::get_safe_dir_name(const String &p_dir_name, bool p_allow_paths) const
     }
     if (p_allow_paths) {
         forbidden.push_back("..");
-        safe = PathText::replace(safe, "\\", "/");
-        safe = PathText::replace(safe, "//", "/");
+        safe = safe.replace("\\", "/");
+        safe = safe.replace("//", "/");
         safe = os_base_impl::strip_edges(safe);
     } else {
         forbidden.push_back("/");
@@ -117,13 +116,13 @@ String OS::get_safe_dir_name(const String &p_dir_name, bool p_allow_paths) const
         }
     }
     for (const String &piece : forbidden) {
-        safe = PathText::replace(safe, piece, "-");
+        safe = safe.replace(piece, "-");
     }
     int end = safe.length();
     while (end > 0 && safe[end - 1] == '.') {
         end--;
     }
-    return PathText::substr(safe, 0, end);
+    return safe.substr(0, end);
 }
 
 bool OS::has_feature(const String &p_feature) {
@@ -181,7 +180,7 @@ void OS::alert(const String &p_alert, const String &p_title) {
 Vector<String> OS::get_connected_midi_inputs() {
     Vector<String> list;
     if (!MIDIDriver::get_singleton()) {
-        ERR_FAIL_V_MSG(list, vformat("MIDI input isn't supported on %s.", get_name()));
+        ERR_FAIL_V_MSG(list, "MIDI input isn't supported on " + get_name() + ".");
     }
     return MIDIDriver::get_singleton()->get_connected_inputs();
 }
@@ -190,7 +189,7 @@ void OS::open_midi_inputs() {
     if (MIDIDriver::get_singleton()) {
         MIDIDriver::get_singleton()->open();
     } else {
-        ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+        ERR_PRINT("MIDI input isn't supported on " + get_name() + ".");
     }
 }
 
@@ -198,7 +197,7 @@ void OS::close_midi_inputs() {
     if (MIDIDriver::get_singleton()) {
         MIDIDriver::get_singleton()->close();
     } else {
-        ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+        ERR_PRINT("MIDI input isn't supported on " + get_name() + ".");
     }
 }
 
@@ -207,7 +206,7 @@ Dictionary OS::execute_with_pipe(const String &p_path, const List<String> &p_arg
 }
 
 String OS::get_identifier() const {
-    return PathText::to_lower(get_name());
+    return (get_name()).to_lower();
 }
 
 void OS::ensure_user_data_dir() {
@@ -221,15 +220,15 @@ void OS::ensure_user_data_dir() {
 }
 
 void OS::remove_lock_file() {
-    DirAccess::remove_absolute(PathText::join(get_user_data_dir(), ".recovery_mode_lock"));
+    DirAccess::remove_absolute((get_user_data_dir()).path_join(".recovery_mode_lock"));
 }
 
 Error OS::shell_show_in_file_manager(String p_path, bool p_open_folder) {
-    if (PathText::begins_with(p_path, "file://")) {
-        p_path = PathText::substr(p_path, 7);
+    if (p_path.begins_with("file://")) {
+        p_path = p_path.substr(7);
     }
     if (!DirAccess::dir_exists_absolute(p_path)) {
-        p_path = PathText::get_base_dir(p_path);
+        p_path = p_path.get_base_dir();
     }
     return shell_open("file://" + p_path);
 }
@@ -303,7 +302,7 @@ String OS::get_user_data_dir() const {
         return get_user_data_dir(custom);
     }
     const String project = appname.is_empty() ? String("[unnamed project]") : appname;
-    return get_user_data_dir(PathText::join(PathText::join(get_zyrel_dir_name(), "app_userdata"), project));
+    return get_user_data_dir(((get_zyrel_dir_name()).path_join("app_userdata")).path_join(project));
 }
 
 String OS::get_resource_dir() const {

@@ -11,7 +11,7 @@ namespace {
 StringName node_path_piece(const char32_t *p_text, int p_from, int p_to) {
     const int count = p_to - p_from;
     String piece;
-    piece.resize(count + 1);
+    ERR_FAIL_COND_V(piece.resize(count + 1) != OK, StringName());
     char32_t *dst = piece.ptrw();
     std::memcpy(dst, p_text + p_from, size_t(count) * sizeof(char32_t));
     dst[count] = 0;
@@ -197,4 +197,99 @@ bool NodePath::operator==(const NodePath &p_path) const {
     // Names compare by entry, so the lists compare element by element without touching the texts.
     return data->absolute == p_path.data->absolute && data->path == p_path.data->path &&
            data->subpath == p_path.data->subpath;
+}
+
+NodePath NodePath::slice(int p_begin, int p_end) const {
+    const int names = get_name_count();
+    const int total = names + get_subname_count();
+    const auto bound = [total](int p_index) {
+        const int clamped = CLAMP(p_index, -total, total);
+        return clamped < 0 ? clamped + total : clamped;
+    };
+    const int begin = bound(p_begin);
+    const int end = bound(p_end);
+    const Vector<StringName> path = get_names().slice(begin, end);
+    const Vector<StringName> subpath = get_subnames().slice(MAX(begin - names, 0), MAX(end - names, 0));
+    return NodePath(path, subpath, begin == 0 && is_absolute());
+}
+
+NodePath NodePath::rel_path_to(const NodePath &p_np) const {
+    ERR_FAIL_COND_V(!is_absolute(), NodePath());
+    ERR_FAIL_COND_V(!p_np.is_absolute(), NodePath());
+    const Vector<StringName> from = get_names();
+    const Vector<StringName> to = p_np.get_names();
+    int common = 0;
+    while (common < from.size() && common < to.size() && from[common] == to[common]) {
+        common++;
+    }
+    Vector<StringName> relative;
+    const StringName up("..");
+    for (int i = common; i < from.size(); i++) {
+        relative.push_back(up);
+    }
+    for (int i = common; i < to.size(); i++) {
+        relative.push_back(to[i]);
+    }
+    if (relative.is_empty()) {
+        relative.push_back(StringName("."));
+    }
+    return NodePath(relative, p_np.get_subnames(), false);
+}
+
+NodePath NodePath::get_as_property_path() const {
+    if (!data || data->path.is_empty()) {
+        return *this;
+    }
+    Vector<StringName> subpath = data->subpath;
+    subpath.insert(0, get_concatenated_names());
+    return NodePath(Vector<StringName>(), subpath, false);
+}
+
+void NodePath::_invalidate_names() {
+    data->concatenated_path = StringName();
+    data->hash_cache_valid = false;
+}
+
+void NodePath::simplify() {
+    if (!data) {
+        return;
+    }
+    Vector<StringName> &names = data->path;
+    for (int i = 0; i < names.size() && names.size() != 1; i++) {
+        const String name = names[i];
+        if (name == ".") {
+            names.remove_at(i);
+            i--;
+        } else if (name == ".." && i > 0) {
+            const String previous = names[i - 1];
+            if (previous == "." || previous == "..") {
+                continue;
+            }
+            names.remove_at(i - 1);
+            names.remove_at(i - 1);
+            i -= 2;
+            if (names.is_empty()) {
+                names.push_back(StringName("."));
+                break;
+            }
+        }
+    }
+    _invalidate_names();
+}
+
+NodePath NodePath::simplified() const {
+    if (!data) {
+        return NodePath();
+    }
+    NodePath copy(data->path, data->subpath, data->absolute);
+    copy.simplify();
+    return copy;
+}
+
+void NodePath::prepend_period() {
+    if (!data || data->path.is_empty() || String(data->path[0]) == ".") {
+        return;
+    }
+    data->path.insert(0, StringName("."));
+    _invalidate_names();
 }

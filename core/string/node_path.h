@@ -23,6 +23,7 @@ class NodePath {
 
     void unref();
     void _update_hash_cache() const;
+    void _invalidate_names();
 
 public:
     bool is_empty() const { return data == nullptr; }
@@ -38,6 +39,14 @@ public:
     StringName get_concatenated_subnames() const;
 
     operator String() const;
+
+    NodePath slice(int p_begin, int p_end = INT32_MAX) const;
+    NodePath rel_path_to(const NodePath &p_np) const;
+    NodePath get_as_property_path() const;
+    // In place: every copy sharing this path sees the change.
+    void simplify();
+    void prepend_period();
+    NodePath simplified() const;
 
     uint32_t hash() const {
         if (!data) {

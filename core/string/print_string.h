@@ -21,6 +21,11 @@ void remove_print_handler(const PrintHandlerList *p_handler);
 
 // The printers: through the OS output, then to every print handler (print_raw calls none).
 void __print_line(const String &p_string);
+// Prints one line with its markup tags ("[b]", "[color=red]", ...) turned into terminal escapes; the handlers
+// hear the tagged text.
+void __print_line_rich(const String &p_string);
+// The terminal form of a tagged line, closed by a reset sequence.
+String print_rich_to_terminal(const String &p_string);
 void print_raw(const String &p_string);
 void print_error(const String &p_string);
 
@@ -39,6 +44,11 @@ String stringify_variants(const T &p_value, const Args &...p_args) {
 template <typename... Args>
 void print_line(const Args &...p_args) {
     __print_line(stringify_variants(p_args...));
+}
+
+template <typename... Args>
+void print_line_rich(const Args &...p_args) {
+    __print_line_rich(stringify_variants(p_args...));
 }
 
 template <typename... Args>

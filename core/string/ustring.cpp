@@ -65,15 +65,15 @@ void String::print_unicode_error(const String &p_message, bool p_critical) const
 // --- Decoders --------------------------------------------------------------------------------------------
 
 void String::append_latin1(const Span<char> &p_cstr) {
-    const int count = int(p_cstr.size());
+    const int64_t count = int64_t(p_cstr.size());
     if (count == 0) {
         return;
     }
     const int prev_length = length();
-    resize(prev_length + count + 1);
+    ERR_FAIL_COND(resize(prev_length + count + 1) != OK);
     char32_t *dst = ptrw() + prev_length;
     const uint8_t *src = reinterpret_cast<const uint8_t *>(p_cstr.ptr());
-    for (int i = 0; i < count; i++) {
+    for (int64_t i = 0; i < count; i++) {
         if (unlikely(src[i] == 0)) {
             print_unicode_error("Unexpected NUL character", true);
             dst[i] = REPLACEMENT_CHAR;
@@ -85,16 +85,17 @@ void String::append_latin1(const Span<char> &p_cstr) {
 }
 
 Error String::append_ascii(const Span<char> &p_range) {
-    const int count = int(p_range.size());
+    const int64_t count = int64_t(p_range.size());
     if (count == 0) {
         return OK;
     }
     const int prev_length = length();
-    resize(prev_length + count + 1);
+    const Error grown = resize(prev_length + count + 1);
+    ERR_FAIL_COND_V(grown != OK, grown);
     char32_t *dst = ptrw() + prev_length;
     const uint8_t *src = reinterpret_cast<const uint8_t *>(p_range.ptr());
     Error result = OK;
-    for (int i = 0; i < count; i++) {
+    for (int64_t i = 0; i < count; i++) {
         const uint8_t c = src[i];
         if (likely(c != 0 && c < 0x80)) {
             dst[i] = c;
@@ -112,16 +113,17 @@ Error String::append_ascii(const Span<char> &p_range) {
 }
 
 Error String::append_utf32(const Span<char32_t> &p_cstr) {
-    const int count = int(p_cstr.size());
+    const int64_t count = int64_t(p_cstr.size());
     if (count == 0) {
         return OK;
     }
     const int prev_length = length();
-    resize(prev_length + count + 1);
+    const Error grown = resize(prev_length + count + 1);
+    ERR_FAIL_COND_V(grown != OK, grown);
     char32_t *dst = ptrw() + prev_length;
     const char32_t *src = p_cstr.ptr();
     Error result = OK;
-    for (int i = 0; i < count; i++) {
+    for (int64_t i = 0; i < count; i++) {
         const char32_t c = src[i];
         if (unlikely(c == 0)) {
             print_unicode_error("Unexpected NUL character", true);
@@ -156,12 +158,15 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
         }
     }
     if (p_len < 0) {
-        p_len = int(std::strlen(reinterpret_cast<const char *>(src)));
+        const size_t measured = std::strlen(reinterpret_cast<const char *>(src));
+        ERR_FAIL_COND_V(measured > size_t(INT32_MAX), ERR_OUT_OF_MEMORY);
+        p_len = int(measured);
     }
 
     const int prev_length = length();
     // One code unit per byte at most; shrunk once at the end.
-    resize(prev_length + p_len + 1);
+    const Error grown = resize(int64_t(prev_length) + p_len + 1);
+    ERR_FAIL_COND_V(grown != OK, grown);
     char32_t *const begin = ptrw() + prev_length;
     char32_t *dst = begin;
     Error result = OK;
@@ -270,6 +275,7 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 
     const int decoded_count = int(dst - begin);
     *dst = 0;
+    // A shrink keeps the block; it cannot fail.
     resize(prev_length + decoded_count + 1);
     return result;
 }
@@ -306,7 +312,7 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
     };
 
     // First pass: count the characters and report unpaired surrogates, which are kept as they are.
-    int count = 0;
+    int64_t count = 0;
     bool reported = false;
     char32_t prev = 0;
     bool prev_is_unmatched_lead = false;
@@ -351,7 +357,8 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
 
     // Second pass: write the characters.
     const int prev_length = length();
-    resize(prev_length + count + 1);
+    const Error grown = resize(int64_t(prev_length) + count + 1);
+    ERR_FAIL_COND_V(grown != OK, grown);
     char32_t *dst = ptrw() + prev_length;
     dst[count] = 0;
     char32_t pending_lead = 0;
@@ -394,7 +401,7 @@ CharString String::ascii(bool p_allow_extended) const {
     }
     const int count = size();
     CharString cs;
-    cs.resize(count);
+    ERR_FAIL_COND_V(cs.resize(count) != OK, CharString());
     char *dst = cs.ptrw();
     const char32_t *src = ptr();
     const char32_t limit = p_allow_extended ? 0x100 : 0x80;
@@ -419,12 +426,12 @@ CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
     const char32_t *src = ptr();
     uint8_t *lengths = nullptr;
     if (r_ch_length_map) {
-        r_ch_length_map->resize(len);
+        ERR_FAIL_COND_V(r_ch_length_map->resize(len) != OK, CharString());
         lengths = r_ch_length_map->ptrw();
     }
 
     // First pass: measure and report.
-    int byte_count = 0;
+    int64_t byte_count = 0;
     for (int i = 0; i < len; i++) {
         const uint32_t c = src[i];
         int n;
@@ -451,7 +458,7 @@ CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
     }
 
     CharString out;
-    out.resize(byte_count + 1);
+    ERR_FAIL_COND_V(out.resize(byte_count + 1) != OK, CharString());
     uint8_t *dst = reinterpret_cast<uint8_t *>(out.ptrw());
     for (int i = 0; i < len; i++) {
         const uint32_t c = src[i];
@@ -500,7 +507,7 @@ Char16String String::utf16() const {
     const int len = length();
     const char32_t *src = ptr();
 
-    int unit_count = 0;
+    int64_t unit_count = 0;
     for (int i = 0; i < len; i++) {
         const uint32_t c = src[i];
         if (c < 0x10000) {
@@ -518,7 +525,7 @@ Char16String String::utf16() const {
     }
 
     Char16String out;
-    out.resize(unit_count + 1);
+    ERR_FAIL_COND_V(out.resize(unit_count + 1) != OK, Char16String());
     char16_t *dst = out.ptrw();
     for (int i = 0; i < len; i++) {
         const uint32_t c = src[i];
@@ -542,7 +549,7 @@ template <typename T>
 Vector<uint8_t> ustring_units_to_bytes(const T *p_units, int p_count) {
     Vector<uint8_t> bytes;
     if (p_count > 0) {
-        bytes.resize(p_count * int(sizeof(T)));
+        ERR_FAIL_COND_V(bytes.resize(int64_t(p_count) * int64_t(sizeof(T))) != OK, Vector<uint8_t>());
         std::memcpy(bytes.ptrw(), p_units, size_t(p_count) * sizeof(T));
     }
     return bytes;
@@ -624,7 +631,7 @@ String &String::operator+=(const String &p_str) {
     if (rhs_len == 0) {
         return *this;
     }
-    resize(lhs_len + rhs_len + 1);
+    ERR_FAIL_COND_V(resize(int64_t(lhs_len) + rhs_len + 1) != OK, *this);
     char32_t *dst = ptrw();
     // Read the source after the resize: appending a string to itself reads the grown buffer.
     std::memcpy(dst + lhs_len, p_str.ptr(), size_t(rhs_len) * sizeof(char32_t));
@@ -761,7 +768,7 @@ String ustring_num_magnitude(uint64_t p_magnitude, int p_base, bool p_capitalize
     const int chars = digits + (p_negative ? 1 : 0);
 
     String s;
-    s.resize(chars + 1);
+    ERR_FAIL_COND_V(s.resize(chars + 1) != OK, String());
     char32_t *dst = s.ptrw();
     dst[chars] = 0;
     if (p_negative) {
@@ -941,6 +948,9 @@ String String::num_scientific(float p_num) {
 }
 
 String String::pad_decimals(int p_digits) const {
+    ERR_FAIL_COND_V_MSG(p_digits > FORMAT_FIELD_LIMIT, String(),
+                        "Cannot pad to " + itos(p_digits) + " decimals, the limit is " + itos(FORMAT_FIELD_LIMIT) +
+                            ".");
     const int len = length();
     const char32_t *src = get_data();
     int point = -1;
@@ -970,15 +980,13 @@ String String::pad_decimals(int p_digits) const {
         cut.append_utf32(Span<char32_t>(s.get_data(), point + 1 + p_digits));
         return cut;
     }
-    const int missing = p_digits - have;
+    const int64_t missing = int64_t(p_digits) - have;
     if (missing > 0) {
         const int old_len = s.length();
-        s.resize(old_len + missing + 1);
-        char32_t *dst = s.ptrw();
-        for (int i = 0; i < missing; i++) {
-            dst[old_len + i] = '0';
-        }
-        dst[old_len + missing] = 0;
+        ERR_FAIL_COND_V(s.resize(old_len + missing + 1) != OK, String());
+        char32_t *dst = s.ptrw() + old_len;
+        std::fill_n(dst, missing, U'0');
+        dst[missing] = 0;
     }
     return s;
 }

@@ -9,14 +9,18 @@
 namespace {
 
 // Pads p_text with p_pad to p_count characters, on the right when p_right, else on the left.
-String ustring_format_pad(const String &p_text, int p_count, const String &p_pad, bool p_right) {
+Error ustring_format_pad(const String &p_text, int p_count, const String &p_pad, bool p_right, String &r_padded) {
     const int len = p_text.length();
     if (len >= p_count) {
-        return p_text;
+        r_padded = p_text;
+        return OK;
     }
     const int missing = p_count - len;
     String padded;
-    padded.resize(p_count + 1);
+    const Error err = padded.resize(int64_t(p_count) + 1);
+    if (err != OK) {
+        return err;
+    }
     char32_t *dst = padded.ptrw();
     const char32_t pad = p_pad[0];
     const char32_t *src = p_text.get_data();
@@ -32,33 +36,42 @@ String ustring_format_pad(const String &p_text, int p_count, const String &p_pad
         std::memcpy(dst + missing, src, size_t(len) * sizeof(char32_t));
     }
     dst[p_count] = 0;
-    return padded;
+    r_padded = padded;
+    return OK;
 }
 
 // Inserts p_sign at p_pos.
-String ustring_format_insert(const String &p_text, int p_pos, const String &p_sign) {
+Error ustring_format_insert(const String &p_text, int p_pos, const String &p_sign, String &r_out) {
     const int len = p_text.length();
     String out;
-    out.resize(len + 2);
+    const Error err = out.resize(int64_t(len) + 2);
+    if (err != OK) {
+        return err;
+    }
     char32_t *dst = out.ptrw();
     const char32_t *src = p_text.get_data();
     std::memcpy(dst, src, size_t(p_pos) * sizeof(char32_t));
     dst[p_pos] = p_sign[0];
     std::memcpy(dst + p_pos + 1, src + p_pos, size_t(len - p_pos) * sizeof(char32_t));
     dst[len + 1] = 0;
-    return out;
+    r_out = out;
+    return OK;
 }
 
 // Copies code units as they are: a template may hold any 32-bit value, and formatting must not reinterpret it.
-void ustring_format_append_units(String &r_out, const char32_t *p_units, int p_count) {
+Error ustring_format_append_units(String &r_out, const char32_t *p_units, int64_t p_count) {
     if (p_count <= 0) {
-        return;
+        return OK;
     }
     const int len = r_out.length();
-    r_out.resize(len + p_count + 1);
+    const Error err = r_out.resize(len + p_count + 1);
+    if (err != OK) {
+        return err;
+    }
     char32_t *dst = r_out.ptrw();
     std::memcpy(dst + len, p_units, size_t(p_count) * sizeof(char32_t));
     dst[len + p_count] = 0;
+    return OK;
 }
 
 // The magnitude with exactly p_decimals decimals; a value that is not finite stays "nan" or "inf".
@@ -69,6 +82,23 @@ String ustring_format_real_digits(double p_value, int p_decimals) {
 
 bool ustring_format_is_number(const Variant &p_value) {
     return p_value.get_type() == Variant::INT || p_value.get_type() == Variant::FLOAT;
+}
+
+// A '*' value as a 32-bit integer: ints and floats saturate at the 32-bit bounds (a float truncates first,
+// NaN gives 0), a vector gives 0.
+int64_t ustring_format_size_value(const Variant &p_value) {
+    double number = 0;
+    if (p_value.get_type() == Variant::INT) {
+        const int64_t value = p_value;
+        return CLAMP(value, int64_t(INT32_MIN), int64_t(INT32_MAX));
+    }
+    if (p_value.get_type() == Variant::FLOAT) {
+        number = p_value;
+    }
+    if (std::isnan(number)) {
+        return 0;
+    }
+    return int64_t(CLAMP(number, double(INT32_MIN), double(INT32_MAX)));
 }
 
 int ustring_format_vector_size(Variant::Type p_type) {
@@ -87,7 +117,8 @@ int ustring_format_vector_size(Variant::Type p_type) {
     }
 }
 
-// The flags, width and precision read between a '%' and its conversion character.
+// The flags, width and precision read between a '%' and its conversion character. Width and precision never
+// exceed String::FORMAT_FIELD_LIMIT; '*' may make either negative, which asks for no padding.
 struct UStringFormatSpec {
     int width = 0;
     int precision = 6;
@@ -111,6 +142,8 @@ class UStringFormatter {
         static const String space(" ");
         static const String minus("-");
         static const String plus("+");
+        static const String open("(");
+        static const String close(")");
         switch (p_char) {
             case '0':
                 return zero;
@@ -118,9 +151,23 @@ class UStringFormatter {
                 return minus;
             case '+':
                 return plus;
+            case '(':
+                return open;
+            case ')':
+                return close;
             default:
                 return space;
         }
+    }
+
+    static const String &_percent() {
+        static const String percent("%");
+        return percent;
+    }
+
+    static const String &_separator() {
+        static const String separator(", ");
+        return separator;
     }
 
     const Variant *_take_value() {
@@ -131,19 +178,43 @@ class UStringFormatter {
         return &values[next_value++];
     }
 
-    // Pads a number's digits to the width and places its sign.
-    String _signed_field(const UStringFormatSpec &p_spec, const String &p_digits, bool p_negative, bool p_show_plus,
-                         bool p_zero_fill) const {
+    // Appends p_text, failing the call when the output cannot grow.
+    bool _emit(const String &p_text) {
+        return _check(ustring_format_append_units(out, p_text.get_data(), p_text.length()));
+    }
+
+    bool _check(Error p_err) {
+        if (p_err != OK) {
+            error = "not enough memory for the formatted text";
+        }
+        return p_err == OK;
+    }
+
+    bool _emit_padded(const String &p_text, const UStringFormatSpec &p_spec) {
+        String field;
+        return _check(ustring_format_pad(p_text, p_spec.width, _single(' '), p_spec.left_align, field)) && _emit(field);
+    }
+
+    // Appends a number's digits padded to the width, with its sign placed.
+    bool _emit_signed_field(const UStringFormatSpec &p_spec, const String &p_digits, bool p_negative, bool p_show_plus,
+                            bool p_zero_fill) {
         const bool has_sign = p_negative || p_show_plus;
         const String &fill = _single(p_zero_fill ? '0' : ' ');
-        String field = ustring_format_pad(p_digits, p_spec.width - (has_sign ? 1 : 0), fill, p_spec.left_align);
+        // The sign takes one place of a positive width only.
+        const int pad_count = has_sign && p_spec.width > 0 ? p_spec.width - 1 : p_spec.width;
+        String field;
+        if (!_check(ustring_format_pad(p_digits, pad_count, fill, p_spec.left_align, field))) {
+            return false;
+        }
         if (!has_sign) {
-            return field;
+            return _emit(field);
         }
         // The sign goes before the padding when zeros pad or the field is left-aligned, else next to the digits.
         const bool sign_first = p_spec.left_align || p_spec.zero_pad;
         const int sign_at = sign_first ? 0 : field.length() - p_digits.length();
-        return ustring_format_insert(field, sign_at, _single(p_negative ? '-' : '+'));
+        String signed_field;
+        return _check(ustring_format_insert(field, sign_at, _single(p_negative ? '-' : '+'), signed_field)) &&
+               _emit(signed_field);
     }
 
     bool _integer(const UStringFormatSpec &p_spec, char32_t p_conversion) {
@@ -170,8 +241,8 @@ class UStringFormatter {
             magnitude = number < 0 ? 0 - uint64_t(number) : uint64_t(number);
         }
         const String digits = String::num_uint64(magnitude, base, p_conversion == 'X');
-        out += _signed_field(p_spec, digits, number < 0 && !p_spec.as_unsigned, p_spec.force_sign, p_spec.zero_pad);
-        return true;
+        return _emit_signed_field(p_spec, digits, number < 0 && !p_spec.as_unsigned, p_spec.force_sign,
+                                  p_spec.zero_pad);
     }
 
     bool _real(const UStringFormatSpec &p_spec) {
@@ -184,9 +255,8 @@ class UStringFormatter {
             return false;
         }
         const double number = *value;
-        out += _signed_field(p_spec, ustring_format_real_digits(number, p_spec.precision), std::signbit(number),
-                             p_spec.force_sign, p_spec.zero_pad && std::isfinite(number));
-        return true;
+        return _emit_signed_field(p_spec, ustring_format_real_digits(number, p_spec.precision), std::signbit(number),
+                                  p_spec.force_sign, p_spec.zero_pad && std::isfinite(number));
     }
 
     bool _vector(const UStringFormatSpec &p_spec) {
@@ -200,18 +270,21 @@ class UStringFormatter {
             return false;
         }
         const Vector4 vec = *value;
-        out += "(";
+        if (!_emit(_single('('))) {
+            return false;
+        }
         for (int i = 0; i < components; i++) {
-            if (i > 0) {
-                out += ", ";
+            if (i > 0 && !_emit(_separator())) {
+                return false;
             }
             const double component = vec[i];
             // Negative zero gets no sign here, and '+' is ignored.
-            out += _signed_field(p_spec, ustring_format_real_digits(component, p_spec.precision), component < 0, false,
-                                 p_spec.zero_pad && std::isfinite(component));
+            if (!_emit_signed_field(p_spec, ustring_format_real_digits(component, p_spec.precision), component < 0,
+                                    false, p_spec.zero_pad && std::isfinite(component))) {
+                return false;
+            }
         }
-        out += ")";
-        return true;
+        return _emit(_single(')'));
     }
 
     bool _text(const UStringFormatSpec &p_spec) {
@@ -219,8 +292,7 @@ class UStringFormatter {
         if (!value) {
             return false;
         }
-        out += ustring_format_pad(String(*value), p_spec.width, _single(' '), p_spec.left_align);
-        return true;
+        return _emit_padded(String(*value), p_spec);
     }
 
     bool _character(const UStringFormatSpec &p_spec) {
@@ -249,15 +321,26 @@ class UStringFormatter {
         if (error) {
             return false;
         }
-        out += ustring_format_pad(character, p_spec.width, _single(' '), p_spec.left_align);
+        return _emit_padded(character, p_spec);
+    }
+
+    // Fails the call when a width or precision goes beyond the limit; p_value is already bounded by 32 bits.
+    bool _set_size(UStringFormatSpec &r_spec, int64_t p_value) {
+        if (p_value > String::FORMAT_FIELD_LIMIT) {
+            error = r_spec.reading_precision ? "precision is larger than the limit of 1000000"
+                                             : "width is larger than the limit of 1000000";
+            return false;
+        }
+        (r_spec.reading_precision ? r_spec.precision : r_spec.width) = int(p_value);
         return true;
     }
 
     // A digit is a precision digit after '.', a leading '0' asks for zero padding, any other adds to the width.
-    static void _digit(UStringFormatSpec &r_spec, char32_t p_digit) {
+    // Digits accumulate in 64 bits and fail at the limit, long before they could overflow.
+    bool _digit(UStringFormatSpec &r_spec, char32_t p_digit) {
         const int n = int(p_digit - '0');
         if (r_spec.reading_precision) {
-            r_spec.precision = r_spec.precision * 10 + n;
+            return _set_size(r_spec, int64_t(r_spec.precision) * 10 + n);
         } else if (n == 0 && r_spec.width == 0) {
             // Left alignment wins; sprintf warns about the ignored flag.
             if (r_spec.left_align) {
@@ -266,8 +349,9 @@ class UStringFormatter {
                 r_spec.zero_pad = true;
             }
         } else {
-            r_spec.width = r_spec.width * 10 + n;
+            return _set_size(r_spec, int64_t(r_spec.width) * 10 + n);
         }
+        return true;
     }
 
     // '*' takes the width, or the precision after '.', from the next value.
@@ -280,8 +364,7 @@ class UStringFormatter {
             error = "* wants number or vector";
             return false;
         }
-        (r_spec.reading_precision ? r_spec.precision : r_spec.width) = int(*value);
-        return true;
+        return _set_size(r_spec, ustring_format_size_value(*value));
     }
 
 public:
@@ -297,8 +380,7 @@ public:
     bool read(char32_t p_char, UStringFormatSpec &r_spec) {
         switch (p_char) {
             case '%':
-                out += char32_t('%');
-                return true;
+                return _emit(_percent());
             case 'd':
             case 'o':
             case 'x':
@@ -358,7 +440,9 @@ String String::sprintf(const Span<Variant> &p_values, bool *r_error) const {
     for (; *at; at++) {
         if (!spec) {
             if (*at == '%') {
-                ustring_format_append_units(formatter.out, literal_start, int(at - literal_start));
+                if (ustring_format_append_units(formatter.out, literal_start, at - literal_start) != OK) {
+                    return "not enough memory for the formatted text";
+                }
                 spec.emplace();
             }
             continue;
@@ -383,7 +467,9 @@ String String::sprintf(const Span<Variant> &p_values, bool *r_error) const {
     if (!formatter.used_every_value()) {
         return "not all arguments converted during string formatting";
     }
-    ustring_format_append_units(formatter.out, literal_start, int(at - literal_start));
+    if (ustring_format_append_units(formatter.out, literal_start, at - literal_start) != OK) {
+        return "not enough memory for the formatted text";
+    }
     if (r_error) {
         *r_error = false;
     }

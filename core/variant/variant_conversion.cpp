@@ -154,39 +154,6 @@ bool can_convert(Variant::Type p_from, Variant::Type p_to, const Variant::Type *
     return false;
 }
 
-// Text to number, as String's parsers read it: an optional sign, then
-// decimal digits up to the first other character. Kept here until String
-// offers to_int()/to_float().
-int64_t text_to_int(const String &p_text) {
-    const char32_t *c = p_text.get_data();
-    bool negative = false;
-    if (*c == '-' || *c == '+') {
-        negative = *c == '-';
-        c++;
-    }
-    uint64_t magnitude = 0;
-    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
-    for (; *c >= '0' && *c <= '9'; c++) {
-        const uint64_t digit = uint64_t(*c - '0');
-        if (magnitude > (limit - digit) / 10) {
-            ERR_FAIL_V_MSG(negative ? INT64_MIN : INT64_MAX, "Cannot represent " + p_text +
-                                                                 " as a 64-bit signed integer, since the value is " +
-                                                                 (negative ? "too small." : "too large."));
-        }
-        magnitude = magnitude * 10 + digit;
-    }
-    return negative ? int64_t(0 - magnitude) : int64_t(magnitude);
-}
-
-double text_to_float(const String &p_text) {
-    // A number is ASCII: the first other character ends it.
-    CharString ascii;
-    for (const char32_t *c = p_text.get_data(); *c > 0 && *c < 128; c++) {
-        ascii += char(*c);
-    }
-    return std::strtod(ascii.get_data(), nullptr);
-}
-
 // Float to integer without undefined behaviour: NaN gives 0, values beyond
 // the range saturate.
 int64_t truncate_to_int64(double p_value) {
@@ -216,7 +183,7 @@ int64_t to_int64(const Variant &p_v, int64_t p_int, double p_float) {
         case Variant::FLOAT:
             return truncate_to_int64(p_float);
         case Variant::STRING:
-            return text_to_int(*VariantInternal::get<String>(&p_v));
+            return VariantInternal::get<String>(&p_v)->to_int();
         default:
             return 0;
     }
@@ -232,7 +199,7 @@ int32_t to_int32(const Variant &p_v) {
         case Variant::FLOAT:
             return truncate_to_int32(*VariantInternal::get<double>(&p_v));
         case Variant::STRING:
-            return int32_t(text_to_int(*VariantInternal::get<String>(&p_v)));
+            return int32_t(VariantInternal::get<String>(&p_v)->to_int());
         default:
             return 0;
     }
@@ -247,7 +214,7 @@ double to_double(const Variant &p_v) {
         case Variant::FLOAT:
             return *VariantInternal::get<double>(&p_v);
         case Variant::STRING:
-            return text_to_float(*VariantInternal::get<String>(&p_v));
+            return VariantInternal::get<String>(&p_v)->to_float();
         default:
             return 0.0;
     }

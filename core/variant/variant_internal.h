@@ -68,13 +68,6 @@ namespace variant_text {
 String c_escape(const String &p_text);
 } // namespace variant_text
 
-namespace variant_conversion {
-// An optional sign and decimal digits; out-of-range values are reported and
-// clamped.
-int64_t text_to_int(const String &p_text);
-double text_to_float(const String &p_text);
-} // namespace variant_conversion
-
 // The Variant type that holds a native type, and the row of a type number.
 template <typename T>
 struct VariantTypeOf;

@@ -305,9 +305,9 @@ Error read_number_or_identifier(VariantParser::Stream *p_stream, char32_t c, Var
         r_token.type = VariantParser::TK_NUMBER;
         const String number = text.to_string();
         if (is_float) {
-            r_token.value = variant_conversion::text_to_float(number);
+            r_token.value = number.to_float();
         } else {
-            r_token.value = variant_conversion::text_to_int(number);
+            r_token.value = number.to_int();
         }
         return OK;
     }

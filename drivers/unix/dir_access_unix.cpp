@@ -1,6 +1,5 @@
 #include "drivers/unix/dir_access_unix.h"
 
-#include "core/io/path_text.h"
 #include "core/os/thread_safe.h"
 
 #include <cerrno>
@@ -23,8 +22,8 @@ bool dir_access_unix_getcwd(String &r_dir) {
 }
 
 String dir_access_unix_cut_slash(const String &p_path) {
-    if (p_path.length() > 1 && PathText::ends_with(p_path, "/")) {
-        return PathText::substr(p_path, 0, p_path.length() - 1);
+    if (p_path.length() > 1 && p_path.ends_with("/")) {
+        return p_path.substr(0, p_path.length() - 1);
     }
     return p_path;
 }
@@ -45,20 +44,20 @@ DirAccessUnix::~DirAccessUnix() {
 }
 
 String DirAccessUnix::fix_path(const String &p_path) const {
-    return PathText::simplify(DirAccess::fix_path(p_path));
+    return (DirAccess::fix_path(p_path)).simplify_path();
 }
 
 String DirAccessUnix::_absolute(const String &p_path, bool p_cut_trailing_slash) const {
     String path = p_path;
-    if (PathText::is_absolute(path) == false) {
-        path = PathText::join(get_current_dir(), path);
+    if (path.is_absolute_path() == false) {
+        path = (get_current_dir()).path_join(path);
     }
     path = fix_path(path);
     return p_cut_trailing_slash ? dir_access_unix_cut_slash(path) : path;
 }
 
 bool DirAccessUnix::is_hidden(const String &p_name) {
-    return p_name != "." && p_name != ".." && PathText::begins_with(p_name, ".");
+    return p_name != "." && p_name != ".." && p_name.begins_with(".");
 }
 
 Error DirAccessUnix::list_dir_begin() {
@@ -79,7 +78,7 @@ String DirAccessUnix::get_next() {
     const String name = fix_unicode_name(entry->d_name);
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
         struct stat st;
-        entry_is_dir = stat(PathText::join(current_dir, name).utf8().get_data(), &st) == 0 && S_ISDIR(st.st_mode);
+        entry_is_dir = stat(current_dir.path_join(name).utf8().get_data(), &st) == 0 && S_ISDIR(st.st_mode);
     } else {
         entry_is_dir = entry->d_type == DT_DIR;
     }
@@ -111,14 +110,14 @@ Vector<String> DirAccessUnix::_build_drive_list() const {
             char line[1024];
             while (fgets(line, sizeof(line), bookmarks)) {
                 const String text = String::utf8(line);
-                if (!PathText::begins_with(text, "file://")) {
+                if (!text.begins_with("file://")) {
                     continue;
                 }
-                const Vector<String> parts = PathText::split(PathText::substr(text, 7), ' ', false);
+                const Vector<String> parts = (text.substr(7)).split(" ", false);
                 if (parts.is_empty()) {
                     continue;
                 }
-                String place = PathText::replace(PathText::replace(parts[0], "\n", ""), "%20", " ");
+                String place = (parts[0].replace("\n", "")).replace("%20", " ");
                 if (!place.is_empty() && !list.has(place)) {
                     list.push_back(place);
                 }
@@ -145,10 +144,10 @@ String DirAccessUnix::get_drive(int p_drive) {
 int DirAccessUnix::get_current_drive() {
     int drive = 0;
     int max_length = -1;
-    const String path = PathText::to_lower(get_current_dir());
+    const String path = (get_current_dir()).to_lower();
     for (int i = 0; i < get_drive_count(); i++) {
-        const String d = PathText::to_lower(get_drive(i));
-        if (max_length < d.length() && PathText::begins_with(path, d)) {
+        const String d = (get_drive(i)).to_lower();
+        if (max_length < d.length() && path.begins_with(d)) {
             max_length = d.length();
             drive = i;
         }
@@ -164,19 +163,19 @@ Error DirAccessUnix::change_dir(const String &p_dir) {
     if (!dir_access_unix_getcwd(prev_dir)) {
         return ERR_BUG;
     }
-    String try_dir = PathText::is_absolute(path) ? path : PathText::simplify(PathText::join(current_dir, path));
+    String try_dir = path.is_absolute_path() ? path : (current_dir.path_join(path)).simplify_path();
     if (chdir(try_dir.utf8().get_data()) != 0) {
         return ERR_INVALID_PARAMETER;
     }
 
     const String base = _get_root_path();
-    if (!base.is_empty() && !PathText::begins_with(try_dir, base)) {
+    if (!base.is_empty() && !try_dir.begins_with(base)) {
         String real_dir;
         if (!dir_access_unix_getcwd(real_dir)) {
             chdir(prev_dir.utf8().get_data());
             return ERR_BUG;
         }
-        if (!PathText::begins_with(real_dir, base)) {
+        if (!real_dir.begins_with(base)) {
             try_dir = current_dir; // Outside the root: stay put.
         }
     }
@@ -190,9 +189,9 @@ String DirAccessUnix::get_current_dir(bool p_include_drive) const {
     if (base.is_empty()) {
         return current_dir;
     }
-    const String below = PathText::replace_first(current_dir, base, "");
-    if (PathText::begins_with(below, "/")) {
-        return _get_root_string() + PathText::substr(below, 1);
+    const String below = current_dir.replace_first(base, "");
+    if (below.begins_with("/")) {
+        return _get_root_string() + below.substr(1);
     }
     return _get_root_string() + below;
 }
@@ -209,8 +208,8 @@ Error DirAccessUnix::make_dir(const String &p_dir) {
 bool DirAccessUnix::file_exists(const String &p_file) {
     GlobalLock lock;
     String path = p_file;
-    if (!PathText::is_absolute(path)) {
-        path = PathText::join(current_dir, path);
+    if (!path.is_absolute_path()) {
+        path = current_dir.path_join(path);
     }
     path = fix_path(path);
     struct stat st;
@@ -235,8 +234,8 @@ bool DirAccessUnix::is_writable(const String &p_dir) {
 
 uint64_t DirAccessUnix::get_modified_time(const String &p_file) {
     String path = p_file;
-    if (!PathText::is_absolute(path)) {
-        path = PathText::join(current_dir, path);
+    if (!path.is_absolute_path()) {
+        path = current_dir.path_join(path);
     }
     path = fix_path(path);
     struct stat st;

@@ -1,7 +1,5 @@
 #include "drivers/unix/file_access_unix.h"
 
-#include "core/io/path_text.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -68,8 +66,8 @@ Error FileAccessUnix::open_internal(const String &p_path, int p_mode_flags) {
             char link_text[1024] = {};
             if (readlink(path.utf8().get_data(), link_text, sizeof(link_text) - 1) >= 0) {
                 String link_target = String::utf8(link_text);
-                if (!PathText::is_absolute(link_target)) {
-                    link_target = PathText::join(PathText::get_base_dir(path), link_target);
+                if (!link_target.is_absolute_path()) {
+                    link_target = (path.get_base_dir()).path_join(link_target);
                 }
                 target_path = link_target;
             }

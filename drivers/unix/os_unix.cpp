@@ -3,11 +3,10 @@
 #include "drivers/unix/file_access_unix.h"
 
 #include "core/error/error_macros.h"
-#include "core/io/path_text.h"
 #include "core/os/memory.h"
 #include "core/os/thread.h"
-#include "core/variant/vformat.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/vformat.h"
 #include "drivers/unix/unix_terminal_logger.h"
 
 #include <dlfcn.h>
@@ -250,10 +249,10 @@ Error OS_Unix::open_dynamic_library(const String &p_path, void *&p_library_handl
         path = "./" + path;
     }
     if (!exists(path)) {
-        path = PathText::join(PathText::get_base_dir(get_executable_path()), PathText::get_file(p_path));
+        path = ((get_executable_path()).get_base_dir()).path_join(p_path.get_file());
     }
     if (!exists(path)) {
-        path = PathText::join(PathText::get_base_dir(get_executable_path()), "../lib/" + PathText::get_file(p_path));
+        path = ((get_executable_path()).get_base_dir()).path_join("../lib/" + p_path.get_file());
     }
     ERR_FAIL_COND_V(!exists(path), ERR_FILE_NOT_FOUND);
 
@@ -622,12 +621,12 @@ String OS_Unix::get_locale() const {
         return "en";
     }
     const String lang = get_environment("LANG");
-    const int dot = PathText::find(lang, ".");
-    return dot < 0 ? lang : PathText::substr(lang, 0, dot);
+    const int dot = lang.find(".");
+    return dot < 0 ? lang : lang.substr(0, dot);
 }
 
 String OS_Unix::get_user_data_dir(const String &p_user_dir) const {
-    return PathText::join(get_data_path(), p_user_dir);
+    return (get_data_path()).path_join(p_user_dir);
 }
 
 OS_Unix::OS_Unix() {

@@ -147,3 +147,65 @@ TEST_F(NodePathTest, AccessorsAndTheirErrors) {
     EXPECT_EQ(reports.reports[2].function, "get_name");
     EXPECT_EQ(reports.reports[3].function, "get_concatenated_subnames");
 }
+
+TEST_F(NodePathTest, PathOperations) {
+    struct Case {
+        NodePath result;
+        const char *printed;
+    };
+    const NodePath four("a/b:c:d");
+    const Case cases[] = {
+        {four.slice(-1, 4), ":d"},
+        {four.slice(1, 3), "b:c"},
+        {four.slice(0, 1), "a"},
+        {NodePath("/a/b").slice(0, 1), "/a"},
+        {NodePath("/a/b").slice(1, 2), "b"},
+        {NodePath("/root/a/b").rel_path_to(NodePath("/root/c")), "../../c"},
+        {NodePath("/root").rel_path_to(NodePath("/root")), "."},
+        {NodePath("/root/a").rel_path_to(NodePath("/root/a/x:pos")), "x:pos"},
+        {NodePath("a/b:c").get_as_property_path(), ":a/b:c"},
+        {NodePath("/a/b:c").get_as_property_path(), ":a/b:c"},
+        {NodePath(":x").get_as_property_path(), ":x"},
+        {NodePath("a/../b").simplified(), "b"},
+        {NodePath("./a").simplified(), "a"},
+        {NodePath("a/..").simplified(), "."},
+        {NodePath("../a").simplified(), "../a"},
+        {NodePath(".").simplified(), "."},
+        {NodePath("..").simplified(), ".."},
+        {NodePath("%Unique/../x").simplified(), "x"},
+        {NodePath("a/b/../../c/./d").simplified(), "c/d"},
+    };
+    for (size_t i = 0; i < std::size(cases); i++) {
+        EXPECT_EQ(string_test_utf8(String(cases[i].result)), cases[i].printed) << "case " << i;
+    }
+    EXPECT_TRUE(NodePath("a").slice(1, 1).is_empty());
+
+    StringTestReports reports;
+    EXPECT_TRUE(NodePath("a/b").rel_path_to(NodePath("/a")).is_empty());
+    EXPECT_TRUE(NodePath("/a").rel_path_to(NodePath("a")).is_empty());
+    ASSERT_EQ(reports.reports.size(), 2u);
+    EXPECT_EQ(reports.reports[0].error, "Condition \"!is_absolute()\" is true. Returning: NodePath()");
+    EXPECT_EQ(reports.reports[1].error, "Condition \"!p_np.is_absolute()\" is true. Returning: NodePath()");
+}
+
+TEST_F(NodePathTest, InPlaceChangesAreSharedButSimplifiedIsACopy) {
+    NodePath first("a/../b");
+    const NodePath second = first.simplified();
+    EXPECT_EQ(string_test_utf8(String(first)), "a/../b");
+    EXPECT_EQ(string_test_utf8(String(second)), "b");
+
+    NodePath shared("a/b");
+    const NodePath alias = shared;
+    const uint32_t before = shared.hash();
+    shared.prepend_period();
+    EXPECT_EQ(string_test_utf8(String(alias)), "./a/b");
+    EXPECT_NE(alias.hash(), before);
+    EXPECT_EQ(alias, NodePath("./a/b"));
+    shared.prepend_period();
+    EXPECT_EQ(string_test_utf8(String(shared)), "./a/b");
+
+    NodePath simplified_in_place("x/./y");
+    simplified_in_place.simplify();
+    EXPECT_EQ(simplified_in_place, NodePath("x/y"));
+    EXPECT_EQ(simplified_in_place.hash(), NodePath("x/y").hash());
+}

@@ -146,3 +146,43 @@ TEST_F(PrintStringTest, RemovingAnUnknownHandlerReports) {
     EXPECT_EQ(reports.reports[0].error, "Parameter \"l\" is null.");
     EXPECT_EQ(reports.reports[0].function, "remove_print_handler");
 }
+
+TEST_F(PrintStringTest, RichLinesTurnTagsIntoTerminalEscapes) {
+    StringTestPrints prints;
+    __print_line_rich("[b]Hi[/b]");
+    EXPECT_EQ(prints.take(), "\033[1mHi\033[22m\033[0m\n");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "[b]Hi[/b]");
+    EXPECT_FALSE(calls[0].error);
+    EXPECT_TRUE(calls[0].rich);
+
+    struct Case {
+        const char *tagged;
+        const char *terminal;
+    };
+    const Case cases[] = {
+        {"[color=red]x[/color]", "\033[91mx\033[39m"},
+        {"[color=#00ff00]x", "\033[38;2;0;255;0mx"},
+        {"[bgcolor=lime]x[/bgcolor]", "\033[102mx\033[49m"},
+        {"[fgcolor=orange]x[/fgcolor]", "\033[38;5;208;48;5;208mx\033[39;49m"},
+        {"[fgcolor=#ff0000]x", "\033[38;2;255;0;0;48;2;255;0;0mx"},
+        {"[color=nonsense]x", "\033[38;2;0;0;0mx"},
+        {"[color=aliceblue]x", "\033[38;2;240;248;255mx"},
+        {"[/color=red]x", "[/color=red]x"},
+        {"[foo]bar", "[foo]bar"},
+        {"a[b", "a[b"},
+        {"[]", "[]"},
+        {"[B]", "[B]"},
+        {"[url]link[/url]", "link"},
+        {"[indent]a[/indent][center]c[/center][right]r[/right]", "    a\n\t\t\tc\n\t\t\t\t\t\tr"},
+        {"[code]c[/code][i]i[/i][u]u[/u][s]s[/s]", "\033[2mc\033[22m\033[3mi\033[23m\033[4mu\033[24m\033[9ms\033[29m"},
+        {"[[b]]", "[\033[1m]"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(string_test_utf8(print_rich_to_terminal(c.tagged)), std::string(c.terminal) + "\033[0m") << c.tagged;
+    }
+
+    CoreGlobals::print_line_enabled = false;
+    __print_line_rich("[b]silent");
+    EXPECT_EQ(calls.size(), 1u);
+}

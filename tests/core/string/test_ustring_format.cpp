@@ -127,6 +127,41 @@ TEST_F(StringFormatTest, FailuresReturnTheirMessage) {
               "not enough arguments for format string");
 }
 
+// Widths and precisions from templates and values are outside input: each is bounded before anything is
+// allocated, and a negative width from '*' pads nothing.
+TEST_F(StringFormatTest, HostileWidthsAndPrecisionsAreBounded) {
+    const FormatCase failing[] = {
+        {"%9999999999d", {1}, "width is larger than the limit of 1000000"},
+        {"%.9999999999f", {1.0}, "precision is larger than the limit of 1000000"},
+        {"%999999999d", {42}, "width is larger than the limit of 1000000"},
+        {"%1000001s", {"a"}, "width is larger than the limit of 1000000"},
+        {"%*s", {int64_t(3000000000), "a"}, "width is larger than the limit of 1000000"},
+        {"%*s", {3e9, "a"}, "width is larger than the limit of 1000000"},
+        {"%.*f", {int64_t(3000000000), 1.5}, "precision is larger than the limit of 1000000"},
+        {"%.*v", {int64_t(INT32_MAX), Vector2(1, 2)}, "precision is larger than the limit of 1000000"},
+    };
+    format_test_expect(failing, std::size(failing), true);
+
+    const FormatCase passing[] = {
+        {"%*+d", {int64_t(INT32_MIN), 1000}, "+1000"},
+        {"%*d|", {int64_t(-9000000000), -5}, "-5|"},
+        {"%-*d|", {-3, 7}, "7|"},
+        {"%*c", {std::nan(""), "x"}, "x"},
+        {"%.*f", {-1, 2.5}, "2"},
+    };
+    format_test_expect(passing, std::size(passing), false);
+
+    // The limit itself is accepted.
+    bool error = true;
+    const std::string padded = format_test_run("%1000000d", {7}, error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(padded.size(), 1000000u);
+    EXPECT_EQ(padded.back(), '7');
+    const std::string decimals = format_test_run("%.1000000f", {0.5}, error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(decimals.size(), 1000002u);
+}
+
 TEST_F(StringFormatTest, TemplateUnitsAreCopiedAsTheyAre) {
     // Formatting is no decoder: lone surrogates and values above U+10FFFF pass through without a report.
     const String format = string_test_from_units({0xd800, '%', 'd', 0x110000, '%', 's'});

@@ -146,3 +146,12 @@ TEST(StringNumber, PadDecimals) {
     EXPECT_EQ(string_number_text(String("1.999").pad_decimals(2)), "1.99");
     EXPECT_EQ(string_number_text(String("1.5").pad_decimals(3)), "1.500");
 }
+
+TEST(StringNumber, PadDecimalsRefusesCountsBeyondTheLimit) {
+    StringTestReports reports;
+    EXPECT_TRUE(String("1.5").pad_decimals(INT32_MAX).is_empty());
+    EXPECT_TRUE(String("7").pad_decimals(String::FORMAT_FIELD_LIMIT + 1).is_empty());
+    ASSERT_EQ(reports.reports.size(), 2u);
+    EXPECT_EQ(reports.reports[0].message, "Cannot pad to 2147483647 decimals, the limit is 1000000.");
+    EXPECT_EQ(String("1.5").pad_decimals(String::FORMAT_FIELD_LIMIT).length(), String::FORMAT_FIELD_LIMIT + 2);
+}

@@ -60,6 +60,26 @@ TEST(VariantConvert, Numbers) {
     EXPECT_EQ(int64_t(Variant(NAN)), 0);
 }
 
+// Text converts by the engine's number-parsing rules, not the C library's.
+TEST(VariantConvert, TextReadsByTheNumberParsingRules) {
+    struct Case {
+        const char *text;
+        int64_t as_int;
+        double as_float;
+    };
+    const Case cases[] = {
+        {" 12", 12, 12.0}, {"0x1A", 1, 0.0},   {"inf", 0, 0.0},      {"nan", 0, 0.0},
+        {"1a2", 12, 1.0},  {"12.9", 12, 12.9}, {"--5", 5, 0.0},      {"1e3", 13, 1000.0},
+        {"+7", 7, 7.0},    {"", 0, 0.0},       {"\t-2.5", -2, -2.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(int64_t(Variant(c.text)), c.as_int);
+        EXPECT_EQ(int(Variant(c.text)), int(c.as_int));
+        EXPECT_DOUBLE_EQ(double(Variant(c.text)), c.as_float);
+    }
+}
+
 TEST(VariantConvert, OutOfRangeTextSaturatesWithAReport) {
     ErrorCapture capture;
     EXPECT_EQ(int64_t(Variant("99999999999999999999")), INT64_MAX);

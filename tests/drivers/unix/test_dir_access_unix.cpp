@@ -142,9 +142,9 @@ TEST_F(DirAccessUnixTest, TemporaryDirectoriesDisappearWithTheirContents) {
         Ref<DirAccess> da = DirAccess::create_temp("work", false, &err);
         ASSERT_EQ(err, OK);
         temp_dir = da->get_current_dir();
-        EXPECT_TRUE(PathText::begins_with(PathText::get_file(temp_dir), "work-"));
+        EXPECT_TRUE((temp_dir.get_file()).begins_with("work-"));
         ASSERT_EQ(da->make_dir("inner"), OK);
-        Ref<FileAccess> f = FileAccess::open(PathText::join(temp_dir, "inner/f"), FileAccess::WRITE);
+        Ref<FileAccess> f = FileAccess::open(temp_dir.path_join("inner/f"), FileAccess::WRITE);
         ASSERT_TRUE(f.is_valid());
     }
     EXPECT_FALSE(DirAccess::exists(temp_dir));

@@ -70,7 +70,7 @@ TEST_F(FileAccessUnixTest, SaveThroughATemporaryCopyKeepsTheTargetUntilClose) {
         Ref<FileAccess> f = FileAccess::open(path("a.txt"), FileAccess::WRITE);
         ASSERT_TRUE(f.is_valid());
         const String temp = f->get_path_absolute();
-        EXPECT_TRUE(PathText::begins_with(temp, path("a.txt-")));
+        EXPECT_TRUE(temp.begins_with(path("a.txt-")));
         EXPECT_EQ(temp.length(), path("a.txt").length() + 7);
         f->store_string("new");
         f->flush();
@@ -176,10 +176,10 @@ TEST_F(FileAccessUnixTest, TemporaryFilesAreNamedAndRemoved) {
         Ref<FileAccess> f = FileAccess::create_temp(FileAccess::READ_WRITE, "my", ".txt", false, &err);
         ASSERT_EQ(err, OK);
         temp_path = f->get_path_absolute();
-        const String name = PathText::get_file(temp_path);
-        EXPECT_TRUE(PathText::begins_with(name, "my-"));
-        EXPECT_TRUE(PathText::ends_with(name, ".txt"));
-        EXPECT_EQ(PathText::get_base_dir(temp_path), os->temp_dir);
+        const String name = temp_path.get_file();
+        EXPECT_TRUE(name.begins_with("my-"));
+        EXPECT_TRUE(name.ends_with(".txt"));
+        EXPECT_EQ(temp_path.get_base_dir(), os->temp_dir);
         EXPECT_TRUE(FileAccess::exists(temp_path));
     }
     EXPECT_FALSE(FileAccess::exists(temp_path));
@@ -188,7 +188,7 @@ TEST_F(FileAccessUnixTest, TemporaryFilesAreNamedAndRemoved) {
     Ref<FileAccess> kept = FileAccess::create_temp(FileAccess::WRITE, "", "txt", true, &err);
     ASSERT_EQ(err, OK);
     const String kept_path = kept->get_path_absolute();
-    EXPECT_TRUE(PathText::get_file(kept_path)[0] >= '0' && PathText::get_file(kept_path)[0] <= '9');
+    EXPECT_TRUE(kept_path.get_file()[0] >= '0' && kept_path.get_file()[0] <= '9');
     kept.unref();
     EXPECT_TRUE(FileAccess::exists(kept_path));
 

@@ -2,7 +2,6 @@
 
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
-#include "core/io/path_text.h"
 #include "core/os/os.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
@@ -47,7 +46,7 @@ protected:
         delete os;
     }
 
-    String path(const char *p_name) const { return PathText::join(root, p_name); }
+    String path(const char *p_name) const { return root.path_join(p_name); }
 
     void write_file(const char *p_name, const std::string &p_content) const {
         Ref<FileAccess> f = FileAccess::open(path(p_name), FileAccess::WRITE);
