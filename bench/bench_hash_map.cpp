@@ -1,6 +1,7 @@
 #include "core/string/ustring.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-// Insert, find and erase of a million keys in HashMap and AHashMap, each beside
-// std::unordered_map. The standard map hashes String keys with String::hash too,
+// Insert, find and erase of a million keys in HashMap, AHashMap and HashSet, the
+// maps beside std::unordered_map. The standard map hashes String keys with String::hash too,
 // so only the tables differ. Every map starts empty with no reserve() and sees
 // the same keys in the same orders.
 namespace bench_hash_map {
@@ -106,6 +107,17 @@ void put(M &p_map, const K &p_key, const V &p_value) {
     p_map.insert(p_key, p_value);
 }
 
+// A set stores the key alone; a found key reads as the value 1.
+template <typename K, typename H, typename C>
+void put(HashSet<K, H, C> &p_set, const K &p_key, const int &) {
+    p_set.insert(p_key);
+}
+template <typename K, typename H, typename C>
+const int *lookup(const HashSet<K, H, C> &p_set, const K &p_key) {
+    static const int found = 1;
+    return p_set.has(p_key) ? &found : nullptr;
+}
+
 template <typename K, typename V, typename H>
 const V *lookup(const std::unordered_map<K, V, H> &p_map, const K &p_key) {
     auto it = p_map.find(p_key);
@@ -175,6 +187,8 @@ using IntStdMapEngineHash = std::unordered_map<int, int, StdEngineIntHash>;
 using StringHashMap = HashMap<String, int>;
 using StringAHashMap = AHashMap<String, int>;
 using StringStdMap = StdMapOf<String>::Type;
+using IntHashSet = HashSet<int>;
+using StringHashSet = HashSet<String>;
 
 } // namespace bench_hash_map
 
@@ -192,3 +206,5 @@ BENCH_MAP_OPERATIONS(IntAHashMap, int);
 BENCH_MAP_OPERATIONS(StringStdMap, String);
 BENCH_MAP_OPERATIONS(StringHashMap, String);
 BENCH_MAP_OPERATIONS(StringAHashMap, String);
+BENCH_MAP_OPERATIONS(IntHashSet, int);
+BENCH_MAP_OPERATIONS(StringHashSet, String);

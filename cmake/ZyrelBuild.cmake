@@ -32,9 +32,12 @@ if(ZYREL_SANITIZE)
     if("thread" IN_LIST _zyrel_sanitizers AND "address" IN_LIST _zyrel_sanitizers)
         message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
     endif()
-    # Applied globally so GoogleTest and every engine object agree on instrumentation.
-    add_compile_options(${_zyrel_san_flags} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
-    add_link_options(${_zyrel_san_flags})
+    # Usage requirements of every engine target: a program that links an
+    # engine library (tests, or a parent project using add_subdirectory) is
+    # compiled and linked with the same instrumentation.
+    target_compile_options(zyrel_build_flags INTERFACE ${_zyrel_san_flags} -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined -O1)
+    target_link_options(zyrel_build_flags INTERFACE ${_zyrel_san_flags})
 endif()
 
 if(ZYREL_FUZZERS)

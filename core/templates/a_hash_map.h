@@ -2,6 +2,8 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/a_hash_map_fwd.h"
+#include "core/templates/hash_probe.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
 #include "core/typedefs.h"
@@ -16,8 +18,7 @@
 // with Robin Hood placement and backward-shift deletion over power-of-two slot
 // counts. Erasing moves the last pair into the hole, so pairs do not keep their
 // address; use HashMap when they must.
-template <typename TKey, typename TValue, typename Hasher = HashMapHasherDefault,
-          typename Comparator = HashMapComparatorDefault<TKey>>
+template <typename TKey, typename TValue, typename Hasher, typename Comparator>
 class AHashMap {
 public:
     static constexpr uint32_t INITIAL_CAPACITY = 16;
@@ -44,36 +45,40 @@ private:
     // Pairs the element array holds: three quarters of the slots.
     static uint32_t _get_element_room(uint32_t p_slot_mask) { return (p_slot_mask + 1) / 4 * 3; }
 
-    static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_slot_mask) {
-        return (p_pos - (p_hash & p_slot_mask)) & p_slot_mask;
-    }
-
     // Slot count for a request: at least 4, a power of two.
     static uint32_t _get_slot_count(uint32_t p_capacity) { return p_capacity < 5 ? 4 : next_power_of_2(p_capacity); }
+
+    // The probe core's view of the slot table.
+    struct SlotView {
+        using Slot = SlotEntry;
+
+        const MapKeyValue *elements;
+        SlotEntry *table;
+
+        uint32_t hash_at(uint32_t p_pos) const { return table[p_pos].hash; }
+        Slot get(uint32_t p_pos) const { return table[p_pos]; }
+        void set(uint32_t p_pos, const Slot &p_slot) { table[p_pos] = p_slot; }
+        void set_empty(uint32_t p_pos) { table[p_pos] = SlotEntry(); }
+        static uint32_t hash_of(const Slot &p_slot) { return p_slot.hash; }
+        bool holds(uint32_t p_pos, const TKey &p_key) const {
+            return Comparator::compare(elements[table[p_pos].element_index].key, p_key);
+        }
+        void prefetch_home(uint32_t) const {}
+    };
+    using Probe = HashProbe<HashPow2Geometry, SlotView>;
+
+    SlotView _view() const { return SlotView{_element_array, _slot_table}; }
 
     bool _lookup_idx_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_element_idx,
                                uint32_t &r_slot_idx) const {
         if (_slot_table == nullptr || _size == 0) {
             return false;
         }
-        uint32_t pos = p_hash & _slot_mask;
-        uint32_t distance = 0;
-        while (true) {
-            const SlotEntry &slot = _slot_table[pos];
-            if (slot.hash == EMPTY_HASH) {
-                return false;
-            }
-            if (slot.hash == p_hash && Comparator::compare(_element_array[slot.element_index].key, p_key)) {
-                r_element_idx = slot.element_index;
-                r_slot_idx = pos;
-                return true;
-            }
-            if (distance > _get_probe_length(pos, slot.hash, _slot_mask)) {
-                return false;
-            }
-            pos = (pos + 1) & _slot_mask;
-            distance++;
+        if (!Probe::find(HashPow2Geometry(_slot_mask), _view(), p_key, p_hash, r_slot_idx)) {
+            return false;
         }
+        r_element_idx = _slot_table[r_slot_idx].element_index;
+        return true;
     }
 
     bool _lookup_idx(const TKey &p_key, uint32_t &r_element_idx, uint32_t &r_slot_idx) const {
@@ -81,19 +86,8 @@ private:
     }
 
     void _place_slot(uint32_t p_hash, uint32_t p_element_index) {
-        SlotEntry carried = {p_hash, p_element_index};
-        uint32_t pos = p_hash & _slot_mask;
-        uint32_t distance = 0;
-        while (_slot_table[pos].hash != EMPTY_HASH) {
-            const uint32_t existing_distance = _get_probe_length(pos, _slot_table[pos].hash, _slot_mask);
-            if (existing_distance < distance) {
-                std::swap(carried, _slot_table[pos]);
-                distance = existing_distance;
-            }
-            pos = (pos + 1) & _slot_mask;
-            distance++;
-        }
-        _slot_table[pos] = carried;
+        SlotView view = _view();
+        Probe::place(HashPow2Geometry(_slot_mask), view, {p_hash, p_element_index});
     }
 
     static SlotEntry *_allocate_slot_table(uint32_t p_slot_mask) {
@@ -414,14 +408,8 @@ public:
             return false;
         }
 
-        uint32_t next_pos = (slot_idx + 1) & _slot_mask;
-        while (_slot_table[next_pos].hash != EMPTY_HASH &&
-               _get_probe_length(next_pos, _slot_table[next_pos].hash, _slot_mask) != 0) {
-            _slot_table[slot_idx] = _slot_table[next_pos];
-            slot_idx = next_pos;
-            next_pos = (next_pos + 1) & _slot_mask;
-        }
-        _slot_table[slot_idx] = SlotEntry();
+        SlotView view = _view();
+        Probe::vacate(HashPow2Geometry(_slot_mask), view, slot_idx);
 
         _element_array[element_idx].~MapKeyValue();
         _size--;

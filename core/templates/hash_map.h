@@ -2,6 +2,8 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/hash_map_fwd.h"
+#include "core/templates/hash_probe.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
 
@@ -36,9 +38,7 @@ struct HashMapElement {
 // Insertion-ordered hash map: open addressing with Robin Hood placement and
 // backward-shift deletion over prime slot counts. Each slot holds a 32-bit
 // hash (0 = empty) and a pointer to its element.
-template <typename TKey, typename TValue, typename Hasher = HashMapHasherDefault,
-          typename Comparator = HashMapComparatorDefault<TKey>,
-          typename Allocator = DefaultTypedAllocator<HashMapElement<TKey, TValue>>>
+template <typename TKey, typename TValue, typename Hasher, typename Comparator, typename Allocator>
 class HashMap {
 public:
     using Element = HashMapElement<TKey, TValue>;
@@ -61,39 +61,40 @@ private:
         return hash == EMPTY_HASH ? EMPTY_HASH + 1 : hash;
     }
 
-    static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
-        const uint32_t home = hash_fastmod(p_hash, p_capacity_inv, p_capacity);
-        return p_pos >= home ? p_pos - home : p_pos + p_capacity - home;
-    }
+    // The probe core's view of the two slot arrays.
+    struct SlotView {
+        struct Slot {
+            uint32_t hash;
+            Element *element;
+        };
+
+        Element **elements;
+        uint32_t *hashes;
+
+        uint32_t hash_at(uint32_t p_pos) const { return hashes[p_pos]; }
+        Slot get(uint32_t p_pos) const { return {hashes[p_pos], elements[p_pos]}; }
+        void set(uint32_t p_pos, const Slot &p_slot) {
+            hashes[p_pos] = p_slot.hash;
+            elements[p_pos] = p_slot.element;
+        }
+        void set_empty(uint32_t p_pos) { hashes[p_pos] = EMPTY_HASH; }
+        static uint32_t hash_of(const Slot &p_slot) { return p_slot.hash; }
+        bool holds(uint32_t p_pos, const TKey &p_key) const {
+            return Comparator::compare(elements[p_pos]->data.key, p_key);
+        }
+        // Fetch the home slot's element pointer while its hash loads.
+        void prefetch_home(uint32_t p_pos) const { __builtin_prefetch(&elements[p_pos]); }
+    };
+    using Probe = HashProbe<HashPrimeGeometry, SlotView>;
+
+    SlotView _view() const { return SlotView{_elements, _hashes}; }
 
     bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
         // An empty map with arrays needs no test of its own: its home slot is empty.
         if (_elements == nullptr) {
             return false;
         }
-        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
-        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
-        uint32_t pos = hash_fastmod(p_hash, capacity_inv, capacity);
-        // Most hits sit in their home slot: fetch its element pointer while the hash loads.
-        __builtin_prefetch(&_elements[pos]);
-
-        for (uint32_t distance = 0;; distance++) {
-            const uint32_t slot_hash = _hashes[pos];
-            if (slot_hash == p_hash) {
-                // Same hash, same home slot: no early exit is possible here.
-                if (Comparator::compare(_elements[pos]->data.key, p_key)) {
-                    r_pos = pos;
-                    return true;
-                }
-            } else if (slot_hash == EMPTY_HASH) {
-                return false;
-            } else if (distance > 0 && distance > _get_probe_length(pos, slot_hash, capacity, capacity_inv)) {
-                // Robin Hood order: the key would have displaced an entry nearer its home.
-                // No entry is nearer than distance 0, so the home slot skips the reduction.
-                return false;
-            }
-            pos = pos + 1 == capacity ? 0 : pos + 1;
-        }
+        return Probe::find(HashPrimeGeometry(_capacity_idx), _view(), p_key, p_hash, r_pos);
     }
 
     bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
@@ -101,25 +102,8 @@ private:
     }
 
     void _insert_with_hash(uint32_t p_hash, Element *p_element) {
-        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
-        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
-        uint32_t hash = p_hash;
-        Element *element = p_element;
-        uint32_t distance = 0;
-        uint32_t pos = hash_fastmod(hash, capacity_inv, capacity);
-
-        while (_hashes[pos] != EMPTY_HASH) {
-            const uint32_t existing_distance = _get_probe_length(pos, _hashes[pos], capacity, capacity_inv);
-            if (existing_distance < distance) {
-                std::swap(hash, _hashes[pos]);
-                std::swap(element, _elements[pos]);
-                distance = existing_distance;
-            }
-            pos = pos + 1 == capacity ? 0 : pos + 1;
-            distance++;
-        }
-        _hashes[pos] = hash;
-        _elements[pos] = element;
+        SlotView view = _view();
+        Probe::place(HashPrimeGeometry(_capacity_idx), view, {p_hash, p_element});
     }
 
     void _allocate_arrays() {
@@ -441,20 +425,9 @@ public:
             return false;
         }
 
-        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
-        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
         Element *element = _elements[pos];
-
-        // Backward shift: pull every displaced follower one slot nearer its home.
-        uint32_t next_pos = pos + 1 == capacity ? 0 : pos + 1;
-        while (_hashes[next_pos] != EMPTY_HASH &&
-               _get_probe_length(next_pos, _hashes[next_pos], capacity, capacity_inv) != 0) {
-            _hashes[pos] = _hashes[next_pos];
-            _elements[pos] = _elements[next_pos];
-            pos = next_pos;
-            next_pos = pos + 1 == capacity ? 0 : pos + 1;
-        }
-        _hashes[pos] = EMPTY_HASH;
+        SlotView view = _view();
+        Probe::vacate(HashPrimeGeometry(_capacity_idx), view, pos);
 
         if (element->prev != nullptr) {
             element->prev->next = element->next;

@@ -2,6 +2,8 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/hash_set_fwd.h"
+#include "core/templates/hash_probe.h"
 #include "core/templates/hashfuncs.h"
 
 #include <cstring>
@@ -12,7 +14,7 @@
 // (prime slot counts, Robin Hood placement, backward-shift deletion) maps each
 // slot to a key index, and each key knows its slot, so erasing can move the
 // last key into the hole without a search.
-template <typename TKey, typename Hasher = HashMapHasherDefault, typename Comparator = HashMapComparatorDefault<TKey>>
+template <typename TKey, typename Hasher, typename Comparator>
 class HashSet {
 public:
     static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
@@ -37,34 +39,36 @@ private:
         return hash == EMPTY_HASH ? EMPTY_HASH + 1 : hash;
     }
 
-    static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
-        const uint32_t home = hash_fastmod(p_hash, p_capacity_inv, p_capacity);
-        return p_pos >= home ? p_pos - home : p_pos + p_capacity - home;
-    }
+    // The probe core's view of the slots; a slot that moves tells its key where it went.
+    struct SlotView {
+        using Slot = HashSet::Slot;
+
+        const TKey *keys;
+        Slot *slots;
+        uint32_t *key_slots;
+
+        uint32_t hash_at(uint32_t p_pos) const { return slots[p_pos].hash; }
+        Slot get(uint32_t p_pos) const { return slots[p_pos]; }
+        void set(uint32_t p_pos, const Slot &p_slot) {
+            slots[p_pos] = p_slot;
+            key_slots[p_slot.key_index] = p_pos;
+        }
+        void set_empty(uint32_t p_pos) { slots[p_pos].hash = EMPTY_HASH; }
+        static uint32_t hash_of(const Slot &p_slot) { return p_slot.hash; }
+        bool holds(uint32_t p_pos, const TKey &p_key) const {
+            return Comparator::compare(keys[slots[p_pos].key_index], p_key);
+        }
+        void prefetch_home(uint32_t) const {}
+    };
+    using Probe = HashProbe<HashPrimeGeometry, SlotView>;
+
+    SlotView _view() const { return SlotView{_keys, _slots, _key_slots}; }
 
     bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
         if (_keys == nullptr || _size == 0) {
             return false;
         }
-        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
-        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
-        uint32_t pos = hash_fastmod(p_hash, capacity_inv, capacity);
-
-        for (uint32_t distance = 0;; distance++) {
-            const uint32_t slot_hash = _slots[pos].hash;
-            if (slot_hash == p_hash) {
-                if (Comparator::compare(_keys[_slots[pos].key_index], p_key)) {
-                    r_pos = pos;
-                    return true;
-                }
-            } else if (slot_hash == EMPTY_HASH) {
-                return false;
-            } else if (distance > 0 && distance > _get_probe_length(pos, slot_hash, capacity, capacity_inv)) {
-                // Robin Hood order: the key would have displaced an entry nearer its home.
-                return false;
-            }
-            pos = pos + 1 == capacity ? 0 : pos + 1;
-        }
+        return Probe::find(HashPrimeGeometry(_capacity_idx), _view(), p_key, p_hash, r_pos);
     }
 
     bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
@@ -72,41 +76,13 @@ private:
     }
 
     void _place_slot(uint32_t p_hash, uint32_t p_key_idx) {
-        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
-        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
-        Slot carried = {p_hash, p_key_idx};
-        uint32_t pos = hash_fastmod(p_hash, capacity_inv, capacity);
-        for (uint32_t distance = 0; _slots[pos].hash != EMPTY_HASH; distance++) {
-            const uint32_t resident_distance = _get_probe_length(pos, _slots[pos].hash, capacity, capacity_inv);
-            if (resident_distance < distance) {
-                // Robin Hood: the entry nearer its home gives way and is carried on.
-                std::swap(carried, _slots[pos]);
-                _key_slots[_slots[pos].key_index] = pos;
-                distance = resident_distance;
-            }
-            pos = pos + 1 == capacity ? 0 : pos + 1;
-        }
-        _slots[pos] = carried;
-        _key_slots[carried.key_index] = pos;
+        SlotView view = _view();
+        Probe::place(HashPrimeGeometry(_capacity_idx), view, {p_hash, p_key_idx});
     }
 
-    // Backward shift: each displaced follower moves one slot nearer its home, then the last moved-from slot empties.
     void _vacate_slot(uint32_t p_pos) {
-        const uint32_t capacity = hash_prime_capacities[_capacity_idx];
-        const uint64_t capacity_inv = hash_prime_capacities_inv[_capacity_idx];
-        uint32_t hole = p_pos;
-        for (;;) {
-            const uint32_t follower = hole + 1 == capacity ? 0 : hole + 1;
-            const uint32_t follower_hash = _slots[follower].hash;
-            if (follower_hash == EMPTY_HASH ||
-                _get_probe_length(follower, follower_hash, capacity, capacity_inv) == 0) {
-                break;
-            }
-            _slots[hole] = _slots[follower];
-            _key_slots[_slots[hole].key_index] = hole;
-            hole = follower;
-        }
-        _slots[hole].hash = EMPTY_HASH;
+        SlotView view = _view();
+        Probe::vacate(HashPrimeGeometry(_capacity_idx), view, p_pos);
     }
 
     void _allocate_arrays() {

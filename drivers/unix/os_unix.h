@@ -2,7 +2,7 @@
 
 #include "core/os/mutex.h"
 #include "core/os/os.h"
-#include "core/templates/hash_map.h"
+#include "core/templates/hash_map_fwd.h"
 
 // The POSIX layer of the OS singleton: clock, standard input, entropy, time and
 // time zone, text conversion through iconv, dynamic libraries, environment,
