@@ -14,7 +14,13 @@
 
 namespace {
 
-constexpr int64_t COMPRESSION_INT_LIMIT = 2147483647;
+// The libraries count in C ints: larger inputs are refused with these texts.
+const char *const COMPRESSION_FASTLZ_TOO_LARGE =
+    "Cannot compress a FastLZ/LZ77 file 2 GiB or larger. LZ77 supports larger files, but FastLZ's implementation "
+    "uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.";
+const char *const COMPRESSION_DEFLATE_TOO_LARGE =
+    "Cannot compress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's "
+    "implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead.";
 
 // The shared Zstandard decompression context and the settings it was made with.
 struct CompressionZstdShared {
@@ -45,10 +51,7 @@ int compression_deflate_init(z_stream &r_strm, Compression::Mode p_mode, int p_l
 int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_src_size, Mode p_mode) {
     switch (p_mode) {
         case MODE_FASTLZ: {
-            ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1,
-                                "Cannot compress a FastLZ/LZ77 file 2 GiB or larger. LZ77 supports larger files, but "
-                                "FastLZ's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd "
-                                "instead.");
+            ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, COMPRESSION_FASTLZ_TOO_LARGE);
             if (p_src_size < 16) {
                 uint8_t src[16] = {};
                 if (p_src_size > 0) {
@@ -60,10 +63,7 @@ int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_sr
         }
         case MODE_DEFLATE:
         case MODE_GZIP: {
-            ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1,
-                                "Cannot compress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both "
-                                "limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. "
-                                "Consider using Zstd instead.");
+            ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, COMPRESSION_DEFLATE_TOO_LARGE);
             z_stream strm;
             if (compression_deflate_init(strm, p_mode, p_mode == MODE_DEFLATE ? zlib_level : gzip_level) != Z_OK) {
                 return -1;
@@ -100,19 +100,13 @@ int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_sr
 int64_t Compression::get_max_compressed_buffer_size(int64_t p_src_size, Mode p_mode) {
     switch (p_mode) {
         case MODE_FASTLZ: {
-            ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1,
-                                "Cannot compress a FastLZ/LZ77 file 2 GiB or larger. LZ77 supports larger files, but "
-                                "FastLZ's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd "
-                                "instead.");
+            ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, COMPRESSION_FASTLZ_TOO_LARGE);
             const int64_t ss = p_src_size + p_src_size * 6 / 100;
             return ss < 66 ? 66 : ss;
         }
         case MODE_DEFLATE:
         case MODE_GZIP: {
-            ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1,
-                                "Cannot compress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both "
-                                "limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. "
-                                "Consider using Zstd instead.");
+            ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, COMPRESSION_DEFLATE_TOO_LARGE);
             z_stream strm;
             if (compression_deflate_init(strm, p_mode, Z_DEFAULT_COMPRESSION) != Z_OK) {
                 return -1;

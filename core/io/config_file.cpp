@@ -175,7 +175,8 @@ Error ConfigFile::save(const String &p_path) {
     return _internal_save(file);
 }
 
-Error ConfigFile::save_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
+template <typename OpenLayer>
+Error ConfigFile::_save_through(const String &p_path, OpenLayer p_open_layer) {
     Error err;
     Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::WRITE, &err);
     if (err) {
@@ -183,26 +184,59 @@ Error ConfigFile::save_encrypted(const String &p_path, const Vector<uint8_t> &p_
     }
     Ref<FileAccessEncrypted> fae;
     fae.instantiate();
-    err = fae->open_and_parse(f, p_key, FileAccessEncrypted::MODE_WRITE_AES256);
+    err = p_open_layer(fae, f, FileAccessEncrypted::MODE_WRITE_AES256);
     if (err) {
         return err;
     }
     return _internal_save(fae);
 }
 
-Error ConfigFile::save_encrypted_pass(const String &p_path, const String &p_pass) {
+template <typename OpenLayer>
+Error ConfigFile::_load_through(const String &p_path, OpenLayer p_open_layer) {
     Error err;
-    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::WRITE, &err);
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
     if (err) {
         return err;
     }
     Ref<FileAccessEncrypted> fae;
     fae.instantiate();
-    err = fae->open_and_parse_password(f, p_pass, FileAccessEncrypted::MODE_WRITE_AES256);
+    err = p_open_layer(fae, f, FileAccessEncrypted::MODE_READ);
     if (err) {
         return err;
     }
-    return _internal_save(fae);
+    return _internal_load(p_path, fae);
+}
+
+namespace {
+
+auto config_file_key_layer(const Vector<uint8_t> &p_key) {
+    return [&p_key](Ref<FileAccessEncrypted> &r_fae, Ref<FileAccess> p_file, FileAccessEncrypted::Mode p_mode) {
+        return r_fae->open_and_parse(p_file, p_key, p_mode);
+    };
+}
+
+auto config_file_pass_layer(const String &p_pass) {
+    return [&p_pass](Ref<FileAccessEncrypted> &r_fae, Ref<FileAccess> p_file, FileAccessEncrypted::Mode p_mode) {
+        return r_fae->open_and_parse_password(p_file, p_pass, p_mode);
+    };
+}
+
+} // namespace
+
+Error ConfigFile::save_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
+    return _save_through(p_path, config_file_key_layer(p_key));
+}
+
+Error ConfigFile::save_encrypted_pass(const String &p_path, const String &p_pass) {
+    return _save_through(p_path, config_file_pass_layer(p_pass));
+}
+
+Error ConfigFile::load_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
+    return _load_through(p_path, config_file_key_layer(p_key));
+}
+
+Error ConfigFile::load_encrypted_pass(const String &p_path, const String &p_pass) {
+    return _load_through(p_path, config_file_pass_layer(p_pass));
 }
 
 Error ConfigFile::load(const String &p_path) {
@@ -212,36 +246,6 @@ Error ConfigFile::load(const String &p_path) {
         return err;
     }
     return _internal_load(p_path, f);
-}
-
-Error ConfigFile::load_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
-    Error err;
-    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
-    if (err) {
-        return err;
-    }
-    Ref<FileAccessEncrypted> fae;
-    fae.instantiate();
-    err = fae->open_and_parse(f, p_key, FileAccessEncrypted::MODE_READ);
-    if (err) {
-        return err;
-    }
-    return _internal_load(p_path, fae);
-}
-
-Error ConfigFile::load_encrypted_pass(const String &p_path, const String &p_pass) {
-    Error err;
-    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
-    if (err) {
-        return err;
-    }
-    Ref<FileAccessEncrypted> fae;
-    fae.instantiate();
-    err = fae->open_and_parse_password(f, p_pass, FileAccessEncrypted::MODE_READ);
-    if (err) {
-        return err;
-    }
-    return _internal_load(p_path, fae);
 }
 
 Error ConfigFile::_internal_load(const String &p_path, Ref<FileAccess> p_file) {

@@ -17,6 +17,11 @@ class ConfigFile : public RefCounted {
     Error _internal_load(const String &p_path, Ref<FileAccess> p_file);
     Error _internal_save(Ref<FileAccess> p_file);
     Error _parse(const String &p_path, VariantParser::Stream *p_stream);
+    // Saves or loads through an encryption layer that p_open_layer attaches.
+    template <typename OpenLayer>
+    Error _save_through(const String &p_path, OpenLayer p_open_layer);
+    template <typename OpenLayer>
+    Error _load_through(const String &p_path, OpenLayer p_open_layer);
 
 protected:
     static void _bind_methods();

@@ -6,6 +6,7 @@
 #include "core/io/file_access_encrypted.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/path_text.h"
+#include "core/object/class_db.h"
 #include "core/os/os.h"
 
 #include <cstring>
@@ -134,7 +135,132 @@ public:
 
 } // namespace
 
-void FileAccess::_bind_methods() {}
+namespace {
+
+// Script entry points whose native forms take plain integers or an error pointer.
+Ref<FileAccess> file_access_bind_create_temp(FileAccess::ModeFlags p_mode_flags, const String &p_prefix,
+                                             const String &p_extension, bool p_keep) {
+    return FileAccess::_create_temp(p_mode_flags, p_prefix, p_extension, p_keep);
+}
+
+uint64_t file_access_bind_get_unix_permissions(const String &p_file) {
+    return FileAccess::get_unix_permissions(p_file);
+}
+
+Error file_access_bind_set_unix_permissions(const String &p_file, BitField<FileAccess::UnixPermissionFlags> p_flags) {
+    return FileAccess::set_unix_permissions(p_file, uint32_t(int64_t(p_flags)));
+}
+
+} // namespace
+
+Vector<uint8_t> FileAccess::_get_file_as_bytes(const String &p_path) {
+    return get_file_as_bytes(p_path, &last_file_open_error);
+}
+
+String FileAccess::_get_file_as_string(const String &p_path) {
+    return get_file_as_string(p_path, &last_file_open_error);
+}
+
+void FileAccess::_bind_methods() {
+    const char *cls = "FileAccess";
+    ClassDB::bind_static_method(cls, "open", &FileAccess::_open);
+    ClassDB::bind_static_method(cls, "open_encrypted", &FileAccess::open_encrypted, DEFVAL(Vector<uint8_t>()));
+    ClassDB::bind_static_method(cls, "open_encrypted_with_pass", &FileAccess::open_encrypted_pass);
+    ClassDB::bind_static_method(cls, "open_compressed", &FileAccess::open_compressed, DEFVAL(0));
+    ClassDB::bind_static_method(cls, "get_open_error", &FileAccess::get_open_error);
+    ClassDB::bind_static_method(cls, "create_temp", &file_access_bind_create_temp, DEFVAL(""), DEFVAL(""),
+                                DEFVAL(false));
+    ClassDB::bind_static_method(cls, "get_file_as_bytes", &FileAccess::_get_file_as_bytes);
+    ClassDB::bind_static_method(cls, "get_file_as_string", &FileAccess::_get_file_as_string);
+
+    ClassDB::bind_method("resize", &FileAccess::resize);
+    ClassDB::bind_method("flush", &FileAccess::flush);
+    ClassDB::bind_method("get_path", &FileAccess::get_path);
+    ClassDB::bind_method("get_path_absolute", &FileAccess::get_path_absolute);
+    ClassDB::bind_method("is_open", &FileAccess::is_open);
+    ClassDB::bind_method("seek", &FileAccess::seek);
+    ClassDB::bind_method("seek_end", &FileAccess::seek_end, DEFVAL(0));
+    ClassDB::bind_method("get_position", &FileAccess::get_position);
+    ClassDB::bind_method("get_length", &FileAccess::get_length);
+    ClassDB::bind_method("eof_reached", &FileAccess::eof_reached);
+    ClassDB::bind_method("get_8", &FileAccess::get_8);
+    ClassDB::bind_method("get_16", &FileAccess::get_16);
+    ClassDB::bind_method("get_32", &FileAccess::get_32);
+    ClassDB::bind_method("get_64", &FileAccess::get_64);
+    ClassDB::bind_method("get_half", &FileAccess::get_half);
+    ClassDB::bind_method("get_float", &FileAccess::get_float);
+    ClassDB::bind_method("get_double", &FileAccess::get_double);
+    ClassDB::bind_method("get_real", &FileAccess::get_real);
+    ClassDB::bind_method("get_buffer",
+                         static_cast<Vector<uint8_t> (FileAccess::*)(int64_t) const>(&FileAccess::get_buffer));
+    ClassDB::bind_method("get_line", &FileAccess::get_line);
+    ClassDB::bind_method("get_csv_line", &FileAccess::get_csv_line, DEFVAL(","));
+    ClassDB::bind_method("get_as_text", &FileAccess::get_as_text);
+    ClassDB::bind_static_method(cls, "get_md5", &FileAccess::get_md5);
+    ClassDB::bind_static_method(cls, "get_sha256", &FileAccess::get_sha256);
+    ClassDB::bind_method("is_big_endian", &FileAccess::is_big_endian);
+    ClassDB::bind_method("set_big_endian", &FileAccess::set_big_endian);
+    ClassDB::bind_method("get_error", &FileAccess::get_error);
+    ClassDB::bind_method("store_8", &FileAccess::store_8);
+    ClassDB::bind_method("store_16", &FileAccess::store_16);
+    ClassDB::bind_method("store_32", &FileAccess::store_32);
+    ClassDB::bind_method("store_64", &FileAccess::store_64);
+    ClassDB::bind_method("store_half", &FileAccess::store_half);
+    ClassDB::bind_method("store_float", &FileAccess::store_float);
+    ClassDB::bind_method("store_double", &FileAccess::store_double);
+    ClassDB::bind_method("store_real", &FileAccess::store_real);
+    ClassDB::bind_method("store_buffer",
+                         static_cast<bool (FileAccess::*)(const Vector<uint8_t> &)>(&FileAccess::store_buffer));
+    ClassDB::bind_method("store_line", &FileAccess::store_line);
+    ClassDB::bind_method("store_csv_line", &FileAccess::store_csv_line, DEFVAL(","));
+    ClassDB::bind_method("store_string", &FileAccess::store_string);
+    ClassDB::bind_method("store_pascal_string", &FileAccess::store_pascal_string);
+    ClassDB::bind_method("get_pascal_string", &FileAccess::get_pascal_string);
+    ClassDB::bind_method("close", &FileAccess::close);
+
+    ClassDB::bind_static_method(cls, "file_exists", &FileAccess::exists);
+    ClassDB::bind_static_method(cls, "get_modified_time", &FileAccess::get_modified_time);
+    ClassDB::bind_static_method(cls, "get_access_time", &FileAccess::get_access_time);
+    ClassDB::bind_static_method(cls, "get_size", &FileAccess::get_size);
+    ClassDB::bind_static_method(cls, "get_unix_permissions", &file_access_bind_get_unix_permissions);
+    ClassDB::bind_static_method(cls, "set_unix_permissions", &file_access_bind_set_unix_permissions);
+    ClassDB::bind_static_method(cls, "get_hidden_attribute", &FileAccess::get_hidden_attribute);
+    ClassDB::bind_static_method(cls, "set_hidden_attribute", &FileAccess::set_hidden_attribute);
+    ClassDB::bind_static_method(cls, "set_read_only_attribute", &FileAccess::set_read_only_attribute);
+    ClassDB::bind_static_method(cls, "get_read_only_attribute", &FileAccess::get_read_only_attribute);
+    ClassDB::bind_static_method(cls, "get_extended_attribute", &FileAccess::get_extended_attribute);
+    ClassDB::bind_static_method(cls, "get_extended_attribute_string", &FileAccess::get_extended_attribute_string);
+    ClassDB::bind_static_method(cls, "set_extended_attribute", &FileAccess::set_extended_attribute);
+    ClassDB::bind_static_method(cls, "set_extended_attribute_string", &FileAccess::set_extended_attribute_string);
+    ClassDB::bind_static_method(cls, "remove_extended_attribute", &FileAccess::remove_extended_attribute);
+    ClassDB::bind_static_method(cls, "get_extended_attributes_list", &FileAccess::get_extended_attributes_list);
+
+    ADD_PROPERTY(PropertyInfo(Variant::BOOL, "big_endian"), "set_big_endian", "is_big_endian");
+
+    BIND_ENUM_CONSTANT(READ);
+    BIND_ENUM_CONSTANT(WRITE);
+    BIND_ENUM_CONSTANT(READ_WRITE);
+    BIND_ENUM_CONSTANT(WRITE_READ);
+
+    BIND_ENUM_CONSTANT(COMPRESSION_FASTLZ);
+    BIND_ENUM_CONSTANT(COMPRESSION_DEFLATE);
+    BIND_ENUM_CONSTANT(COMPRESSION_ZSTD);
+    BIND_ENUM_CONSTANT(COMPRESSION_GZIP);
+    BIND_ENUM_CONSTANT(COMPRESSION_BROTLI);
+
+    BIND_BITFIELD_FLAG(UNIX_READ_OWNER);
+    BIND_BITFIELD_FLAG(UNIX_WRITE_OWNER);
+    BIND_BITFIELD_FLAG(UNIX_EXECUTE_OWNER);
+    BIND_BITFIELD_FLAG(UNIX_READ_GROUP);
+    BIND_BITFIELD_FLAG(UNIX_WRITE_GROUP);
+    BIND_BITFIELD_FLAG(UNIX_EXECUTE_GROUP);
+    BIND_BITFIELD_FLAG(UNIX_READ_OTHER);
+    BIND_BITFIELD_FLAG(UNIX_WRITE_OTHER);
+    BIND_BITFIELD_FLAG(UNIX_EXECUTE_OTHER);
+    BIND_BITFIELD_FLAG(UNIX_SET_USER_ID);
+    BIND_BITFIELD_FLAG(UNIX_SET_GROUP_ID);
+    BIND_BITFIELD_FLAG(UNIX_RESTRICTED_DELETE);
+}
 
 FileAccess::~FileAccess() {
     if (is_temp_file && !temp_keep_after_use && exists(temp_path)) {

@@ -201,7 +201,14 @@ public:
                                        Error *r_error);
     static Ref<FileAccess> _create_temp(int p_mode_flags, const String &p_prefix = "", const String &p_extension = "",
                                         bool p_keep = false);
+    // Script forms: the error goes to the calling thread's last open error.
+    static Vector<uint8_t> _get_file_as_bytes(const String &p_path);
+    static String _get_file_as_string(const String &p_path);
 
     FileAccess() {}
     ~FileAccess() override;
 };
+
+VARIANT_ENUM_CAST(FileAccess::ModeFlags);
+VARIANT_ENUM_CAST(FileAccess::CompressionMode);
+VARIANT_BITFIELD_CAST(FileAccess::UnixPermissionFlags);

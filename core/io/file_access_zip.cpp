@@ -29,14 +29,7 @@ long file_access_zip_tell(voidpf p_opaque, voidpf p_stream) {
 }
 
 long file_access_zip_seek(voidpf p_opaque, voidpf p_stream, uLong p_offset, int p_origin) {
-    Ref<FileAccess> &f = *static_cast<Ref<FileAccess> *>(p_stream);
-    uint64_t pos = p_offset;
-    if (p_origin == ZLIB_FILEFUNC_SEEK_CUR) {
-        pos = f->get_position() + p_offset;
-    } else if (p_origin == ZLIB_FILEFUNC_SEEK_END) {
-        pos = f->get_length() + p_offset;
-    }
-    f->seek(pos);
+    zipio_seek_file(*static_cast<Ref<FileAccess> *>(p_stream), p_offset, p_origin);
     return 0;
 }
 

@@ -3,11 +3,18 @@
 #include "core/crypto/crypto_core.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/file_access_pack.h"
+#include "core/object/class_db.h"
 #include "core/string/print_string.h"
 
 #include <cstdio>
 
-void PCKPacker::_bind_methods() {}
+void PCKPacker::_bind_methods() {
+    ClassDB::bind_method("pck_start", &PCKPacker::pck_start, DEFVAL(32),
+                         DEFVAL("0000000000000000000000000000000000000000000000000000000000000000"), DEFVAL(false));
+    ClassDB::bind_method("add_file", &PCKPacker::add_file, DEFVAL(false));
+    ClassDB::bind_method("add_file_removal", &PCKPacker::add_file_removal);
+    ClassDB::bind_method("flush", &PCKPacker::flush, DEFVAL(false));
+}
 
 PCKPacker::~PCKPacker() {
     if (file.is_valid()) {

@@ -1,6 +1,7 @@
 #include "core/io/xml_parser.h"
 
 #include "core/io/file_access.h"
+#include "core/object/class_db.h"
 #include "core/os/memory.h"
 
 #include <cstring>
@@ -78,7 +79,33 @@ String xml_parser_unescape(const String &p_text) {
 
 } // namespace
 
-void XMLParser::_bind_methods() {}
+void XMLParser::_bind_methods() {
+    ClassDB::bind_method("read", &XMLParser::read);
+    ClassDB::bind_method("get_node_type", &XMLParser::get_node_type);
+    ClassDB::bind_method("get_node_name", &XMLParser::get_node_name);
+    ClassDB::bind_method("get_node_data", &XMLParser::get_node_data);
+    ClassDB::bind_method("get_node_offset", &XMLParser::get_node_offset);
+    ClassDB::bind_method("get_attribute_count", &XMLParser::get_attribute_count);
+    ClassDB::bind_method("get_attribute_name", &XMLParser::get_attribute_name);
+    ClassDB::bind_method("get_attribute_value", &XMLParser::get_attribute_value);
+    ClassDB::bind_method("has_attribute", &XMLParser::has_attribute);
+    ClassDB::bind_method("get_named_attribute_value", &XMLParser::get_named_attribute_value);
+    ClassDB::bind_method("get_named_attribute_value_safe", &XMLParser::get_named_attribute_value_safe);
+    ClassDB::bind_method("is_empty", &XMLParser::is_empty);
+    ClassDB::bind_method("get_current_line", &XMLParser::get_current_line);
+    ClassDB::bind_method("skip_section", &XMLParser::skip_section);
+    ClassDB::bind_method("seek", &XMLParser::seek);
+    ClassDB::bind_method("open", &XMLParser::open);
+    ClassDB::bind_method("open_buffer", &XMLParser::open_buffer);
+
+    BIND_ENUM_CONSTANT(NODE_NONE);
+    BIND_ENUM_CONSTANT(NODE_ELEMENT);
+    BIND_ENUM_CONSTANT(NODE_ELEMENT_END);
+    BIND_ENUM_CONSTANT(NODE_TEXT);
+    BIND_ENUM_CONSTANT(NODE_COMMENT);
+    BIND_ENUM_CONSTANT(NODE_CDATA);
+    BIND_ENUM_CONSTANT(NODE_UNKNOWN);
+}
 
 XMLParser::~XMLParser() {
     _free_copy();

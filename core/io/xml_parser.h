@@ -74,3 +74,5 @@ public:
 
     ~XMLParser() override;
 };
+
+VARIANT_ENUM_CAST(XMLParser::NodeType);

@@ -43,22 +43,26 @@ long zipio_tell(voidpf p_opaque, voidpf p_stream) {
     return long((*fa)->get_position());
 }
 
-long zipio_seek(voidpf p_opaque, voidpf p_stream, uLong p_offset, int p_origin) {
-    Ref<FileAccess> *fa = reinterpret_cast<Ref<FileAccess> *>(p_opaque);
-    ERR_FAIL_NULL_V(fa, 0);
-    ERR_FAIL_COND_V(fa->is_null(), 0);
+void zipio_seek_file(const Ref<FileAccess> &p_file, uLong p_offset, int p_origin) {
     uint64_t pos = p_offset;
     switch (p_origin) {
         case ZLIB_FILEFUNC_SEEK_CUR:
-            pos = (*fa)->get_position() + p_offset;
+            pos = p_file->get_position() + p_offset;
             break;
         case ZLIB_FILEFUNC_SEEK_END:
-            pos = (*fa)->get_length() + p_offset;
+            pos = p_file->get_length() + p_offset;
             break;
         default:
             break;
     }
-    (*fa)->seek(pos);
+    p_file->seek(pos);
+}
+
+long zipio_seek(voidpf p_opaque, voidpf p_stream, uLong p_offset, int p_origin) {
+    Ref<FileAccess> *fa = reinterpret_cast<Ref<FileAccess> *>(p_opaque);
+    ERR_FAIL_NULL_V(fa, 0);
+    ERR_FAIL_COND_V(fa->is_null(), 0);
+    zipio_seek_file(*fa, p_offset, p_origin);
     return 0;
 }
 

@@ -15,6 +15,8 @@ long zipio_seek(voidpf p_opaque, voidpf p_stream, uLong p_offset, int p_origin);
 int zipio_close(voidpf p_opaque, voidpf p_stream);
 int zipio_testerror(voidpf p_opaque, voidpf p_stream);
 zlib_filefunc_def zipio_create_io(Ref<FileAccess> *p_file);
+// Moves the file the way minizip asks: from the start, the current position or the end.
+void zipio_seek_file(const Ref<FileAccess> &p_file, uLong p_offset, int p_origin);
 
 // Allocation callbacks that route zlib's memory through the engine allocator.
 void *zipio_alloc(void *p_opaque, unsigned int p_items, unsigned int p_size);
