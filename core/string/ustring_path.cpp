@@ -34,7 +34,8 @@ bool ustring_path_all_before(const String &p_text, int p_end, F p_accept) {
 // The length of the prefix that simplify_path() leaves alone.
 int ustring_path_drive_length(const String &p_path) {
     const int scheme = p_path.find("://");
-    if (scheme > 0 && ustring_path_all_before(p_path, scheme, char_is_ascii_alphanumeric)) {
+    if (scheme > 0 &&
+        ustring_path_all_before(p_path, scheme, [](char32_t p_char) { return char_is_ascii_alphanumeric(p_char); })) {
         return scheme + 3;
     }
     if (p_path.is_network_share_path()) {

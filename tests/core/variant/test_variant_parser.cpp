@@ -660,6 +660,8 @@ TEST(VariantWriter, SelfReferenceStopsWithOneReport) {
     EXPECT_EQ(out, std::string(102, '[') + std::string(102, ']'));
     EXPECT_EQ(capture.reports.size(), 1u);
     EXPECT_TRUE(capture.has_error("Max recursion reached"));
+    // The array holds itself: break the cycle so its storage is freed.
+    self.clear();
 
     Array typed_self;
     typed_self.set_typed(Variant::ARRAY, StringName(), Variant());
