@@ -874,19 +874,9 @@ struct OperatorEvaluatorStringFormat {
 // Membership: the left value sought in the right container.
 
 // Whether the text holds the sought text at some position; an empty sought
-// text is never found. A plain scan until String offers its own search.
+// text is never found.
 inline bool text_contains(const String &p_text, const String &p_sought) {
-    const int length = p_text.length();
-    const int sought = p_sought.length();
-    if (sought == 0 || sought > length) {
-        return false;
-    }
-    for (int i = 0; i + sought <= length; i++) {
-        if (std::memcmp(p_text.ptr() + i, p_sought.ptr(), sought * sizeof(char32_t)) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return !p_sought.is_empty() && p_text.find(p_sought) != -1;
 }
 
 template <typename A, typename B>
