@@ -1201,6 +1201,7 @@ Error VariantParser::_parse_container_type(Token &token, Variant::Type &r_type, 
     r_class_name = StringName();
     if (const Variant::Type *builtin = detail::BuiltinTypeNames::get().find(id)) {
         r_type = *builtin;
+        get_token(p_stream, token, line, r_err_str);
         return OK;
     }
     if (id == "Resource" || id == "SubResource" || id == "ExtResource") {
@@ -1212,8 +1213,8 @@ Error VariantParser::_parse_container_type(Token &token, Variant::Type &r_type, 
                 r_type = Variant::OBJECT;
                 r_class_name = StringName("Resource");
                 r_err_str = String();
-                // The token is kept for the caller as the one after the type.
-                return ERR_SKIP;
+                // The token already read is the one after the type.
+                return OK;
             }
             return detail::fail(r_err_str, "Expected '('");
         }
@@ -1223,6 +1224,7 @@ Error VariantParser::_parse_container_type(Token &token, Variant::Type &r_type, 
         r_type = Variant::OBJECT;
         r_class_name = StringName(id);
     }
+    get_token(p_stream, token, line, r_err_str);
     return OK;
 }
 
@@ -1241,11 +1243,8 @@ Error VariantParser::_parse_typed_array(Variant &value, Stream *p_stream, int &l
     Variant::Type element_type = Variant::NIL;
     StringName element_class;
     err = _parse_container_type(token, element_type, element_class, p_stream, line, r_err_str);
-    if (err != OK && err != ERR_SKIP) {
+    if (err != OK) {
         return err;
-    }
-    if (err != ERR_SKIP) {
-        get_token(p_stream, token, line, r_err_str);
     }
     if (token.type != TK_BRACKET_CLOSE) {
         return detail::fail(r_err_str, "Expected ']'");
@@ -1291,11 +1290,8 @@ Error VariantParser::_parse_typed_dictionary(Variant &value, Stream *p_stream, i
     Variant::Type key_type = Variant::NIL;
     StringName key_class;
     err = _parse_container_type(token, key_type, key_class, p_stream, line, r_err_str);
-    if (err != OK && err != ERR_SKIP) {
+    if (err != OK) {
         return err;
-    }
-    if (err != ERR_SKIP) {
-        get_token(p_stream, token, line, r_err_str);
     }
     if (token.type != TK_COMMA) {
         return detail::fail(r_err_str, "Expected ',' after key type");
@@ -1307,11 +1303,8 @@ Error VariantParser::_parse_typed_dictionary(Variant &value, Stream *p_stream, i
     Variant::Type value_type = Variant::NIL;
     StringName value_class;
     err = _parse_container_type(token, value_type, value_class, p_stream, line, r_err_str);
-    if (err != OK && err != ERR_SKIP) {
+    if (err != OK) {
         return err;
-    }
-    if (err != ERR_SKIP) {
-        get_token(p_stream, token, line, r_err_str);
     }
     if (token.type != TK_BRACKET_CLOSE) {
         return detail::fail(r_err_str, "Expected ']'");

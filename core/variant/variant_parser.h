@@ -165,6 +165,7 @@ private:
                                     ResourceParser *p_res_parser, int p_depth);
     static Error _parse_typed_dictionary(Variant &value, Stream *p_stream, int &line, String &r_err_str,
                                          ResourceParser *p_res_parser, int p_depth);
+    // Reads a container's element type and leaves the token after it in `token`.
     static Error _parse_container_type(Token &token, Variant::Type &r_type, StringName &r_class_name, Stream *p_stream,
                                        int &line, String &r_err_str);
     static Error _parse_byte_array(Stream *p_stream, Vector<uint8_t> &r_construct, int &line, String &r_err_str);
