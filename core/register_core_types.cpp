@@ -11,7 +11,9 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/marshalls.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource.h"
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
@@ -42,6 +44,8 @@ void register_core_types() {
     ClassDB::register_class<AStar2D>();
     ClassDB::register_class<AStarGrid2D>();
     ClassDB::register_class<TriangleMesh>();
+    ClassDB::register_class<Resource>();
+    ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_class<ScriptBacktrace>();
@@ -92,6 +96,7 @@ void unregister_core_types() {
     }
     set_script_backtrace_provider(nullptr);
     FileAccessEncrypted::deinitialize();
+    ResourceCache::clear();
     ClassDB::cleanup_defaults();
 
     // Reports the objects still alive.
