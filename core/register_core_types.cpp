@@ -15,6 +15,10 @@
 #include "core/io/net_socket.h"
 #include "core/io/pck_packer.h"
 #include "core/io/stream_peer.h"
+#include "core/io/stream_peer_tcp.h"
+#include "core/io/stream_peer_uds.h"
+#include "core/io/tcp_server.h"
+#include "core/io/uds_server.h"
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
@@ -65,6 +69,12 @@ void register_core_types() {
     ClassDB::register_abstract_class<NetSocket>();
     ClassDB::register_abstract_class<StreamPeer>();
     ClassDB::register_class<StreamPeerBuffer>();
+    ClassDB::register_abstract_class<StreamPeerSocket>();
+    ClassDB::register_class<StreamPeerTCP>();
+    ClassDB::register_class<StreamPeerUDS>();
+    ClassDB::register_abstract_class<SocketServer>();
+    ClassDB::register_class<TCPServer>();
+    ClassDB::register_class<UDSServer>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
     ClassDB::register_class<CoreBind::Thread>();
