@@ -12,8 +12,11 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/ip.h"
+#include "core/io/json.h"
 #include "core/io/marshalls.h"
+#include "core/io/missing_resource.h"
 #include "core/io/net_socket.h"
+#include "core/io/packed_data_container.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
 #include "core/io/stream_peer.h"
@@ -59,6 +62,10 @@ void register_core_types() {
     ClassDB::register_class<TriangleMesh>();
     ClassDB::register_class<Resource>();
     ClassDB::register_class<EncodedObjectAsID>();
+    ClassDB::register_class<MissingResource>();
+    ClassDB::register_class<JSON>();
+    ClassDB::register_class<PackedDataContainer>();
+    ClassDB::register_class<PackedDataContainerRef>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_class<ScriptBacktrace>();

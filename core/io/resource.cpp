@@ -40,6 +40,14 @@ String ResourceLoadHooks::path_remap(const String &p_path) {
     return path_remap_func ? path_remap_func(p_path) : p_path;
 }
 
+String ResourceLoadHooks::uid_to_path(const String &p_uid_text) {
+    return uid_to_path_func ? uid_to_path_func(p_uid_text) : String();
+}
+
+String ResourceLoadHooks::path_to_uid(const String &p_path) {
+    return path_to_uid_func ? path_to_uid_func(p_path) : String();
+}
+
 bool ResourceLoadHooks::in_threaded_load() {
     return load_nesting_func && load_nesting_func() > 0 && !Thread::is_main_thread();
 }
@@ -220,7 +228,7 @@ String Resource::generate_scene_unique_id() {
         resource_scene_id_generator.seed(resource_scene_id_clock_seed());
     }
     uint32_t r = resource_scene_id_generator.rand();
-    constexpr uint32_t symbols = 'z' - 'a' + 10; // 'z' and '9' never occur.
+    constexpr uint32_t symbols = 34; // The letters a to y and the digits 0 to 8.
     String id;
     for (int i = 0; i < 5; i++) {
         const uint32_t c = r % symbols;

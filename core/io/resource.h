@@ -41,11 +41,19 @@ struct ResourceLoadHooks {
     static inline ChangedConnectFunc changed_connect_func = nullptr;
     static inline ChangedDisconnectFunc changed_disconnect_func = nullptr;
     static inline ChangedEmitFunc changed_emit_func = nullptr;
+    // "uid://" texts: the path registered for one; the text of a path's
+    // identifier (empty when it has none).
+    typedef String (*UidToPathFunc)(const String &p_uid_text);
+    typedef String (*PathToUidFunc)(const String &p_path);
+    static inline UidToPathFunc uid_to_path_func = nullptr;
+    static inline PathToUidFunc path_to_uid_func = nullptr;
 
     static Ref<Resource> load(const String &p_path, const String &p_type_hint = String(),
                               CacheMode p_cache_mode = CACHE_MODE_REUSE, Error *r_error = nullptr);
     static bool exists(const String &p_path, const String &p_type_hint = String());
     static String path_remap(const String &p_path);
+    static String uid_to_path(const String &p_uid_text);
+    static String path_to_uid(const String &p_path);
     // True on a thread other than the main one while it runs a load.
     static bool in_threaded_load();
 };
