@@ -194,6 +194,28 @@ void json_write_float(String &r_result, double p_value, bool p_full_precision) {
     r_result += String::num(p_value, decimals);
 }
 
+// The JSON escape of a text. The engine's escape writes a vertical tab as
+// "\v", which JSON does not have; it becomes "\u000b" so that the text
+// reads back.
+void json_write_escaped(String &r_result, const String &p_text) {
+    const String escaped = p_text.json_escape();
+    const char32_t *src = escaped.get_data();
+    const int len = escaped.length();
+    for (int i = 0; i < len; i++) {
+        if (src[i] == '\\' && i + 1 < len) {
+            if (src[i + 1] == 'v') {
+                r_result += "\\u000b";
+            } else {
+                r_result += src[i];
+                r_result += src[i + 1];
+            }
+            i++;
+            continue;
+        }
+        r_result += src[i];
+    }
+}
+
 void json_write_indent(String &r_result, const String &p_indent, int p_times) {
     for (int i = 0; i < p_times; i++) {
         r_result += p_indent;
@@ -542,7 +564,7 @@ void JSON::_stringify(String &r_result, const Variant &p_var, const String &p_in
         }
         default:
             r_result += "\"";
-            r_result += String(p_var).json_escape();
+            json_write_escaped(r_result, String(p_var));
             r_result += "\"";
             return;
     }

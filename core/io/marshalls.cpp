@@ -921,7 +921,7 @@ Error decode_packed(ByteReader &r, uint32_t p_flags, const DecodeContext &, Vari
     elements.resize(count);
     if (wide) {
         take_reals(r, true, reinterpret_cast<real_t *>(elements.ptrw()), int64_t(count) * components);
-    } else {
+    } else if (count > 0) {
         memcpy(elements.ptrw(), r.buf, size_t(count) * sizeof(T));
         r.skip(count * element_size);
     }

@@ -161,7 +161,8 @@ TEST(JSON, StringifyLayout) {
     EXPECT_EQ(JSON::stringify(Vector2(1, 2)), "\"(1.0, 2.0)\"");
     EXPECT_EQ(JSON::stringify(PackedByteArray({1, 2})), "\"[1, 2]\"");
 
-    const String tricky = String::utf8("quote \" back \\ tab \t nl \n é \x01");
+    // Control characters, the vertical tab included, read back unchanged.
+    const String tricky = String::utf8("quote \" back \\v tab \t nl \n é \x01 vt \v \x0b\x0b5");
     Ref<JSON> json;
     json.instantiate();
     ASSERT_EQ(json->parse(JSON::stringify(tricky)), OK);

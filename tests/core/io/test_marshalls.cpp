@@ -392,6 +392,25 @@ TEST(Marshalls, ObjectsTravelAsIdsUnlessBothSidesAllowThem) {
     EXPECT_TRUE(Ref<EncodedObjectAsID>(typed_back[0]).is_valid());
 }
 
+TEST(Marshalls, EmptyPackedArraysDecode) {
+    // Found by fuzzing: a count of 0 copied from a null buffer.
+    const std::vector<uint8_t> bytes = {0x1f, 0x0b, 0x00, 0x0d, 0, 0, 0, 0, 0xd3, 0, 0, 0, 0xd3};
+    Variant back;
+    int used = 0;
+    ASSERT_EQ(decode(bytes, back, &used), OK);
+    EXPECT_EQ(used, 8);
+    EXPECT_EQ(back, Variant(PackedInt64Array()));
+    for (Variant::Type type :
+         {Variant::PACKED_INT32_ARRAY, Variant::PACKED_FLOAT64_ARRAY, Variant::PACKED_VECTOR3_ARRAY,
+          Variant::PACKED_COLOR_ARRAY, Variant::PACKED_VECTOR4_ARRAY}) {
+        std::vector<uint8_t> empty;
+        append<uint32_t>(empty, type | ENCODED_WIDE);
+        append<uint32_t>(empty, 0);
+        ASSERT_EQ(decode(empty, back), OK);
+        EXPECT_EQ(back.get_type(), type);
+    }
+}
+
 TEST(Marshalls, Vector3ToFloat32Array) {
     const Vector3 points[] = {Vector3(1, 2, 3), Vector3(4, 5, 6)};
     EXPECT_EQ(vector3_to_float32_array(points, 2), PackedFloat32Array({1, 2, 3, 4, 5, 6}));
