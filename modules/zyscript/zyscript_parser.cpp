@@ -17,6 +17,10 @@ const char *const zyscript_node_kind_names[] = {"NONE",
 };
 static_assert(sizeof(zyscript_node_kind_names) / sizeof(zyscript_node_kind_names[0]) == 40, "39 node kinds after NONE");
 static_assert(ZYScriptParser::Node::WHILE == 39 && ZYScriptParser::Node::ANNOTATION == 1);
+#define ZYSCRIPT_NODE_KIND_CHECK(m_kind, m_class)                                                                      \
+    static_assert(ZYScriptParser::m_class::KIND == ZYScriptParser::Node::m_kind, #m_class " carries its own kind");
+ZYSCRIPT_NODE_KINDS(ZYSCRIPT_NODE_KIND_CHECK)
+#undef ZYSCRIPT_NODE_KIND_CHECK
 static_assert(ZYScriptParser::Node::SUITE == 33 && ZYScriptParser::Node::VARIABLE == 38);
 
 } // namespace
@@ -426,10 +430,6 @@ Variant::Type ZYScriptParser::get_builtin_type(const StringName &p_type) {
 
 // --- Annotation records ---------------------------------------------------------
 
-const ZYScriptParser::AnnotationInfo *ZYScriptParser::get_annotation_info(const StringName &p_name) {
-    return valid_annotations.getptr(p_name);
-}
-
 bool ZYScriptParser::AnnotationNode::apply(ZYScriptParser *p_this, Node *p_target, ClassNode *p_class) {
     if (is_applied) {
         return true;
@@ -454,29 +454,6 @@ String ZYScriptParser::ClassNode::Member::get_type_name() const {
         return "???";
     }
     return names[type];
-}
-
-StringName ZYScriptParser::ClassNode::Member::get_name() const {
-    switch (type) {
-        case CLASS:
-            return m_class->identifier ? m_class->identifier->name : StringName();
-        case CONSTANT:
-            return constant->identifier->name;
-        case FUNCTION:
-            return function->identifier->name;
-        case SIGNAL:
-            return signal->identifier->name;
-        case VARIABLE:
-            return variable->identifier->name;
-        case ENUM:
-            return m_enum->identifier->name;
-        case ENUM_VALUE:
-            return enum_value.identifier->name;
-        case GROUP:
-        case UNDEFINED:
-            break;
-    }
-    return StringName();
 }
 
 void ZYScriptParser::ClassNode::add_member(const Member &p_member, const StringName &p_name) {

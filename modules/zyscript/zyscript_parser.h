@@ -187,14 +187,14 @@ public:
         int32_t usages = 0;
     };
 
-#define ZYSCRIPT_NODE_KIND(m_kind)                                                                                     \
+#define ZYSCRIPT_NODE_KIND(m_class, m_kind)                                                                            \
     static constexpr Node::Type KIND = Node::m_kind;                                                                   \
-    void init_kind() {                                                                                                 \
+    m_class() {                                                                                                        \
         type = Node::m_kind;                                                                                           \
     }
 
     struct AnnotationNode : public Node {
-        ZYSCRIPT_NODE_KIND(ANNOTATION)
+        ZYSCRIPT_NODE_KIND(AnnotationNode, ANNOTATION)
         StringName name;
         Vector<ExpressionNode *> arguments;
         Vector<Variant> resolved_arguments;
@@ -208,18 +208,18 @@ public:
     };
 
     struct ArrayNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(ARRAY)
+        ZYSCRIPT_NODE_KIND(ArrayNode, ARRAY)
         Vector<ExpressionNode *> elements;
     };
 
     struct AssertNode : public Node {
-        ZYSCRIPT_NODE_KIND(ASSERT)
+        ZYSCRIPT_NODE_KIND(AssertNode, ASSERT)
         ExpressionNode *condition = nullptr;
         ExpressionNode *message = nullptr;
     };
 
     struct AssignmentNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(ASSIGNMENT)
+        ZYSCRIPT_NODE_KIND(AssignmentNode, ASSIGNMENT)
         enum Operation : int32_t {
             ASSIGN_PLAIN,
             ASSIGN_ADD,
@@ -242,12 +242,12 @@ public:
     };
 
     struct AwaitNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(AWAIT)
+        ZYSCRIPT_NODE_KIND(AwaitNode, AWAIT)
         ExpressionNode *to_await = nullptr;
     };
 
     struct BinaryOpNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(BINARY_OP)
+        ZYSCRIPT_NODE_KIND(BinaryOpNode, BINARY_OP)
         enum Operation : int32_t {
             BINARY_ADD,
             BINARY_SUBTRACT,
@@ -277,15 +277,15 @@ public:
     };
 
     struct BreakNode : public Node {
-        ZYSCRIPT_NODE_KIND(BREAK)
+        ZYSCRIPT_NODE_KIND(BreakNode, BREAK)
     };
 
     struct BreakpointNode : public Node {
-        ZYSCRIPT_NODE_KIND(BREAKPOINT)
+        ZYSCRIPT_NODE_KIND(BreakpointNode, BREAKPOINT)
     };
 
     struct CallNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(CALL)
+        ZYSCRIPT_NODE_KIND(CallNode, CALL)
         ExpressionNode *callee = nullptr;
         Vector<ExpressionNode *> arguments;
         StringName function_name;
@@ -294,13 +294,13 @@ public:
     };
 
     struct CastNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(CAST)
+        ZYSCRIPT_NODE_KIND(CastNode, CAST)
         ExpressionNode *operand = nullptr;
         TypeNode *cast_type = nullptr;
     };
 
     struct EnumNode : public Node {
-        ZYSCRIPT_NODE_KIND(ENUM)
+        ZYSCRIPT_NODE_KIND(EnumNode, ENUM)
         struct Value {
             IdentifierNode *identifier = nullptr;
             ExpressionNode *custom_value = nullptr;
@@ -318,7 +318,7 @@ public:
     };
 
     struct ClassNode : public Node {
-        ZYSCRIPT_NODE_KIND(CLASS)
+        ZYSCRIPT_NODE_KIND(ClassNode, CLASS)
         struct Member {
             enum Type : int32_t {
                 UNDEFINED,
@@ -345,8 +345,6 @@ public:
             EnumNode::Value enum_value;
 
             String get_type_name() const;
-            // The declared name of the member (empty for groups and unknown kinds).
-            StringName get_name() const;
 
             Member() {}
             Member(Type p_type, Node *p_node) : type(p_type), node(p_node) {}
@@ -380,15 +378,15 @@ public:
     };
 
     struct ConstantNode : public AssignableNode {
-        ZYSCRIPT_NODE_KIND(CONSTANT)
+        ZYSCRIPT_NODE_KIND(ConstantNode, CONSTANT)
     };
 
     struct ContinueNode : public Node {
-        ZYSCRIPT_NODE_KIND(CONTINUE)
+        ZYSCRIPT_NODE_KIND(ContinueNode, CONTINUE)
     };
 
     struct DictionaryNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(DICTIONARY)
+        ZYSCRIPT_NODE_KIND(DictionaryNode, DICTIONARY)
         struct Pair {
             ExpressionNode *key = nullptr;
             ExpressionNode *value = nullptr;
@@ -403,7 +401,7 @@ public:
     };
 
     struct ForNode : public Node {
-        ZYSCRIPT_NODE_KIND(FOR)
+        ZYSCRIPT_NODE_KIND(ForNode, FOR)
         IdentifierNode *variable = nullptr;
         TypeNode *datatype_specifier = nullptr;
         bool use_conversion_assign = false;
@@ -412,7 +410,7 @@ public:
     };
 
     struct FunctionNode : public Node {
-        ZYSCRIPT_NODE_KIND(FUNCTION)
+        ZYSCRIPT_NODE_KIND(FunctionNode, FUNCTION)
         IdentifierNode *identifier = nullptr;
         Vector<ParameterNode *> parameters;
         HashMap<StringName, int> parameters_indices;
@@ -431,13 +429,13 @@ public:
     };
 
     struct GetNodeNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(GET_NODE)
+        ZYSCRIPT_NODE_KIND(GetNodeNode, GET_NODE)
         String full_path;
         bool use_dollar = true;
     };
 
     struct IdentifierNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(IDENTIFIER)
+        ZYSCRIPT_NODE_KIND(IdentifierNode, IDENTIFIER)
         enum Source : int32_t {
             UNDEFINED_SOURCE,
             FUNCTION_PARAMETER,
@@ -469,14 +467,14 @@ public:
     };
 
     struct IfNode : public Node {
-        ZYSCRIPT_NODE_KIND(IF)
+        ZYSCRIPT_NODE_KIND(IfNode, IF)
         ExpressionNode *condition = nullptr;
         SuiteNode *true_block = nullptr;
         SuiteNode *false_block = nullptr;
     };
 
     struct LambdaNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(LAMBDA)
+        ZYSCRIPT_NODE_KIND(LambdaNode, LAMBDA)
         FunctionNode *function = nullptr;
         FunctionNode *parent_function = nullptr;
         LambdaNode *parent_lambda = nullptr;
@@ -486,18 +484,18 @@ public:
     };
 
     struct LiteralNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(LITERAL)
+        ZYSCRIPT_NODE_KIND(LiteralNode, LITERAL)
         Variant value;
     };
 
     struct MatchNode : public Node {
-        ZYSCRIPT_NODE_KIND(MATCH)
+        ZYSCRIPT_NODE_KIND(MatchNode, MATCH)
         ExpressionNode *test = nullptr;
         Vector<MatchBranchNode *> branches;
     };
 
     struct MatchBranchNode : public Node {
-        ZYSCRIPT_NODE_KIND(MATCH_BRANCH)
+        ZYSCRIPT_NODE_KIND(MatchBranchNode, MATCH_BRANCH)
         Vector<PatternNode *> patterns;
         SuiteNode *block = nullptr;
         bool has_wildcard = false;
@@ -505,15 +503,15 @@ public:
     };
 
     struct ParameterNode : public AssignableNode {
-        ZYSCRIPT_NODE_KIND(PARAMETER)
+        ZYSCRIPT_NODE_KIND(ParameterNode, PARAMETER)
     };
 
     struct PassNode : public Node {
-        ZYSCRIPT_NODE_KIND(PASS)
+        ZYSCRIPT_NODE_KIND(PassNode, PASS)
     };
 
     struct PatternNode : public Node {
-        ZYSCRIPT_NODE_KIND(PATTERN)
+        ZYSCRIPT_NODE_KIND(PatternNode, PATTERN)
         enum PatternType : int32_t {
             PT_LITERAL,
             PT_EXPRESSION,
@@ -542,25 +540,25 @@ public:
     };
 
     struct PreloadNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(PRELOAD)
+        ZYSCRIPT_NODE_KIND(PreloadNode, PRELOAD)
         ExpressionNode *path = nullptr;
         String resolved_path;
         Ref<RefCounted> resource;
     };
 
     struct ReturnNode : public Node {
-        ZYSCRIPT_NODE_KIND(RETURN)
+        ZYSCRIPT_NODE_KIND(ReturnNode, RETURN)
         ExpressionNode *return_value = nullptr;
         bool void_return = false;
     };
 
     struct SelfNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(SELF)
+        ZYSCRIPT_NODE_KIND(SelfNode, SELF)
         ClassNode *current_class = nullptr;
     };
 
     struct SignalNode : public Node {
-        ZYSCRIPT_NODE_KIND(SIGNAL)
+        ZYSCRIPT_NODE_KIND(SignalNode, SIGNAL)
         IdentifierNode *identifier = nullptr;
         Vector<ParameterNode *> parameters;
         HashMap<StringName, int> parameters_indices;
@@ -568,7 +566,7 @@ public:
     };
 
     struct SubscriptNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(SUBSCRIPT)
+        ZYSCRIPT_NODE_KIND(SubscriptNode, SUBSCRIPT)
         ExpressionNode *base = nullptr;
         union {
             ExpressionNode *index = nullptr;
@@ -578,7 +576,7 @@ public:
     };
 
     struct SuiteNode : public Node {
-        ZYSCRIPT_NODE_KIND(SUITE)
+        ZYSCRIPT_NODE_KIND(SuiteNode, SUITE)
         struct Local {
             enum Type : int32_t {
                 UNDEFINED,
@@ -629,31 +627,27 @@ public:
     };
 
     struct TernaryOpNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(TERNARY_OP)
+        ZYSCRIPT_NODE_KIND(TernaryOpNode, TERNARY_OP)
         ExpressionNode *condition = nullptr;
         ExpressionNode *true_expr = nullptr;
         ExpressionNode *false_expr = nullptr;
     };
 
     struct TypeNode : public Node {
-        ZYSCRIPT_NODE_KIND(TYPE)
+        ZYSCRIPT_NODE_KIND(TypeNode, TYPE)
         Vector<IdentifierNode *> type_chain;
         Vector<TypeNode *> container_types;
-
-        TypeNode *get_container_type_or_null(int p_index) const {
-            return p_index >= 0 && p_index < container_types.size() ? container_types[p_index] : nullptr;
-        }
     };
 
     struct TypeTestNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(TYPE_TEST)
+        ZYSCRIPT_NODE_KIND(TypeTestNode, TYPE_TEST)
         ExpressionNode *operand = nullptr;
         TypeNode *test_type = nullptr;
         DataType test_datatype;
     };
 
     struct UnaryOpNode : public ExpressionNode {
-        ZYSCRIPT_NODE_KIND(UNARY_OP)
+        ZYSCRIPT_NODE_KIND(UnaryOpNode, UNARY_OP)
         enum Operation : int32_t {
             UNARY_POSITIVE,
             UNARY_NEGATIVE,
@@ -666,7 +660,7 @@ public:
     };
 
     struct VariableNode : public AssignableNode {
-        ZYSCRIPT_NODE_KIND(VARIABLE)
+        ZYSCRIPT_NODE_KIND(VariableNode, VARIABLE)
         enum PropertyStyle : int32_t {
             PROPERTY_NONE,
             PROPERTY_INLINE,
@@ -691,7 +685,7 @@ public:
     };
 
     struct WhileNode : public Node {
-        ZYSCRIPT_NODE_KIND(WHILE)
+        ZYSCRIPT_NODE_KIND(WhileNode, WHILE)
         ExpressionNode *condition = nullptr;
         SuiteNode *loop = nullptr;
     };
@@ -775,7 +769,6 @@ private:
     template <typename T>
     T *alloc_node() {
         T *node = memnew(T);
-        node->init_kind();
         node->next = list;
         list = node;
         reset_extents(node, previous);
@@ -786,7 +779,6 @@ private:
     template <typename T>
     T *alloc_recovery_node() {
         T *node = memnew(T);
-        node->init_kind();
         node->next = list;
         list = node;
         return node;
@@ -923,10 +915,6 @@ public:
     static bool register_annotation(const MethodInfo &p_info, uint32_t p_target_kinds, AnnotationAction p_apply,
                                     const Vector<Variant> &p_default_arguments = Vector<Variant>(),
                                     bool p_is_vararg = false);
-    static const AnnotationInfo *get_annotation_info(const StringName &p_name);
-    static bool has_annotation(const StringName &p_name) {
-        return get_annotation_info(p_name) != nullptr;
-    }
 
     Error parse(const String &p_source_code, const String &p_script_path, bool p_for_completion,
                 bool p_parse_body = true);
@@ -966,7 +954,7 @@ public:
 private:
     // Fills the annotation table once, when the first parser is made.
     static void ensure_annotation_table();
-    // Registers every annotation of the language; defined beside the handlers.
+    // Registers every annotation of the language with its handler.
     static void register_annotations();
 
     // Annotation handlers: each runs at most once per annotation node, through AnnotationNode::apply.
@@ -975,14 +963,6 @@ private:
     bool static_unload_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
     bool abstract_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
     bool onready_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
-    template <PropertyHint t_hint, Variant::Type t_type>
-    bool export_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
-    bool export_storage_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
-    bool export_custom_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
-    bool export_tool_button_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
-    template <PropertyUsageFlags t_usage>
-    bool export_group_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
     bool warning_ignore_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
     bool warning_ignore_region_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
-    bool rpc_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 };

@@ -1,3 +1,4 @@
+#include "tests/core/error/error_capture.h"
 #include "tests/modules/zyscript/zyscript_parser_test_utils.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST(ZYScriptParserAnnotations, ErrorTable) {
         std::vector<std::string> errors;
     };
     const Case cases[] = {
-        {"func f():\n\t@export\n\tvar x\n", {"2:5: Annotation \"@export\" is not allowed in this level."}},
+        {"func f():\n\t@onready\n\tvar x\n", {"2:5: Annotation \"@onready\" is not allowed in this level."}},
         {"var a\n@tool\nvar b\n",
          {"2:1: Annotation \"@tool\" must be at the top of the script, before \"extends\" and \"class_name\"."}},
         {"@unknown(1, 2)\nvar x\n", {"1:1: Unrecognized annotation: \"@unknown\"."}},
@@ -29,62 +30,76 @@ TEST(ZYScriptParserAnnotations, ErrorTable) {
         {"@experimental\nvar x\n",
          {"1:1: \"@experimental\" annotation does not exist. Use \"## @experimental: Reason here.\" instead."}},
         {"@onready(1)\nvar x\n", {"1:12: Annotation \"@onready\" requires at most 0 arguments, but 1 were given."}},
-        {"@export_range(1)\nvar x\n",
-         {"1:17: Annotation \"@export_range\" requires at least 2 arguments, but 1 were given."}},
+        {"@warning_ignore()\nvar x\n",
+         {"1:18: Annotation \"@warning_ignore\" requires at least 1 arguments, but 0 were given."}},
         {"@icon(NAME)\nextends Node\n", {"1:7: Argument 1 of annotation \"@icon\" must be a string literal."}},
-        {"@export_group(\"g\") var x\n", {"1:18: Expected newline after a standalone annotation."}},
-        {"@export\n", {"1:1: Annotation \"@export\" does not precede a valid target, so it will have no effect."}},
-        {"@export_range(,)\nvar x\n", {"1:14: Expected expression as the annotation argument."}},
+        {"@warning_ignore_start(\"a\", 2)\n",
+         {"1:28: Argument 2 of annotation \"@warning_ignore_start\" must be a "
+          "string literal."}},
+        {"@onready\n", {"1:1: Annotation \"@onready\" does not precede a valid target, so it will have no effect."}},
+        {"@warning_ignore(,)\nvar x\n", {"1:16: Expected expression as the annotation argument."}},
+        {"@warning_ignore(\"a\"\nvar x\n", {"1:17: Expected \")\" after annotation arguments."}},
         {"func f():\n\t@warning_ignore_start(\"a\") pass\n", {"2:30: Expected newline after a standalone annotation."}},
-        {"func f():\n\t@onready\n\tpass\n", {"2:5: Annotation \"@onready\" is not allowed in this level."}},
-        {"@export\n@rpc\nvar x\n",
-         {"3:1: Annotation \"@rpc\" cannot be applied to a variable.",
-          "1:1: Annotation \"@export\" does not precede a valid target, so it will have no effect.",
-          "2:1: Annotation \"@rpc\" does not precede a valid target, so it will have no effect."}},
-        {"@rpc\n@export\nvar x\n",
-         {"3:1: Annotation \"@rpc\" cannot be applied to a variable.",
-          "1:1: Annotation \"@rpc\" does not precede a valid target, so it will have no effect."}},
-        {"func f():\n\t@warning_ignore(\"x\")\n\t@rpc\n\tpass\n",
-         {"3:5: Annotation \"@rpc\" is not allowed in this level."}},
+        {"@onready\n@warning_ignore(\"a\")\nfunc f():\n\tpass\n",
+         {"3:1: Annotation \"@onready\" cannot be applied to a function.",
+          "1:1: Annotation \"@onready\" does not precede a valid target, so it will have no effect."}},
+        {"@warning_ignore(\"a\")\n@onready\nfunc f():\n\tpass\n",
+         {"3:1: Annotation \"@onready\" cannot be applied to a function.",
+          "1:1: Annotation \"@warning_ignore\" does not precede a valid target, so it will have no effect.",
+          "2:1: Annotation \"@onready\" does not precede a valid target, so it will have no effect."}},
+        {"func f():\n\t@abstract\n\tpass\n",
+         {"2:5: Annotation \"@abstract\" must be at the top of the script, before \"extends\" and \"class_name\"."}},
+        {"@static_unload\n@static_unload\nextends Node\n",
+         {"2:1: \"@static_unload\" annotation can only be used once per script."}},
+        {"@abstract\n@abstract\nclass_name A\n", {"2:1: \"@abstract\" annotation can only be used once per class."}},
     };
     for (const Case &c : cases) {
         Parsed parsed = parse(c.source);
         EXPECT_EQ(parsed.errors(), c.errors) << c.source;
     }
-    EXPECT_TRUE(parse("@tutorial\nvar x\n")
-                    .first_error()
-                    .find("1:1: \"@tutorial\" annotation does not exist. Use "
-                          "\"## @tutorial(Title): ") == 0);
+    EXPECT_EQ(parse("@tutorial\nvar x\n")
+                  .first_error()
+                  .rfind("1:1: \"@tutorial\" annotation does not exist. Use "
+                         "\"## @tutorial(Title): ",
+                         0),
+              0u);
 }
 
-TEST(ZYScriptParserAnnotations, VarargAndDefaultsWidenTheArgumentCount) {
-    for (const char *source : {"@export_range(0, 1)\nvar x\n", "@export_range(0, 1, 0.5, \"a\", \"b\", \"c\")\nvar x\n",
-                               "@warning_ignore(\"a\", \"b\", \"c\",)\nvar x\n", "@rpc\nfunc f():\n\tpass\n"}) {
+TEST(ZYScriptParserAnnotations, VarargAcceptsAnyNumberAboveTheMinimum) {
+    for (const char *source : {"@warning_ignore(\"a\")\nvar x\n", "@warning_ignore(\"a\", \"b\", \"c\",)\nvar x\n",
+                               "@warning_ignore_start(\"a\", \"b\")\n@warning_ignore_restore(\"a\")\nvar x\n"}) {
         EXPECT_EQ(parse(source).errors(), std::vector<std::string>()) << source;
     }
 }
 
 TEST(ZYScriptParserAnnotations, PendingAnnotationsAttachToTheirTarget) {
-    Parsed parsed = parse("@tool\n@export\nvar a\n@onready @export\nvar b\n@rpc\nfunc f():\n\t@warning_ignore(\"x\")\n"
-                          "\t@warning_ignore(\"y\")\n\tpass\n");
+    Parsed parsed = parse("@tool\n@onready\nvar a\n@warning_ignore(\"x\") @onready\nvar b\n@warning_ignore(\"y\")\n"
+                          "func f():\n\t@warning_ignore(\"x\")\n\t@warning_ignore(\"y\")\n\tpass\n");
     ASSERT_EQ(parsed.errors(), std::vector<std::string>());
     EXPECT_TRUE(parsed.parser->is_tool());
-    EXPECT_EQ(annotation_names(parsed.member("a").variable->annotations), std::vector<std::string>{"@export"});
+    EXPECT_EQ(annotation_names(parsed.member("a").variable->annotations), std::vector<std::string>{"@onready"});
     EXPECT_EQ(annotation_names(parsed.member("b").variable->annotations),
-              (std::vector<std::string>{"@onready", "@export"}));
-    EXPECT_EQ(annotation_names(parsed.member("f").function->annotations), std::vector<std::string>{"@rpc"});
+              (std::vector<std::string>{"@warning_ignore", "@onready"}));
+    EXPECT_EQ(annotation_names(parsed.member("f").function->annotations), std::vector<std::string>{"@warning_ignore"});
     EXPECT_EQ(annotation_names(parsed.body()->statements[0]->annotations),
               (std::vector<std::string>{"@warning_ignore", "@warning_ignore"}));
-    // Only the script-level ones act while parsing.
+    // Member annotations wait for the analyzer.
     EXPECT_FALSE(parsed.member("a").variable->annotations.front()->get()->is_applied);
+    EXPECT_FALSE(parsed.member("a").variable->onready);
 }
 
-TEST(ZYScriptParserAnnotations, ScriptAnnotationsAndAbstract) {
-    Parsed parsed = parse("@icon(\"res://icon.svg\")\n@abstract\nclass_name A\n");
+TEST(ZYScriptParserAnnotations, ScriptAnnotationsActWhileParsing) {
+    Parsed parsed =
+        parse("@icon(\"icons/player.svg\")\n@static_unload\n@abstract\nclass_name A\n", "res://actors/player.zy");
     ASSERT_EQ(parsed.errors(), std::vector<std::string>());
-    EXPECT_EQ(zyscript_utf8(parsed.tree()->icon_path), "res://icon.svg");
+    EXPECT_EQ(zyscript_utf8(parsed.tree()->icon_path), "icons/player.svg");
+    EXPECT_EQ(zyscript_utf8(parsed.tree()->simplified_icon_path), "res://actors/icons/player.svg");
+    EXPECT_TRUE(parsed.tree()->annotated_static_unload);
     EXPECT_TRUE(parsed.tree()->is_abstract);
     EXPECT_EQ(annotation_names(parsed.tree()->annotations), std::vector<std::string>{"@abstract"});
+
+    Parsed absolute = parse("@icon(\"res://a/../icon.svg\")\nextends Node\n");
+    EXPECT_EQ(zyscript_utf8(absolute.tree()->simplified_icon_path), "res://icon.svg");
 
     // Directly before a function at the top, "@abstract" waits for that function.
     Parsed function = parse("@abstract\nfunc f()\n");
@@ -93,38 +108,87 @@ TEST(ZYScriptParserAnnotations, ScriptAnnotationsAndAbstract) {
     EXPECT_EQ(annotation_names(function.member("f").function->annotations), std::vector<std::string>{"@abstract"});
 }
 
-TEST(ZYScriptParserAnnotations, StandaloneGroupsBecomeMembers) {
-    Parsed parsed = parse("@export_group(\"First\")\n@export_group(\"Second\")\nvar x\n");
+TEST(ZYScriptParserAnnotations, ToolBeforeAMemberEndsTheHeader) {
+    Parsed parsed = parse("@tool\n@onready\nvar x\n");
     ASSERT_EQ(parsed.errors(), std::vector<std::string>());
-    ASSERT_EQ(parsed.tree()->members.size(), 3);
-    EXPECT_EQ(parsed.tree()->members[0].type, P::ClassNode::Member::GROUP);
-    EXPECT_EQ(parsed.tree()->members[1].type, P::ClassNode::Member::GROUP);
+    EXPECT_TRUE(parsed.parser->is_tool());
+    EXPECT_EQ(annotation_names(parsed.member("x").variable->annotations), std::vector<std::string>{"@onready"});
+}
 
-    // A group ends the header: a later "extends" is a stray token of the body.
-    Parsed header = parse("@export_group(\"g\")\nextends Node\n");
-    EXPECT_EQ(header.first_error(), "2:1: Unexpected \"extends\" in class body.");
-
-    // The group is still made when the line goes on.
-    Parsed inline_group = parse("@export_group(\"g\") var x\n");
-    EXPECT_EQ(inline_group.tree()->members[0].type, P::ClassNode::Member::GROUP);
+TEST(ZYScriptParserAnnotations, StandaloneRegionsAreAppliedWhereverTheyStand) {
+    Parsed parsed = parse("@warning_ignore_start(\"a\")\nvar x\nfunc f():\n\t@warning_ignore_restore(\"a\")\n\tpass\n");
+    ASSERT_EQ(parsed.errors(), std::vector<std::string>());
+    EXPECT_EQ(ZYScriptTreePrinter::print(parsed.body()), "(block pass)");
 }
 
 TEST(ZYScriptParserAnnotations, PendingAnnotationsCrossInnerClassEnds) {
-    Parsed parsed = parse("class A:\n\tvar x\n\t@export\nvar y\n");
+    Parsed parsed = parse("class A:\n\tvar x\n\t@onready\nvar y\n");
     ASSERT_EQ(parsed.errors(), std::vector<std::string>());
-    EXPECT_EQ(annotation_names(parsed.member("y").variable->annotations), std::vector<std::string>{"@export"});
+    EXPECT_EQ(annotation_names(parsed.member("y").variable->annotations), std::vector<std::string>{"@onready"});
 }
 
 TEST(ZYScriptParserAnnotations, ApplyRunsTheHandlerOnce) {
-    Parsed parsed = parse("@tool\nextends Node\n");
-    ASSERT_TRUE(parsed.parser->is_tool());
+    ZYScriptParser parser;
+    P::FunctionNode function;
     P::AnnotationNode annotation;
-    annotation.name = "@tool";
-    ZYScriptParser fresh;
-    EXPECT_TRUE(annotation.apply(&fresh, nullptr, nullptr));
-    EXPECT_TRUE(fresh.is_tool());
+    annotation.name = "@abstract";
+    EXPECT_TRUE(annotation.apply(&parser, &function, nullptr));
+    EXPECT_TRUE(function.is_abstract);
     EXPECT_TRUE(annotation.is_applied);
-    EXPECT_TRUE(annotation.apply(&fresh, nullptr, nullptr));
+    // A second run would report "once per function"; the guard skips it.
+    EXPECT_TRUE(annotation.apply(&parser, &function, nullptr));
+    EXPECT_TRUE(parser.get_errors().is_empty());
+}
+
+TEST(ZYScriptParserAnnotations, HandlersRefuseWhatTheyCannotMark) {
+    ZYScriptParser parser;
+    P::FunctionNode static_function;
+    static_function.is_static = true;
+    P::AnnotationNode abstract;
+    abstract.name = "@abstract";
+    EXPECT_FALSE(abstract.apply(&parser, &static_function, nullptr));
+    ASSERT_EQ(parser.get_errors().size(), 1);
+    EXPECT_EQ(zyscript_utf8(parser.get_errors().front()->get().message),
+              "\"@abstract\" annotation cannot be applied to static functions.");
+
+    P::VariableNode variable;
+    variable.is_static = true;
+    P::AnnotationNode onready;
+    onready.name = "@onready";
+    EXPECT_FALSE(onready.apply(&parser, &variable, nullptr));
+    EXPECT_EQ(zyscript_utf8(parser.get_errors().back()->get().message),
+              "\"@onready\" annotation cannot be applied to a static variable.");
+
+    P::VariableNode plain;
+    P::AnnotationNode first;
+    first.name = "@onready";
+    EXPECT_TRUE(first.apply(&parser, &plain, nullptr));
+    EXPECT_TRUE(plain.onready);
+
+    ErrorCapture capture;
+    P::AnnotationNode icon;
+    icon.name = "@icon";
+    EXPECT_FALSE(icon.apply(&parser, &plain, nullptr));
+    EXPECT_EQ(capture.reports.size(), 1u);
+}
+
+TEST(ZYScriptParserAnnotations, RegistryKeepsTheFirstRecordAndListsInOrder) {
+    ZYScriptParser parser;
+    ErrorCapture capture;
+    EXPECT_FALSE(ZYScriptParser::register_annotation(MethodInfo("@tool", PropertyInfo(Variant::INT, "x")),
+                                                     P::AnnotationInfo::CLASS, nullptr));
+    EXPECT_EQ(capture.reports.size(), 1u);
+
+    List<MethodInfo> list;
+    parser.get_annotation_list(&list);
+    ASSERT_FALSE(list.is_empty());
+    EXPECT_EQ(zyscript_utf8(list.front()->get().name), "@tool");
+    EXPECT_TRUE(list.front()->get().arguments.is_empty());
+    for (const MethodInfo &info : list) {
+        if (info.name == "@warning_ignore") {
+            EXPECT_TRUE(info.flags & METHOD_FLAG_VARARG);
+        }
+    }
 }
 
 } // namespace

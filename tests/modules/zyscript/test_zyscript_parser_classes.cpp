@@ -264,9 +264,9 @@ TEST(ZYScriptParserClasses, SignalEnumAndFunctionErrors) {
         {"func f() ->:\n\tpass\n", {"1:10: Expected return type or \"void\" after \"->\"."}},
         {"func _static_init():\n\tpass\n", {"1:19: Static constructor must be declared static."}},
         {"static func _static_init(a):\n\tpass\n", {"1:27: Static constructor cannot have parameters."}},
-        {"@export\nenum E {A}\n",
-         {"2:1: Annotation \"@export\" cannot be applied to a enum.",
-          "1:1: Annotation \"@export\" does not precede a valid target, so it will have no effect."}},
+        {"@onready\nenum E {A}\n",
+         {"2:1: Annotation \"@onready\" cannot be applied to a enum.",
+          "1:1: Annotation \"@onready\" does not precede a valid target, so it will have no effect."}},
     };
     for (const Case &c : cases) {
         Parsed parsed = parse(c.source);
