@@ -125,6 +125,7 @@ void ClassDB::_add_class(const ZYType &p_class, const ZYType *p_inherits) {
     ClassInfo &ti = classes.insert(name, ClassInfo())->value;
     ti.name = name;
     ti.zytype = &p_class;
+    p_class.class_record = &ti;
     ti.api = current_api;
     if (p_inherits == nullptr) {
         return;
@@ -416,6 +417,15 @@ MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_n
     return class_db_detail::find_own_or_inherited_bind(classes.getptr(p_class), p_name, false);
 }
 
+MethodBind *ClassDB::get_method(const ZYType &p_type, const StringName &p_name) {
+    Locker::Lock lock(Locker::STATE_READ);
+    const ClassInfo *info = static_cast<const ClassInfo *>(p_type.class_record);
+    if (info == nullptr) {
+        info = classes.getptr(p_type.get_name());
+    }
+    return class_db_detail::find_own_or_inherited_bind(info, p_name, false);
+}
+
 MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash,
                                                    bool *r_method_exists, bool *r_is_deprecated) {
     Locker::Lock lock(Locker::STATE_READ);
@@ -523,6 +533,9 @@ Vector<uint32_t> ClassDB::get_virtual_method_compatibility_hashes(const StringNa
 
 void ClassDB::cleanup() {
     for (KeyValue<StringName, ClassInfo> &E : classes) {
+        if (E.value.zytype) {
+            E.value.zytype->class_record = nullptr;
+        }
         for (KeyValue<StringName, MethodBind *> &F : E.value.method_map) {
             memdelete(F.value);
         }

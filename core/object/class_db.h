@@ -256,6 +256,8 @@ public:
     static void bind_method_custom(const StringName &p_class, MethodBind *p_method);
 
     static MethodBind *get_method(const StringName &p_class, const StringName &p_name);
+    // The same, for the class an object's type descriptor names.
+    static MethodBind *get_method(const ZYType &p_type, const StringName &p_name);
     static MethodBind *get_method_with_compatibility(const StringName &p_class, const StringName &p_name,
                                                      uint64_t p_hash, bool *r_method_exists = nullptr,
                                                      bool *r_is_deprecated = nullptr);
@@ -342,7 +344,6 @@ public:
     static void get_resource_base_extensions(List<String> *p_extensions);
     static bool is_resource_extension(const StringName &p_extension);
     static void get_extensions_for_type(const StringName &p_class, List<String> *p_extensions);
-
 
     // Deletes every method bind, class record and type descriptor.
     static void cleanup();

@@ -272,6 +272,11 @@ private:
 
     const ZYType *zytype_cache = nullptr;
 
+    // Teardown phases of the destructor, in the order it runs them.
+    void _teardown_outgoing_connections();
+    void _teardown_incoming_connections();
+    void _teardown_instance_bindings();
+
     BinaryMutex bindings_mutex;
     InstanceBinding *_instance_bindings = nullptr;
     uint32_t bindings_used = 0;
@@ -388,6 +393,8 @@ public:
     void get_method_list(List<MethodInfo> *p_list) const;
 
     void _reset_zytype();
+    // The descriptor of the object's class: the cached one once set.
+    const ZYType &_current_zytype() const { return zytype_cache ? *zytype_cache : *_get_zytype(); }
     const StringName &get_class_name() const;
     String get_class() const { return String(get_class_name()); }
     bool is_class(const String &p_class) const;

@@ -211,9 +211,8 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 
     _get_property_list_chain(p_list, p_reversed);
 
-    const ZYType *type = zytype_cache ? zytype_cache : _get_zytype();
     bool is_script_class = false;
-    for (const StringName &name : type->get_lineage_names()) {
+    for (const StringName &name : _current_zytype().get_lineage_names()) {
         if (name == StringName("Script")) {
             is_script_class = true;
             break;

@@ -37,14 +37,11 @@ void RefCounted::_notify_reference_change(bool p_gained, bool *r_allow_death) {
 }
 
 bool RefCounted::reference() {
-    uint32_t count = ref_counter.load(std::memory_order_acquire);
-    do {
-        if (count == 0) {
-            return false; // Dying: it cannot be revived.
-        }
-    } while (
-        !ref_counter.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_acquire));
-    if (count + 1 == 2) {
+    const uint32_t count = ref_counter.refval();
+    if (count == 0) {
+        return false; // Dying: it cannot be revived.
+    }
+    if (count == 2) {
         _notify_reference_change(true, nullptr);
     }
     return true;
@@ -52,7 +49,7 @@ bool RefCounted::reference() {
 
 bool RefCounted::unreference() {
     unref_in_flight.fetch_add(1, std::memory_order_acq_rel);
-    const uint32_t remaining = ref_counter.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const uint32_t remaining = ref_counter.unrefval();
     bool die = remaining == 0;
     if (remaining <= 1) {
         bool allow_death = true;

@@ -11,7 +11,7 @@
 class RefCounted : public Object {
     ZYCLASS(RefCounted, Object);
 
-    std::atomic<uint32_t> ref_counter{1};
+    SafeRefCount ref_counter{1};
     std::atomic<uint32_t> init_counter{1};
     std::atomic<uint32_t> unref_in_flight{0};
 
@@ -26,7 +26,7 @@ public:
     bool init_ref();
     bool reference();   // Returns false when the object is already dying.
     bool unreference(); // Returns true when the caller must destroy the object.
-    int get_reference_count() const { return int(ref_counter.load(std::memory_order_acquire)); }
+    int get_reference_count() const { return int(ref_counter.get()); }
 
     RefCounted();
     ~RefCounted() override {}

@@ -37,6 +37,177 @@ _FORCE_INLINE_ char32_t ustring_join_surrogates(char32_t p_lead, char32_t p_trai
     return 0x10000 + ((p_lead - 0xd800) << 10) + (p_trail - 0xdc00);
 }
 
+// The sequences a lead byte can start: the bytes they span, the bits of the
+// lead that carry the value, and the range the first continuation byte must
+// fall in. The ranges rule out overlong forms, surrogates and values past
+// U+10FFFF wherever the lead alone cannot; leads 0xC0-0xC1 and 0xF5-0xF7 are
+// refused only once their bytes are known to be well formed.
+struct Utf8LeadRange {
+    uint8_t first_lead;
+    uint8_t last_lead;
+    uint8_t length;
+    uint8_t value_mask;
+    uint8_t b1_low;
+    uint8_t b1_high;
+};
+
+constexpr Utf8LeadRange UTF8_LEAD_RANGES[] = {
+    {0xc0, 0xdf, 2, 0x1f, 0x80, 0xbf}, {0xe0, 0xe0, 3, 0x0f, 0xa0, 0xbf}, {0xe1, 0xec, 3, 0x0f, 0x80, 0xbf},
+    {0xed, 0xed, 3, 0x0f, 0x80, 0x9f}, {0xee, 0xef, 3, 0x0f, 0x80, 0xbf}, {0xf0, 0xf0, 4, 0x07, 0x90, 0xbf},
+    {0xf1, 0xf3, 4, 0x07, 0x80, 0xbf}, {0xf4, 0xf4, 4, 0x07, 0x80, 0x8f}, {0xf5, 0xf7, 4, 0x07, 0x80, 0xbf},
+};
+constexpr int UTF8_LEAD_RANGE_COUNT = int(sizeof(UTF8_LEAD_RANGES) / sizeof(UTF8_LEAD_RANGES[0]));
+
+// Row of UTF8_LEAD_RANGES for each byte 0x80-0xFF, -1 where no sequence starts.
+struct Utf8LeadIndex {
+    int8_t row[128] = {};
+
+    constexpr Utf8LeadIndex() {
+        for (int b = 0; b < 128; b++) {
+            row[b] = -1;
+        }
+        for (int r = 0; r < UTF8_LEAD_RANGE_COUNT; r++) {
+            for (int lead = UTF8_LEAD_RANGES[r].first_lead; lead <= UTF8_LEAD_RANGES[r].last_lead; lead++) {
+                row[lead - 0x80] = int8_t(r);
+            }
+        }
+    }
+};
+constexpr Utf8LeadIndex UTF8_LEAD_INDEX;
+static_assert(UTF8_LEAD_INDEX.row[0xbf - 0x80] == -1 && UTF8_LEAD_INDEX.row[0xc0 - 0x80] == 0 &&
+                  UTF8_LEAD_INDEX.row[0xf7 - 0x80] == UTF8_LEAD_RANGE_COUNT - 1 &&
+                  UTF8_LEAD_INDEX.row[0xf8 - 0x80] == -1,
+              "Lead bytes 0xC0-0xF7 start sequences; 0x80-0xBF and 0xF8-0xFF do not.");
+
+enum class Utf8Fault : uint8_t {
+    NONE,
+    MISSING, // The input ends (or, past two bytes, holds a zero) where a continuation byte belongs.
+    NOT_CONTINUATION,
+    OVERLONG,
+    OUT_OF_RANGE,
+};
+
+struct Utf8Sequence {
+    char32_t value = 0;
+    int consumed = 1;
+    Utf8Fault fault = Utf8Fault::NONE;
+    int bad_index = 0; // Index of the first bad byte within bytes.
+    uint8_t bytes[4] = {};
+};
+
+// Decodes the sequence at p_pos, stopping at its first bad byte. A fault
+// consumes only the bytes before that byte (the lead alone when the input
+// is cut short), so the rest is decoded again as leads.
+Utf8Sequence ustring_decode_utf8_sequence(const uint8_t *p_src, int p_len, int p_pos, const Utf8LeadRange &p_lead) {
+    Utf8Sequence seq;
+    seq.bytes[0] = p_src[p_pos];
+    char32_t value = seq.bytes[0] & p_lead.value_mask;
+    for (int k = 1; k < p_lead.length; k++) {
+        const uint8_t b = ustring_utf8_byte_at(p_src, p_len, p_pos + k);
+        seq.bytes[k] = b;
+        const bool fits = k == 1 ? (b >= p_lead.b1_low && b <= p_lead.b1_high) : ustring_is_continuation(b);
+        if (!fits) {
+            // A two-byte sequence misses its byte only at the end of the input;
+            // a zero byte inside the length is an ordinary bad byte there.
+            const bool missing = p_lead.length == 2 ? p_pos + k >= p_len : b == 0;
+            seq.fault = missing ? Utf8Fault::MISSING : Utf8Fault::NOT_CONTINUATION;
+            seq.bad_index = k;
+            seq.consumed = missing ? 1 : k;
+            return seq;
+        }
+        value = (value << 6) | (b & 0x3f);
+    }
+    seq.value = value;
+    if (p_lead.length == 2 && value < 0x80) {
+        seq.fault = Utf8Fault::OVERLONG;
+    } else if (value >= 0x110000) {
+        seq.fault = Utf8Fault::OUT_OF_RANGE;
+    } else {
+        seq.consumed = p_lead.length;
+    }
+    return seq;
+}
+
+// "c b1 b2": the bytes before the first bad one, as the reports list them.
+String ustring_utf8_bytes_text(const Utf8Sequence &p_seq, int p_count) {
+    String text;
+    for (int k = 0; k < p_count; k++) {
+        text += k ? vformat(" %x", uint32_t(p_seq.bytes[k])) : vformat("%x", uint32_t(p_seq.bytes[k]));
+    }
+    return text;
+}
+
+String ustring_utf8_fault_message(const Utf8Sequence &p_seq, bool &r_critical) {
+    switch (p_seq.fault) {
+        case Utf8Fault::MISSING:
+            r_critical = true;
+            return "Missing " + ustring_utf8_bytes_text(p_seq, p_seq.bad_index) + " UTF-8 continuation byte";
+        case Utf8Fault::NOT_CONTINUATION:
+            r_critical = false;
+            return vformat("Byte %x is not a correct continuation byte after ",
+                           uint32_t(p_seq.bytes[p_seq.bad_index])) +
+                   ustring_utf8_bytes_text(p_seq, p_seq.bad_index);
+        case Utf8Fault::OVERLONG:
+            r_critical = false;
+            return vformat("Overlong encoding (%x %x)", uint32_t(p_seq.bytes[0]), uint32_t(p_seq.bytes[1]));
+        case Utf8Fault::OUT_OF_RANGE:
+            r_critical = true;
+            return vformat("Invalid unicode codepoint (%d)", uint32_t(p_seq.value));
+        case Utf8Fault::NONE:
+            break;
+    }
+    r_critical = false;
+    return String();
+}
+
+// Pairs the surrogates of UTF-16 units (already in host order), calling
+// p_emit for each character. Unpaired surrogates stay as characters of their
+// own; p_report receives the text of each, in order. Returns true when one
+// was found. Both passes of the decoder walk through here, so the count of
+// the first always matches what the second writes.
+template <typename UnitAt, typename Emit, typename Report>
+bool ustring_walk_utf16(UnitAt p_unit_at, int p_len, Emit p_emit, Report p_report) {
+    bool unpaired = false;
+    char32_t prev = 0;
+    char32_t pending_lead = 0;
+    for (int i = 0; p_len < 0 || i < p_len; i++) {
+        const char32_t unit = p_unit_at(i);
+        if (unit == 0) {
+            break;
+        }
+        if (ustring_is_trail_surrogate(unit)) {
+            if (pending_lead) {
+                p_emit(ustring_join_surrogates(pending_lead, unit));
+                pending_lead = 0;
+            } else {
+                p_report(vformat("Unpaired trail surrogate (%x [lead?] %x)", uint32_t(prev), uint32_t(unit)));
+                unpaired = true;
+                p_emit(unit);
+            }
+        } else if (ustring_is_lead_surrogate(unit)) {
+            if (pending_lead) {
+                p_report(vformat("Unpaired lead surrogate (%x [trail?] %x)", uint32_t(prev), uint32_t(unit)));
+                unpaired = true;
+                p_emit(pending_lead);
+            }
+            pending_lead = unit;
+        } else {
+            if (pending_lead) {
+                p_emit(pending_lead); // A lead followed by a plain unit is kept without a report.
+                pending_lead = 0;
+            }
+            p_emit(unit);
+        }
+        prev = unit;
+    }
+    if (pending_lead) {
+        p_report(vformat("Unpaired lead surrogate (%x [eol])", uint32_t(pending_lead)));
+        unpaired = true;
+        p_emit(pending_lead);
+    }
+    return unpaired;
+}
+
 } // namespace
 
 // --- Storage and access ----------------------------------------------------------------------------------
@@ -183,94 +354,26 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
             continue;
         }
 
-        int consumed = 1;
-        bool valid = false;
-        char32_t decoded = REPLACEMENT_CHAR;
-        if (c >= 0xc0 && c <= 0xdf) {
-            if (i + 1 >= p_len) {
-                print_unicode_error(vformat("Missing %x UTF-8 continuation byte", uint32_t(c)), true);
-            } else {
-                const uint8_t b1 = src[i + 1];
-                if (!ustring_is_continuation(b1)) {
-                    print_unicode_error(
-                        vformat("Byte %x is not a correct continuation byte after %x", uint32_t(b1), uint32_t(c)));
-                } else if (c < 0xc2) {
-                    print_unicode_error(vformat("Overlong encoding (%x %x)", uint32_t(c), uint32_t(b1)));
-                } else {
-                    decoded = (char32_t(c & 0x1f) << 6) | (b1 & 0x3f);
-                    consumed = 2;
-                    valid = true;
-                }
-            }
-        } else if (c >= 0xe0 && c <= 0xef) {
-            const uint8_t b1 = ustring_utf8_byte_at(src, p_len, i + 1);
-            const uint8_t b2 = ustring_utf8_byte_at(src, p_len, i + 2);
-            // These ranges rule out overlong forms and encoded surrogates.
-            const uint8_t lo = c == 0xe0 ? 0xa0 : 0x80;
-            const uint8_t hi = c == 0xed ? 0x9f : 0xbf;
-            const bool b1_in_range = b1 >= lo && b1 <= hi;
-            if (b1 == 0) {
-                print_unicode_error(vformat("Missing %x UTF-8 continuation byte", uint32_t(c)), true);
-            } else if (b1_in_range && ustring_is_continuation(b2)) {
-                decoded = (char32_t(c & 0x0f) << 12) | (char32_t(b1 & 0x3f) << 6) | (b2 & 0x3f);
-                consumed = 3;
-                valid = true;
-            } else if (!b1_in_range) {
-                print_unicode_error(
-                    vformat("Byte %x is not a correct continuation byte after %x", uint32_t(b1), uint32_t(c)));
-            } else if (b2 == 0) {
-                print_unicode_error(vformat("Missing %x %x UTF-8 continuation byte", uint32_t(c), uint32_t(b1)), true);
-            } else {
-                print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x %x", uint32_t(b2),
-                                            uint32_t(c), uint32_t(b1)));
-                consumed = 2;
-            }
-        } else if (c >= 0xf0 && c <= 0xf7) {
-            const uint8_t b1 = ustring_utf8_byte_at(src, p_len, i + 1);
-            const uint8_t b2 = ustring_utf8_byte_at(src, p_len, i + 2);
-            const uint8_t b3 = ustring_utf8_byte_at(src, p_len, i + 3);
-            const uint8_t lo = c == 0xf0 ? 0x90 : 0x80;
-            const uint8_t hi = c == 0xf4 ? 0x8f : 0xbf;
-            const bool b1_in_range = b1 >= lo && b1 <= hi;
-            if (b1_in_range && ustring_is_continuation(b2) && ustring_is_continuation(b3)) {
-                const char32_t value =
-                    (char32_t(c & 0x07) << 18) | (char32_t(b1 & 0x3f) << 12) | (char32_t(b2 & 0x3f) << 6) | (b3 & 0x3f);
-                if (value < 0x110000) {
-                    decoded = value;
-                    consumed = 4;
-                    valid = true;
-                } else {
-                    print_unicode_error(vformat("Invalid unicode codepoint (%d)", uint32_t(value)), true);
-                }
-            } else if (b1 == 0) {
-                print_unicode_error(vformat("Missing %x UTF-8 continuation byte", uint32_t(c)), true);
-            } else if (!b1_in_range) {
-                print_unicode_error(
-                    vformat("Byte %x is not a correct continuation byte after %x", uint32_t(b1), uint32_t(c)));
-            } else if (b2 == 0) {
-                print_unicode_error(vformat("Missing %x %x UTF-8 continuation byte", uint32_t(c), uint32_t(b1)), true);
-            } else if (!ustring_is_continuation(b2)) {
-                print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x %x", uint32_t(b2),
-                                            uint32_t(c), uint32_t(b1)));
-                consumed = 2;
-            } else if (b3 == 0) {
-                print_unicode_error(
-                    vformat("Missing %x %x %x UTF-8 continuation byte", uint32_t(c), uint32_t(b1), uint32_t(b2)), true);
-            } else {
-                print_unicode_error(vformat("Byte %x is not a correct continuation byte after %x %x %x", uint32_t(b3),
-                                            uint32_t(c), uint32_t(b1), uint32_t(b2)));
-                consumed = 3;
-            }
-        } else {
+        const int row = UTF8_LEAD_INDEX.row[c - 0x80];
+        if (row < 0) {
             print_unicode_error(vformat("Invalid UTF-8 leading byte (%x)", uint32_t(c)), true);
-        }
-
-        if (!valid) {
-            // Every failure row writes one replacement; bytes it did not consume are decoded again as leads.
             result = ERR_INVALID_DATA;
+            *dst++ = REPLACEMENT_CHAR;
+            i++;
+            continue;
         }
-        *dst++ = decoded;
-        i += consumed;
+        const Utf8Sequence seq = ustring_decode_utf8_sequence(src, p_len, i, UTF8_LEAD_RANGES[row]);
+        if (seq.fault == Utf8Fault::NONE) {
+            *dst++ = seq.value;
+        } else {
+            // Every fault writes one replacement.
+            bool critical = false;
+            const String message = ustring_utf8_fault_message(seq, critical);
+            print_unicode_error(message, critical);
+            result = ERR_INVALID_DATA;
+            *dst++ = REPLACEMENT_CHAR;
+        }
+        i += seq.consumed;
     }
 
     const int decoded_count = int(dst - begin);
@@ -313,44 +416,9 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
 
     // First pass: count the characters and report unpaired surrogates, which are kept as they are.
     int64_t count = 0;
-    bool reported = false;
-    char32_t prev = 0;
-    bool prev_is_unmatched_lead = false;
-    for (int i = 0; p_len < 0 || i < p_len; i++) {
-        const char32_t unit = unit_at(i);
-        if (unit == 0) {
-            break;
-        }
-        if (ustring_is_trail_surrogate(unit)) {
-            if (!prev_is_unmatched_lead) {
-                print_unicode_error(
-                    vformat("Unpaired trail surrogate (%x [lead?] %x)", uint32_t(prev), uint32_t(unit)));
-                reported = true;
-            }
-            prev_is_unmatched_lead = false;
-            count++;
-        } else if (ustring_is_lead_surrogate(unit)) {
-            if (prev_is_unmatched_lead) {
-                print_unicode_error(
-                    vformat("Unpaired lead surrogate (%x [trail?] %x)", uint32_t(prev), uint32_t(unit)));
-                reported = true;
-                count++;
-            }
-            prev_is_unmatched_lead = true;
-        } else {
-            if (prev_is_unmatched_lead) {
-                count++;
-                prev_is_unmatched_lead = false;
-            }
-            count++;
-        }
-        prev = unit;
-    }
-    if (prev_is_unmatched_lead) {
-        print_unicode_error(vformat("Unpaired lead surrogate (%x [eol])", uint32_t(prev)));
-        reported = true;
-        count++;
-    }
+    const bool reported = ustring_walk_utf16(
+        unit_at, p_len, [&count](char32_t) { count++; },
+        [this](const String &p_message) { print_unicode_error(p_message); });
     if (count == 0) {
         return OK;
     }
@@ -361,35 +429,8 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
     ERR_FAIL_COND_V(grown != OK, grown);
     char32_t *dst = ptrw() + prev_length;
     dst[count] = 0;
-    char32_t pending_lead = 0;
-    for (int i = 0; p_len < 0 || i < p_len; i++) {
-        const char32_t unit = unit_at(i);
-        if (unit == 0) {
-            break;
-        }
-        if (ustring_is_trail_surrogate(unit)) {
-            if (pending_lead) {
-                *dst++ = ustring_join_surrogates(pending_lead, unit);
-                pending_lead = 0;
-            } else {
-                *dst++ = unit;
-            }
-        } else if (ustring_is_lead_surrogate(unit)) {
-            if (pending_lead) {
-                *dst++ = pending_lead;
-            }
-            pending_lead = unit;
-        } else {
-            if (pending_lead) {
-                *dst++ = pending_lead;
-                pending_lead = 0;
-            }
-            *dst++ = unit;
-        }
-    }
-    if (pending_lead) {
-        *dst++ = pending_lead;
-    }
+    ustring_walk_utf16(
+        unit_at, p_len, [&dst](char32_t p_char) { *dst++ = p_char; }, [](const String &) {});
     return reported ? ERR_PARSE_ERROR : OK;
 }
 

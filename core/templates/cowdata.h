@@ -38,7 +38,7 @@ public:
 
 private:
     static constexpr size_t REF_COUNT_OFFSET = 0;
-    static constexpr size_t CAPACITY_OFFSET = REF_COUNT_OFFSET + sizeof(SafeNumeric<USize>);
+    static constexpr size_t CAPACITY_OFFSET = REF_COUNT_OFFSET + sizeof(SafeRefCountT<USize>);
     static constexpr size_t SIZE_OFFSET = CAPACITY_OFFSET + sizeof(USize);
     // 32 bytes keep the elements at the allocator's 16-byte alignment.
     static constexpr size_t DATA_OFFSET = 32;
@@ -53,8 +53,8 @@ private:
     mutable T *_ptr = nullptr;
 
     _FORCE_INLINE_ static uint8_t *_block_of(T *p_ptr) { return reinterpret_cast<uint8_t *>(p_ptr) - DATA_OFFSET; }
-    _FORCE_INLINE_ static SafeNumeric<USize> *_refcount_of(T *p_ptr) {
-        return reinterpret_cast<SafeNumeric<USize> *>(_block_of(p_ptr) + REF_COUNT_OFFSET);
+    _FORCE_INLINE_ static SafeRefCountT<USize> *_refcount_of(T *p_ptr) {
+        return reinterpret_cast<SafeRefCountT<USize> *>(_block_of(p_ptr) + REF_COUNT_OFFSET);
     }
     _FORCE_INLINE_ static USize *_capacity_of(T *p_ptr) {
         return reinterpret_cast<USize *>(_block_of(p_ptr) + CAPACITY_OFFSET);
@@ -63,7 +63,7 @@ private:
         return reinterpret_cast<USize *>(_block_of(p_ptr) + SIZE_OFFSET);
     }
 
-    _FORCE_INLINE_ SafeNumeric<USize> *_get_refcount() const { return _refcount_of(_ptr); }
+    _FORCE_INLINE_ SafeRefCountT<USize> *_get_refcount() const { return _refcount_of(_ptr); }
     _FORCE_INLINE_ USize *_get_size() const { return _size_of(_ptr); }
     _FORCE_INLINE_ USize *_get_capacity() const { return _capacity_of(_ptr); }
 
@@ -108,7 +108,7 @@ private:
             mem_new = static_cast<uint8_t *>(Memory::alloc_static(bytes, false));
         }
         ERR_FAIL_NULL_V(mem_new, nullptr);
-        new (mem_new + REF_COUNT_OFFSET) SafeNumeric<USize>(1);
+        new (mem_new + REF_COUNT_OFFSET) SafeRefCountT<USize>(1);
         *reinterpret_cast<USize *>(mem_new + CAPACITY_OFFSET) = p_capacity;
         *reinterpret_cast<USize *>(mem_new + SIZE_OFFSET) = 0;
         return reinterpret_cast<T *>(mem_new + DATA_OFFSET);
@@ -249,8 +249,8 @@ private:
         _ptr = nullptr;
         // A sole holder needs no locked decrement: a new reference can only be
         // taken through a holder, and this is the only one.
-        SafeNumeric<USize> *refcount = _refcount_of(prev_ptr);
-        if (refcount->get() != 1 && refcount->decrement() > 0) {
+        SafeRefCountT<USize> *refcount = _refcount_of(prev_ptr);
+        if (refcount->get() != 1 && !refcount->unref()) {
             return; // Still used elsewhere.
         }
         _destroy(prev_ptr, *_size_of(prev_ptr));
@@ -264,7 +264,7 @@ private:
         // Take the new reference before dropping the old one: p_from may live
         // inside the buffer being released.
         T *new_ptr = nullptr;
-        if (p_from._ptr && p_from._get_refcount()->conditional_increment() > 0) {
+        if (p_from._ptr && p_from._get_refcount()->ref()) {
             new_ptr = p_from._ptr;
         }
         _unref();
@@ -311,9 +311,7 @@ public:
     }
 
     // Sets the element count. Kept elements stay; new ones are zero for plain
-    // types and default-constructed otherwise; 0 drops the buffer. The template
-    // flag states that the caller wants initialised elements: they always are.
-    template <bool p_initialize = false>
+    // types and default-constructed otherwise; 0 drops the buffer.
     Error resize(Size p_size) {
         ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
         const USize current = USize(size());

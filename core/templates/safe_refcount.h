@@ -5,8 +5,10 @@
 #include <atomic>
 #include <type_traits>
 
-// Atomic integer with the few operations the engine needs. Relaxed ordering
-// for plain counters; acquire/release where a count guards a shared record.
+// Atomic integer with the few operations the engine needs. Every operation
+// orders as acquire/release: these numbers serve as flags, indices and
+// high-water marks that publish the data they count. Reference counts, which
+// need less, use SafeRefCountT below.
 template <typename T>
 class SafeNumeric {
     std::atomic<T> value;
@@ -38,20 +40,6 @@ public:
         return current;
     }
 
-    // Increments unless the value is 0 (the owner is being destroyed) or the
-    // increment would wrap to 0. Returns the new value, or 0 when refused.
-    _ALWAYS_INLINE_ T conditional_increment() {
-        T c = value.load(std::memory_order_acquire);
-        while (true) {
-            if (c == 0 || T(c + 1) == 0) {
-                return 0;
-            }
-            if (value.compare_exchange_weak(c, T(c + 1), std::memory_order_acq_rel)) {
-                return T(c + 1);
-            }
-        }
-    }
-
     _ALWAYS_INLINE_ explicit SafeNumeric(T p_value = static_cast<T>(0)) : value(p_value) {}
 };
 
@@ -67,22 +55,58 @@ public:
     _ALWAYS_INLINE_ explicit SafeFlag(bool p_value = false) : flag(p_value) {}
 };
 
-// Thread-safe 32-bit reference count. Taking a reference is refused once the
+// Reference count of a shared record. Taking a reference is refused once the
 // count has reached 0, so a record on its way out cannot be revived.
-class SafeRefCount {
-    SafeNumeric<uint32_t> count;
+//
+// Memory orders: a new reference is taken through a holder that already sees
+// the record, so the increment only needs to be atomic (relaxed). Each release
+// publishes the holder's writes (release); the one that reaches 0 fences with
+// acquire before the record is destroyed, so the destruction sees every other
+// holder's writes. On x86 both compile to the same locked instructions; the
+// weaker orders matter on ARM.
+template <typename T>
+class SafeRefCountT {
+    std::atomic<T> count;
+
+    static_assert(std::atomic<T>::is_always_lock_free);
 
 public:
+    // Returns the new count, or 0 when refused (the count was 0 or would wrap).
+    _ALWAYS_INLINE_ T refval() {
+        T current = count.load(std::memory_order_relaxed);
+        while (true) {
+            if (current == 0 || T(current + 1) == 0) {
+                return 0;
+            }
+            if (count.compare_exchange_weak(current, T(current + 1), std::memory_order_relaxed,
+                                            std::memory_order_relaxed)) {
+                return T(current + 1);
+            }
+        }
+    }
     // Returns true when the reference was taken.
-    _ALWAYS_INLINE_ bool ref() { return count.conditional_increment() != 0; }
-    // Returns the new count, or 0 when refused.
-    _ALWAYS_INLINE_ uint32_t refval() { return count.conditional_increment(); }
+    _ALWAYS_INLINE_ bool ref() { return refval() != 0; }
+
+    // Returns the new count; 0 means the caller released the last reference.
+    _ALWAYS_INLINE_ T unrefval() {
+        const T remaining = T(count.fetch_sub(1, std::memory_order_release) - 1);
+        if (remaining == 0) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
+        return remaining;
+    }
     // Returns true when the last reference went.
-    _ALWAYS_INLINE_ bool unref() { return count.decrement() == 0; }
-    _ALWAYS_INLINE_ uint32_t unrefval() { return count.decrement(); }
-    _ALWAYS_INLINE_ uint32_t get() const { return count.get(); }
-    _ALWAYS_INLINE_ void init(uint32_t p_value = 1) { count.set(p_value); }
+    _ALWAYS_INLINE_ bool unref() { return unrefval() == 0; }
+
+    // Acquire, so that a holder that finds itself the only one (count 1) sees
+    // the writes of every holder that has already let go.
+    _ALWAYS_INLINE_ T get() const { return count.load(std::memory_order_acquire); }
+    _ALWAYS_INLINE_ void init(T p_value = 1) { count.store(p_value, std::memory_order_relaxed); }
+
+    _ALWAYS_INLINE_ explicit SafeRefCountT(T p_value = 0) : count(p_value) {}
 };
+
+using SafeRefCount = SafeRefCountT<uint32_t>;
 
 // The name used by the shared containers and custom callables.
 using AtomicRefCount = SafeRefCount;

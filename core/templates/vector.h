@@ -90,8 +90,9 @@ public:
     _FORCE_INLINE_ uint64_t capacity() const { return _storage().capacity(); }
 
     // New plain elements read as zero; other elements are default-constructed.
-    _FORCE_INLINE_ Error resize(Size p_size) { return _storage().template resize<false>(p_size); }
-    _FORCE_INLINE_ Error resize_initialized(Size p_size) { return _storage().template resize<true>(p_size); }
+    _FORCE_INLINE_ Error resize(Size p_size) { return _storage().resize(p_size); }
+    // Every resize initialises; this name states it where the caller relies on it.
+    _FORCE_INLINE_ Error resize_initialized(Size p_size) { return _storage().resize(p_size); }
     _FORCE_INLINE_ Error reserve(Size p_size) { return _storage().reserve(p_size); }
 
     _FORCE_INLINE_ const T &operator[](Size p_index) const { return _storage().get(p_index); }

@@ -239,79 +239,93 @@ uint32_t Variant::hash() const {
     return recursive_hash(0);
 }
 
-uint32_t Variant::recursive_hash(int p_recursion_count) const {
-    switch (type) {
-        case BOOL:
-            return _data._bool ? 1 : 0;
-        case INT:
-            return hash_wang_64_to_32(uint64_t(_data._int));
-        case RID:
-            return hash_wang_64_to_32(_inline_ptr<::RID>()->get_id());
-        case OBJECT:
-            return hash_wang_64_to_32(uint64_t(uintptr_t(_get_obj().obj)));
-        case FLOAT:
-            return hash_murmur3_one_double(_data._float, HASH_MURMUR3_DEFAULT_SEED);
-        case STRING:
-            return _inline_ptr<String>()->hash();
-        case STRING_NAME:
-            return variant_compare::hash_string_name(*_inline_ptr<StringName>());
-        case NODE_PATH:
-            return _inline_ptr<NodePath>()->hash();
-        case CALLABLE:
-            return _inline_ptr<Callable>()->hash();
-        case SIGNAL: {
-            const Signal &s = *_inline_ptr<Signal>();
-            const uint32_t h = variant_compare::hash_string_name(s.get_name());
+namespace variant_compare {
+
+// Values that hash by their own rule: numbers, text, handles.
+static uint32_t hash_scalar(const Variant &p_value) {
+    switch (p_value.get_type()) {
+        case Variant::BOOL:
+            return *VariantInternal::get<bool>(&p_value) ? 1 : 0;
+        case Variant::INT:
+            return hash_wang_64_to_32(uint64_t(*VariantInternal::get<int64_t>(&p_value)));
+        case Variant::RID:
+            return hash_wang_64_to_32(VariantInternal::get<::RID>(&p_value)->get_id());
+        case Variant::OBJECT:
+            return hash_wang_64_to_32(uint64_t(uintptr_t(VariantInternal::get_obj(&p_value).obj)));
+        case Variant::FLOAT:
+            return hash_murmur3_one_double(*VariantInternal::get<double>(&p_value), HASH_MURMUR3_DEFAULT_SEED);
+        case Variant::STRING:
+            return VariantInternal::get<String>(&p_value)->hash();
+        case Variant::STRING_NAME:
+            return hash_string_name(*VariantInternal::get<StringName>(&p_value));
+        case Variant::NODE_PATH:
+            return VariantInternal::get<NodePath>(&p_value)->hash();
+        case Variant::CALLABLE:
+            return VariantInternal::get<Callable>(&p_value)->hash();
+        case Variant::SIGNAL: {
+            const Signal &s = *VariantInternal::get<Signal>(&p_value);
+            const uint32_t h = hash_string_name(s.get_name());
             return hash_murmur3_step_64(uint64_t(s.get_object_id()), h);
         }
-        case DICTIONARY:
-            return _inline_ptr<Dictionary>()->recursive_hash(p_recursion_count);
-        case ARRAY:
-            return _inline_ptr<Array>()->recursive_hash(p_recursion_count);
-        case VECTOR2:
-            return variant_compare::hash_floats(*_inline_ptr<Vector2>());
-        case VECTOR3:
-            return variant_compare::hash_floats(*_inline_ptr<Vector3>());
-        case RECT2:
-            return variant_compare::hash_floats(*_inline_ptr<Rect2>());
-        case VECTOR4:
-            return variant_compare::hash_floats(*_inline_ptr<Vector4>());
-        case PLANE:
-            return variant_compare::hash_floats(*_inline_ptr<Plane>());
-        case QUATERNION:
-            return variant_compare::hash_floats(*_inline_ptr<Quaternion>());
-        case COLOR:
-            return variant_compare::hash_floats(*_inline_ptr<Color>());
-        case TRANSFORM2D:
-            return variant_compare::hash_floats(*_data._transform2d);
-        case AABB:
-            return variant_compare::hash_floats(*_data._aabb);
-        case BASIS:
-            return variant_compare::hash_floats(*_data._basis);
-        case TRANSFORM3D:
-            return variant_compare::hash_floats(*_data._transform3d);
-        case PROJECTION:
-            return variant_compare::hash_floats(*_data._projection);
-        case VECTOR2I:
-            return variant_compare::hash_ints(*_inline_ptr<Vector2i>());
-        case VECTOR3I:
-            return variant_compare::hash_ints(*_inline_ptr<Vector3i>());
-        case RECT2I:
-            return variant_compare::hash_ints(*_inline_ptr<Rect2i>());
-        case VECTOR4I:
-            return variant_compare::hash_ints(*_inline_ptr<Vector4i>());
-        case PACKED_BYTE_ARRAY:
-            return variant_compare::hash_packed_bytes(*VariantInternal::get<PackedByteArray>(this));
-        case PACKED_INT32_ARRAY:
-            return variant_compare::hash_packed_bytes(*VariantInternal::get<PackedInt32Array>(this));
-        case PACKED_INT64_ARRAY:
-            return variant_compare::hash_packed_bytes(*VariantInternal::get<PackedInt64Array>(this));
-        case PACKED_FLOAT32_ARRAY:
-            return variant_compare::hash_packed_reals(*VariantInternal::get<PackedFloat32Array>(this));
-        case PACKED_FLOAT64_ARRAY:
-            return variant_compare::hash_packed_reals(*VariantInternal::get<PackedFloat64Array>(this));
-        case PACKED_STRING_ARRAY: {
-            const PackedStringArray &array = *VariantInternal::get<PackedStringArray>(this);
+        default:
+            return 0;
+    }
+}
+
+// Math values hash their components.
+static uint32_t hash_math(const Variant &p_value) {
+    switch (p_value.get_type()) {
+        case Variant::VECTOR2:
+            return hash_floats(*VariantInternal::get<Vector2>(&p_value));
+        case Variant::VECTOR3:
+            return hash_floats(*VariantInternal::get<Vector3>(&p_value));
+        case Variant::RECT2:
+            return hash_floats(*VariantInternal::get<Rect2>(&p_value));
+        case Variant::VECTOR4:
+            return hash_floats(*VariantInternal::get<Vector4>(&p_value));
+        case Variant::PLANE:
+            return hash_floats(*VariantInternal::get<Plane>(&p_value));
+        case Variant::QUATERNION:
+            return hash_floats(*VariantInternal::get<Quaternion>(&p_value));
+        case Variant::COLOR:
+            return hash_floats(*VariantInternal::get<Color>(&p_value));
+        case Variant::TRANSFORM2D:
+            return hash_floats(*VariantInternal::get<Transform2D>(&p_value));
+        case Variant::AABB:
+            return hash_floats(*VariantInternal::get<::AABB>(&p_value));
+        case Variant::BASIS:
+            return hash_floats(*VariantInternal::get<Basis>(&p_value));
+        case Variant::TRANSFORM3D:
+            return hash_floats(*VariantInternal::get<Transform3D>(&p_value));
+        case Variant::PROJECTION:
+            return hash_floats(*VariantInternal::get<Projection>(&p_value));
+        case Variant::VECTOR2I:
+            return hash_ints(*VariantInternal::get<Vector2i>(&p_value));
+        case Variant::VECTOR3I:
+            return hash_ints(*VariantInternal::get<Vector3i>(&p_value));
+        case Variant::RECT2I:
+            return hash_ints(*VariantInternal::get<Rect2i>(&p_value));
+        case Variant::VECTOR4I:
+            return hash_ints(*VariantInternal::get<Vector4i>(&p_value));
+        default:
+            return 0;
+    }
+}
+
+static uint32_t hash_packed(const Variant &p_value) {
+    switch (p_value.get_type()) {
+        case Variant::PACKED_BYTE_ARRAY:
+            return hash_packed_bytes(*VariantInternal::get<PackedByteArray>(&p_value));
+        case Variant::PACKED_INT32_ARRAY:
+            return hash_packed_bytes(*VariantInternal::get<PackedInt32Array>(&p_value));
+        case Variant::PACKED_INT64_ARRAY:
+            return hash_packed_bytes(*VariantInternal::get<PackedInt64Array>(&p_value));
+        case Variant::PACKED_FLOAT32_ARRAY:
+            return hash_packed_reals(*VariantInternal::get<PackedFloat32Array>(&p_value));
+        case Variant::PACKED_FLOAT64_ARRAY:
+            return hash_packed_reals(*VariantInternal::get<PackedFloat64Array>(&p_value));
+        case Variant::PACKED_STRING_ARRAY: {
+            const PackedStringArray &array = *VariantInternal::get<PackedStringArray>(&p_value);
             if (array.is_empty()) {
                 return HASH_MURMUR3_DEFAULT_SEED;
             }
@@ -321,17 +335,35 @@ uint32_t Variant::recursive_hash(int p_recursion_count) const {
             }
             return hash_murmur3_finalize(h);
         }
-        case PACKED_VECTOR2_ARRAY:
-            return variant_compare::hash_packed_vectors(*VariantInternal::get<PackedVector2Array>(this));
-        case PACKED_VECTOR3_ARRAY:
-            return variant_compare::hash_packed_vectors(*VariantInternal::get<PackedVector3Array>(this));
-        case PACKED_COLOR_ARRAY:
-            return variant_compare::hash_packed_vectors(*VariantInternal::get<PackedColorArray>(this));
-        case PACKED_VECTOR4_ARRAY:
-            return variant_compare::hash_packed_vectors(*VariantInternal::get<PackedVector4Array>(this));
+        case Variant::PACKED_VECTOR2_ARRAY:
+            return hash_packed_vectors(*VariantInternal::get<PackedVector2Array>(&p_value));
+        case Variant::PACKED_VECTOR3_ARRAY:
+            return hash_packed_vectors(*VariantInternal::get<PackedVector3Array>(&p_value));
+        case Variant::PACKED_COLOR_ARRAY:
+            return hash_packed_vectors(*VariantInternal::get<PackedColorArray>(&p_value));
+        case Variant::PACKED_VECTOR4_ARRAY:
+            return hash_packed_vectors(*VariantInternal::get<PackedVector4Array>(&p_value));
         default:
             return 0;
     }
+}
+
+} // namespace variant_compare
+
+uint32_t Variant::recursive_hash(int p_recursion_count) const {
+    if (type == DICTIONARY) {
+        return _inline_ptr<Dictionary>()->recursive_hash(p_recursion_count);
+    }
+    if (type == ARRAY) {
+        return _inline_ptr<Array>()->recursive_hash(p_recursion_count);
+    }
+    if (type >= PACKED_BYTE_ARRAY) {
+        return variant_compare::hash_packed(*this);
+    }
+    if (type >= VECTOR2 && type <= COLOR) {
+        return variant_compare::hash_math(*this);
+    }
+    return variant_compare::hash_scalar(*this);
 }
 
 bool StringLikeVariantComparator::compare(const Variant &p_lhs, const Variant &p_rhs) {

@@ -49,4 +49,19 @@ TEST(RegisterCoreTypesDeathTest, TeardownReportsLeakedObjectsAndOrphanNames) {
         "Orphan StringName: teardown_orphan \\(static: 0, total: 1\\)");
 }
 
+// A call by name reaches the method through the class's record, kept on the
+// class's type descriptor; the teardown must not leave it pointing at a freed
+// record.
+TEST(RegisterCoreTypesDeathTest, TeardownForgetsTheClassRecords) {
+    EXPECT_EXIT(
+        {
+            const bool found_before = ClassDB::get_method(*Object::get_zytype_static(), "get_class") != nullptr;
+            unregister_core_types();
+            const bool found_after = ClassDB::get_method(*Object::get_zytype_static(), "get_class") != nullptr;
+            std::fflush(nullptr);
+            std::_Exit(found_before && !found_after ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 } // namespace

@@ -55,16 +55,22 @@ TEST(CoreGlobals, InitialValues) {
     zyrel_cleanup_profiler();
 }
 
-TEST(SafeNumeric, ConditionalIncrementRefusesZeroAndWrap) {
-    SafeNumeric<uint32_t> n(0);
-    EXPECT_EQ(n.conditional_increment(), 0u);
+TEST(SafeRefCount, TakingARefRefusesZeroAndWrap) {
+    SafeRefCountT<uint32_t> n(0);
+    EXPECT_EQ(n.refval(), 0u);
     EXPECT_EQ(n.get(), 0u);
-    n.set(5);
-    EXPECT_EQ(n.conditional_increment(), 6u);
-    n.set(UINT32_MAX);
-    EXPECT_EQ(n.conditional_increment(), 0u);
+    n.init(5);
+    EXPECT_EQ(n.refval(), 6u);
+    n.init(UINT32_MAX);
+    EXPECT_EQ(n.refval(), 0u);
     EXPECT_EQ(n.get(), UINT32_MAX);
+    // The 64-bit count of the copy-on-write buffers behaves the same.
+    SafeRefCountT<uint64_t> wide(UINT64_MAX);
+    EXPECT_FALSE(wide.ref());
+    EXPECT_EQ(wide.unrefval(), UINT64_MAX - 1);
+}
 
+TEST(SafeNumeric, Arithmetic) {
     SafeNumeric<int> m(3);
     EXPECT_EQ(m.exchange_if_greater(2), 3);
     EXPECT_EQ(m.exchange_if_greater(9), 9);

@@ -114,6 +114,18 @@ TEST(StringUtf8Decode, TableOfWellFormedAndMalformedInput) {
          string_test_critical("Invalid UTF-8 leading byte (80)") +
              string_test_critical("Invalid UTF-8 leading byte (ff)")},
         {"zero byte stops decoding", {'a', 'b', 0, 'c', 'd'}, {'a', 'b'}, OK, ""},
+        // Inside the length, a zero byte after a two-byte lead is an ordinary bad
+        // byte, while longer sequences report it as missing.
+        {"zero after a two-byte lead",
+         {0xc3, 0x00, 'x'},
+         {FFFD},
+         ERR_INVALID_DATA,
+         string_test_noncritical("Byte 0 is not a correct continuation byte after c3")},
+        {"zero after a three-byte lead",
+         {0xe2, 0x00, 'x'},
+         {FFFD},
+         ERR_INVALID_DATA,
+         string_test_critical("Missing e2 UTF-8 continuation byte")},
     };
 
     for (const Utf8Case &c : cases) {
