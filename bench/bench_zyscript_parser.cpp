@@ -1,4 +1,5 @@
 #include "core/register_core_types.h"
+#include "core/variant/vformat.h"
 #include "modules/zyscript/zyscript_parser.h"
 #include "modules/zyscript/zyscript_tokenizer.h"
 
@@ -10,7 +11,7 @@ namespace bench_zyscript_parser {
 constexpr int SCRIPT_LINES = 10000;
 
 // One class member of 25 lines, mixing declarations, statements and expressions.
-const char *const MEMBER_TEMPLATE = "@export var speed_%d: float = 1.5\n"
+const char *const MEMBER_TEMPLATE = "@onready var speed_%d: float = 1.5\n"
                                     "signal changed_%d(value: int)\n"
                                     "enum Mode_%d {IDLE, RUN = 2, JUMP}\n"
                                     "const LIMIT_%d := [1, 2, 3]\n"
@@ -31,7 +32,7 @@ const char *const MEMBER_TEMPLATE = "@export var speed_%d: float = 1.5\n"
                                     "\t\t{\"k\": var v}:\n"
                                     "\t\t\treturn v\n"
                                     "\tvar f := func(x): return x + delta if x > 0 else -x\n"
-                                    "\tvar d = {name = \"n\", value = $Path/To/%%Node}\n"
+                                    "\tvar d = {name = \"n\", value = $Path/To/%Node}\n"
                                     "\twhile total > 100:\n"
                                     "\t\ttotal = await f.call(total) as int\n"
                                     "\treturn total\n";
@@ -40,7 +41,7 @@ constexpr int MEMBER_LINES = 25;
 String make_script() {
     String script;
     for (int i = 0; i < SCRIPT_LINES / MEMBER_LINES; i++) {
-        script += vformat(MEMBER_TEMPLATE, i, i, i, i, i);
+        script += String(MEMBER_TEMPLATE).replace("%d", itos(i));
     }
     return script;
 }
@@ -50,6 +51,11 @@ struct Fixture {
     Fixture() {
         register_core_types();
         script = make_script();
+    }
+    ~Fixture() {
+        script = String();
+        ZYScriptParser::cleanup();
+        unregister_core_types();
     }
 };
 
@@ -80,7 +86,9 @@ void BM_TokenizeAndParse(benchmark::State &state) {
         ZYScriptParser parser;
         Error err = parser.parse(script, "res://bench.zy", false);
         if (err != OK) {
-            state.SkipWithError("the generated script does not parse");
+            const ZYScriptParser::ParserError &first = parser.get_errors().front()->get();
+            const String message = vformat("%d:%d: %s", first.line, first.column, first.message);
+            state.SkipWithError(message.utf8().get_data());
             break;
         }
     }

@@ -11,6 +11,12 @@ namespace {
 
 bool fuzz_zyscript_parser_ready = false;
 
+// The engine is torn down at exit, so that the leak check sees only what parsing leaves behind.
+void fuzz_zyscript_parser_teardown() {
+    ZYScriptParser::cleanup();
+    unregister_core_types();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
@@ -19,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
         CoreGlobals::print_error_enabled = false;
         CoreGlobals::print_line_enabled = false;
         register_core_types();
+        atexit(fuzz_zyscript_parser_teardown);
     }
     String source;
     source.append_utf8(reinterpret_cast<const char *>(p_data), int(p_size));

@@ -16,6 +16,14 @@ TEST(ZYScriptParserClasses, EmptyAndCommentOnlySources) {
     }
 }
 
+TEST(ZYScriptParserClasses, TokenizerErrorsBeforeTheFirstTokenSitAtTheStart) {
+    Parsed parsed = parse("\u00a7\nvar x\n");
+    EXPECT_EQ(parsed.result, ERR_PARSE_ERROR);
+    ASSERT_FALSE(parsed.errors().empty());
+    EXPECT_EQ(parsed.errors()[0].rfind("0:0: ", 0), 0u) << parsed.errors()[0];
+    EXPECT_TRUE(parsed.tree()->has_member("x"));
+}
+
 TEST(ZYScriptParserClasses, Headers) {
     struct Case {
         const char *source;

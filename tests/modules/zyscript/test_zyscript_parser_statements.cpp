@@ -133,6 +133,9 @@ TEST(ZYScriptParserStatements, ErrorTable) {
         {"func f():\n\tvar a:\n", {"2:10: Expected type after \":\""}},
         {"func f():\n\tx = 1 2\n", {"2:9: Expected end of statement after expression, found \"Literal\" instead."}},
         {"func f():\n\tif x: a();  b()\n", {}},
+        // Recovery runs to the line end: "if" and "enum" in the middle of a line do not stop it.
+        {"func f():\n\tx = 1 2 if y enum z\n\tvar b = 1\n",
+         {"2:9: Expected end of statement after expression, found \"Literal\" instead."}},
     };
     for (const Case &c : cases) {
         Parsed parsed = parse(c.source);

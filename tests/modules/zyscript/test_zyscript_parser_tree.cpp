@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace zyscript_test;
 
 namespace {
@@ -280,6 +283,37 @@ TEST(ZYScriptDataType, LocalsReportTheirDeclarationsTypes) {
     EXPECT_EQ(body->get_local("v").get_datatype().builtin_type, Variant::STRING);
     EXPECT_EQ(body->get_local("p").get_datatype().kind, DataType::UNRESOLVED);
     EXPECT_EQ(body->get_local("none").get_datatype().kind, DataType::UNRESOLVED);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZYScriptParserTree, FirstParsersOnSeveralThreadsFillTheSharedTablesOnce) {
+    ZYScriptParser::cleanup();
+    constexpr int THREADS = 8;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < THREADS; i++) {
+        threads.emplace_back([&failures]() {
+            ZYScriptParser parser;
+            if (parser.parse("@tool\n@warning_ignore(\"a\")\nvar x: int\n", "res://t.zy", false) != OK ||
+                ZYScriptParser::get_builtin_type("Vector2") != Variant::VECTOR2) {
+                failures++;
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    ZYScriptParser parser;
+    List<MethodInfo> annotations;
+    parser.get_annotation_list(&annotations);
+    List<MethodInfo> again;
+    ZYScriptParser().get_annotation_list(&again);
+    EXPECT_EQ(annotations.size(), again.size());
+    EXPECT_EQ(zyscript_utf8(annotations.front()->get().name), "@tool");
 }
 
 } // namespace
