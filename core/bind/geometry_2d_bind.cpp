@@ -1,6 +1,7 @@
 #include "core/bind/geometry_2d_bind.h"
 
 #include "core/math/delaunay_2d.h"
+#include "core/math/segment_projection.h"
 
 #include <cstdlib>
 
@@ -23,22 +24,6 @@ int32_t geometry_2d_sign(int32_t p_value) {
 
 real_t geometry_2d_clamp01(real_t p_value) {
     return p_value < 0 ? 0 : MIN(p_value, real_t(1));
-}
-
-Vector2 geometry_2d_closest_on_line(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b, bool p_capped) {
-    const Vector2 n = p_b - p_a;
-    const real_t l2 = n.length_squared();
-    if (l2 < 1e-20f) {
-        return p_a;
-    }
-    const real_t u = n.dot(p_point - p_a) / l2;
-    if (p_capped && u <= 0) {
-        return p_a;
-    }
-    if (p_capped && u >= 1) {
-        return p_b;
-    }
-    return p_a + n * u;
 }
 
 } // namespace
@@ -115,12 +100,12 @@ Vector<Vector2> Geometry2D::get_closest_points_between_segments(const Vector2 &p
 }
 
 Vector2 Geometry2D::get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b) {
-    return geometry_2d_closest_on_line(p_point, p_a, p_b, true);
+    return closest_point_on_segment(p_point, p_a, p_b, true);
 }
 
 Vector2 Geometry2D::get_closest_point_to_segment_uncapped(const Vector2 &p_point, const Vector2 &p_a,
                                                           const Vector2 &p_b) {
-    return geometry_2d_closest_on_line(p_point, p_a, p_b, false);
+    return closest_point_on_segment(p_point, p_a, p_b, false);
 }
 
 bool Geometry2D::point_is_inside_triangle(const Vector2 &s, const Vector2 &a, const Vector2 &b,

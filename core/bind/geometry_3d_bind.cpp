@@ -1,6 +1,7 @@
 #include "core/bind/geometry_3d_bind.h"
 
 #include "core/math/delaunay_3d.h"
+#include "core/math/segment_projection.h"
 
 namespace CoreBind {
 
@@ -33,22 +34,6 @@ Vector<Vector3> geometry_3d_hit(bool p_hit, const Vector3 &p_point, const Vector
         hit.push_back(p_normal);
     }
     return hit;
-}
-
-Vector3 geometry_3d_closest_on_line(const Vector3 &p_point, const Vector3 &p_a, const Vector3 &p_b, bool p_capped) {
-    const Vector3 n = p_b - p_a;
-    const real_t l2 = n.dot(n);
-    if (l2 < 1e-20f) {
-        return p_a;
-    }
-    const real_t u = n.dot(p_point - p_a) / l2;
-    if (p_capped && u <= 0) {
-        return p_a;
-    }
-    if (p_capped && u >= 1) {
-        return p_b;
-    }
-    return p_a + n * u;
 }
 
 } // namespace
@@ -84,12 +69,12 @@ Vector<Vector3> Geometry3D::get_closest_points_between_segments(const Vector3 &p
 }
 
 Vector3 Geometry3D::get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_a, const Vector3 &p_b) {
-    return geometry_3d_closest_on_line(p_point, p_a, p_b, true);
+    return closest_point_on_segment(p_point, p_a, p_b, true);
 }
 
 Vector3 Geometry3D::get_closest_point_to_segment_uncapped(const Vector3 &p_point, const Vector3 &p_a,
                                                           const Vector3 &p_b) {
-    return geometry_3d_closest_on_line(p_point, p_a, p_b, false);
+    return closest_point_on_segment(p_point, p_a, p_b, false);
 }
 
 Vector3 Geometry3D::get_triangle_barycentric_coords(const Vector3 &p_point, const Vector3 &p_v0, const Vector3 &p_v1,

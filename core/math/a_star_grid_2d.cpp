@@ -552,4 +552,35 @@ void AStarGrid2D::_bind_methods() {
     ClassDB::bind_method("get_point_data_in_region", &AStarGrid2D::get_point_data_in_region);
     ClassDB::bind_method("get_point_path", &AStarGrid2D::get_point_path, DEFVAL(false));
     ClassDB::bind_method("get_id_path", &AStarGrid2D::get_id_path, DEFVAL(false));
+
+    const String heuristics = "Euclidean,Manhattan,Octile,Chebyshev";
+    ADD_PROPERTY(PropertyInfo(Variant::RECT2I, "region"), "set_region", "get_region");
+    ADD_PROPERTY(PropertyInfo(Variant::VECTOR2I, "size"), "set_size", "get_size");
+    ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "offset"), "set_offset", "get_offset");
+    ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "cell_size"), "set_cell_size", "get_cell_size");
+    ADD_PROPERTY(PropertyInfo(Variant::INT, "cell_shape", PROPERTY_HINT_ENUM, "Square,IsometricRight,IsometricDown"),
+                 "set_cell_shape", "get_cell_shape");
+    ADD_PROPERTY(PropertyInfo(Variant::BOOL, "jumping_enabled"), "set_jumping_enabled", "is_jumping_enabled");
+    ADD_PROPERTY(PropertyInfo(Variant::INT, "default_compute_heuristic", PROPERTY_HINT_ENUM, heuristics),
+                 "set_default_compute_heuristic", "get_default_compute_heuristic");
+    ADD_PROPERTY(PropertyInfo(Variant::INT, "default_estimate_heuristic", PROPERTY_HINT_ENUM, heuristics),
+                 "set_default_estimate_heuristic", "get_default_estimate_heuristic");
+    ADD_PROPERTY(PropertyInfo(Variant::INT, "diagonal_mode", PROPERTY_HINT_ENUM,
+                              "Always,Never,At Least One Walkable,Only If No Obstacles"),
+                 "set_diagonal_mode", "get_diagonal_mode");
+
+    BIND_ENUM_CONSTANT(HEURISTIC_EUCLIDEAN);
+    BIND_ENUM_CONSTANT(HEURISTIC_MANHATTAN);
+    BIND_ENUM_CONSTANT(HEURISTIC_OCTILE);
+    BIND_ENUM_CONSTANT(HEURISTIC_CHEBYSHEV);
+    BIND_ENUM_CONSTANT(HEURISTIC_MAX);
+    BIND_ENUM_CONSTANT(DIAGONAL_MODE_ALWAYS);
+    BIND_ENUM_CONSTANT(DIAGONAL_MODE_NEVER);
+    BIND_ENUM_CONSTANT(DIAGONAL_MODE_AT_LEAST_ONE_WALKABLE);
+    BIND_ENUM_CONSTANT(DIAGONAL_MODE_ONLY_IF_NO_OBSTACLES);
+    BIND_ENUM_CONSTANT(DIAGONAL_MODE_MAX);
+    BIND_ENUM_CONSTANT(CELL_SHAPE_SQUARE);
+    BIND_ENUM_CONSTANT(CELL_SHAPE_ISOMETRIC_RIGHT);
+    BIND_ENUM_CONSTANT(CELL_SHAPE_ISOMETRIC_DOWN);
+    BIND_ENUM_CONSTANT(CELL_SHAPE_MAX);
 }

@@ -12,4 +12,10 @@ void RandomNumberGenerator::_bind_methods() {
     ClassDB::bind_method("randi_range", &RandomNumberGenerator::randi_range);
     ClassDB::bind_method("rand_weighted", &RandomNumberGenerator::rand_weighted);
     ClassDB::bind_method("randomize", &RandomNumberGenerator::randomize);
+
+    ADD_PROPERTY(PropertyInfo(Variant::INT, "seed"), "set_seed", "get_seed");
+    ADD_PROPERTY(PropertyInfo(Variant::INT, "state"), "set_state", "get_state");
+    // The real values come from the clock; documentation shows 0.
+    ADD_PROPERTY_DEFAULT("seed", 0);
+    ADD_PROPERTY_DEFAULT("state", 0);
 }

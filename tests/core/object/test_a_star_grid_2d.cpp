@@ -215,4 +215,22 @@ TEST(AStarGrid2D, SizeWarnsOnce) {
     EXPECT_EQ(grid->get_size(), Vector2i(4, 4));
 }
 
+TEST(AStarGrid2DProperties, ScriptsReachTheGridThroughProperties) {
+    Ref<AStarGrid2D> grid = memnew(AStarGrid2D);
+    bool valid = false;
+    grid->set("region", Rect2i(1, 2, 3, 4), &valid);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(grid->get_region(), Rect2i(1, 2, 3, 4));
+    grid->set("diagonal_mode", int64_t(AStarGrid2D::DIAGONAL_MODE_NEVER), &valid);
+    EXPECT_EQ(grid->get_diagonal_mode(), AStarGrid2D::DIAGONAL_MODE_NEVER);
+    grid->set_cell_size(Vector2(2, 3));
+    EXPECT_TRUE(grid->get("cell_size") == Variant(Vector2(2, 3)));
+    EXPECT_TRUE(grid->get("jumping_enabled") == Variant(false));
+
+    bool found = false;
+    EXPECT_EQ(ClassDB::get_integer_constant("AStarGrid2D", "CELL_SHAPE_ISOMETRIC_DOWN", &found), 2);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(ClassDB::get_integer_constant_enum("AStarGrid2D", "HEURISTIC_MAX"), StringName("Heuristic"));
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/math/random_number_generator.h"
+#include "core/object/class_db.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,20 @@ TEST(RandomNumberGenerator, ScriptCallsReachTheGenerator) {
 TEST(RandomNumberGenerator, NewGeneratorsAreRandomised) {
     Ref<RandomNumberGenerator> a = memnew(RandomNumberGenerator);
     EXPECT_NE(a->get_seed(), RandomPCG::DEFAULT_SEED);
+}
+
+TEST(RandomNumberGeneratorProperties, SeedAndStateAreProperties) {
+    Ref<RandomNumberGenerator> rng = memnew(RandomNumberGenerator);
+    bool valid = false;
+    rng->set("seed", int64_t(1234), &valid);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(rng->get_seed(), 1234u);
+    const Variant state = rng->get("state", &valid);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(uint64_t(int64_t(state)), rng->get_state());
+    // Documented as 0, whatever the clock gave this instance.
+    EXPECT_TRUE(ClassDB::class_get_default_property_value("RandomNumberGenerator", "seed", &valid) == Variant(0));
+    EXPECT_TRUE(valid);
 }
 
 } // namespace
