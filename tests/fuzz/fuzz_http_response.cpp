@@ -3,6 +3,7 @@
 #include "core/core_globals.h"
 #include "core/io/http_client_tcp.h"
 #include "core/register_core_types.h"
+#include "platform/macos/os_host.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 namespace {
 
 bool fuzz_http_ready = false;
+// The client names the OS in its User-Agent header.
+OS_Host *fuzz_http_os = nullptr;
 
 } // namespace
 
@@ -18,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
         fuzz_http_ready = true;
         CoreGlobals::print_error_enabled = false;
         CoreGlobals::print_line_enabled = false;
+        fuzz_http_os = new OS_Host;
+        fuzz_http_os->initialize();
         register_core_types();
     }
     Ref<StreamPeerBuffer> stream;
