@@ -9,22 +9,31 @@
 #include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
 #include "core/core_string_names.h"
+#include "core/crypto/aes_context.h"
+#include "core/crypto/crypto.h"
+#include "core/crypto/hashing_context.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/http_client.h"
 #include "core/io/ip.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
 #include "core/io/missing_resource.h"
 #include "core/io/net_socket.h"
 #include "core/io/packed_data_container.h"
+#include "core/io/packet_peer.h"
+#include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
 #include "core/io/stream_peer.h"
+#include "core/io/stream_peer_gzip.h"
 #include "core/io/stream_peer_tcp.h"
+#include "core/io/stream_peer_tls.h"
 #include "core/io/stream_peer_uds.h"
 #include "core/io/tcp_server.h"
+#include "core/io/udp_server.h"
 #include "core/io/uds_server.h"
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
@@ -90,6 +99,20 @@ void register_core_types() {
     ClassDB::register_abstract_class<SocketServer>();
     ClassDB::register_class<TCPServer>();
     ClassDB::register_class<UDSServer>();
+    ClassDB::register_class<StreamPeerGZIP>();
+    ClassDB::register_custom_instance_class<StreamPeerTLS>();
+    ClassDB::register_abstract_class<PacketPeer>();
+    ClassDB::register_class<PacketPeerStream>();
+    ClassDB::register_class<PacketPeerUDP>();
+    ClassDB::register_class<UDPServer>();
+    ClassDB::register_custom_instance_class<HTTPClient>();
+    ClassDB::register_class<HashingContext>();
+    ClassDB::register_class<AESContext>();
+    ClassDB::register_custom_instance_class<Crypto>();
+    ClassDB::register_custom_instance_class<HMACContext>();
+    ClassDB::register_custom_instance_class<CryptoKey>();
+    ClassDB::register_custom_instance_class<X509Certificate>();
+    ClassDB::register_abstract_class<TLSOptions>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
     ClassDB::register_class<CoreBind::Thread>();

@@ -46,6 +46,28 @@ Error CryptoCore::MD5Context::finish(uint8_t r_hash[16]) {
     return crypto_core_result(mbedtls_md5_finish_ret(crypto_core_as<mbedtls_md5_context>(ctx), r_hash));
 }
 
+CryptoCore::SHA1Context::SHA1Context() {
+    ctx = memalloc(sizeof(mbedtls_sha1_context));
+    mbedtls_sha1_init(crypto_core_as<mbedtls_sha1_context>(ctx));
+}
+
+CryptoCore::SHA1Context::~SHA1Context() {
+    mbedtls_sha1_free(crypto_core_as<mbedtls_sha1_context>(ctx));
+    memfree(ctx);
+}
+
+Error CryptoCore::SHA1Context::start() {
+    return crypto_core_result(mbedtls_sha1_starts_ret(crypto_core_as<mbedtls_sha1_context>(ctx)));
+}
+
+Error CryptoCore::SHA1Context::update(const uint8_t *p_src, size_t p_len) {
+    return crypto_core_result(mbedtls_sha1_update_ret(crypto_core_as<mbedtls_sha1_context>(ctx), p_src, p_len));
+}
+
+Error CryptoCore::SHA1Context::finish(uint8_t r_hash[20]) {
+    return crypto_core_result(mbedtls_sha1_finish_ret(crypto_core_as<mbedtls_sha1_context>(ctx), r_hash));
+}
+
 CryptoCore::SHA256Context::SHA256Context() {
     ctx = memalloc(sizeof(mbedtls_sha256_context));
     mbedtls_sha256_init(crypto_core_as<mbedtls_sha256_context>(ctx));
@@ -76,6 +98,31 @@ CryptoCore::AESContext::AESContext() {
 CryptoCore::AESContext::~AESContext() {
     mbedtls_aes_free(crypto_core_as<mbedtls_aes_context>(ctx));
     memfree(ctx);
+}
+
+Error CryptoCore::AESContext::set_decode_key(const uint8_t *p_key, size_t p_bits) {
+    return crypto_core_result(
+        mbedtls_aes_setkey_dec(crypto_core_as<mbedtls_aes_context>(ctx), p_key, static_cast<unsigned int>(p_bits)));
+}
+
+Error CryptoCore::AESContext::encrypt_ecb(const uint8_t p_src[16], uint8_t r_dst[16]) {
+    return crypto_core_result(
+        mbedtls_aes_crypt_ecb(crypto_core_as<mbedtls_aes_context>(ctx), MBEDTLS_AES_ENCRYPT, p_src, r_dst));
+}
+
+Error CryptoCore::AESContext::decrypt_ecb(const uint8_t p_src[16], uint8_t r_dst[16]) {
+    return crypto_core_result(
+        mbedtls_aes_crypt_ecb(crypto_core_as<mbedtls_aes_context>(ctx), MBEDTLS_AES_DECRYPT, p_src, r_dst));
+}
+
+Error CryptoCore::AESContext::encrypt_cbc(size_t p_length, uint8_t r_iv[16], const uint8_t *p_src, uint8_t *r_dst) {
+    return crypto_core_result(mbedtls_aes_crypt_cbc(crypto_core_as<mbedtls_aes_context>(ctx), MBEDTLS_AES_ENCRYPT,
+                                                    p_length, r_iv, p_src, r_dst));
+}
+
+Error CryptoCore::AESContext::decrypt_cbc(size_t p_length, uint8_t r_iv[16], const uint8_t *p_src, uint8_t *r_dst) {
+    return crypto_core_result(mbedtls_aes_crypt_cbc(crypto_core_as<mbedtls_aes_context>(ctx), MBEDTLS_AES_DECRYPT,
+                                                    p_length, r_iv, p_src, r_dst));
 }
 
 Error CryptoCore::AESContext::set_encode_key(const uint8_t *p_key, size_t p_bits) {

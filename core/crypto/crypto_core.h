@@ -24,6 +24,20 @@ public:
         Error finish(uint8_t r_hash[16]);
     };
 
+    class SHA1Context {
+        void *ctx = nullptr;
+
+    public:
+        SHA1Context();
+        ~SHA1Context();
+        SHA1Context(const SHA1Context &) = delete;
+        SHA1Context &operator=(const SHA1Context &) = delete;
+
+        Error start();
+        Error update(const uint8_t *p_src, size_t p_len);
+        Error finish(uint8_t r_hash[20]);
+    };
+
     class SHA256Context {
         void *ctx = nullptr;
 
@@ -48,6 +62,13 @@ public:
         AESContext &operator=(const AESContext &) = delete;
 
         Error set_encode_key(const uint8_t *p_key, size_t p_bits);
+        // ECB and CBC decryption need the decryption key schedule.
+        Error set_decode_key(const uint8_t *p_key, size_t p_bits);
+        Error encrypt_ecb(const uint8_t p_src[16], uint8_t r_dst[16]);
+        Error decrypt_ecb(const uint8_t p_src[16], uint8_t r_dst[16]);
+        // p_length must be a multiple of 16; p_iv ends holding the chaining value.
+        Error encrypt_cbc(size_t p_length, uint8_t r_iv[16], const uint8_t *p_src, uint8_t *r_dst);
+        Error decrypt_cbc(size_t p_length, uint8_t r_iv[16], const uint8_t *p_src, uint8_t *r_dst);
         // CFB with 128-bit feedback; p_iv is updated in place; source and destination may alias.
         Error encrypt_cfb(size_t p_length, uint8_t p_iv[16], const uint8_t *p_src, uint8_t *p_dst);
         Error decrypt_cfb(size_t p_length, uint8_t p_iv[16], const uint8_t *p_src, uint8_t *p_dst);

@@ -57,6 +57,10 @@ struct _IP_ResolverPrivate {
 
     void resolve_queues(const IP *p_ip) {
         for (int i = 0; i < IP::RESOLVER_MAX_QUERIES; i++) {
+            // A service being destroyed answers nothing more.
+            if (thread_abort.is_set()) {
+                return;
+            }
             if (queue[i].status.get() != IP::RESOLVER_STATUS_WAITING) {
                 continue;
             }
@@ -302,10 +306,17 @@ IP::IP() {
     resolver->thread.start(&IP::_thread_function, this);
 }
 
-IP::~IP() {
+void IP::_stop_resolver() {
+    if (!resolver->thread.is_started()) {
+        return;
+    }
     resolver->thread_abort.set();
     resolver->sem.post();
     resolver->thread.wait_to_finish();
+}
+
+IP::~IP() {
+    _stop_resolver();
     memdelete(resolver);
     if (singleton == this) {
         singleton = nullptr;

@@ -55,6 +55,9 @@ private:
 
 protected:
     static void _bind_methods();
+    // Implementations call this first in their destructor, so the thread never
+    // reaches a lookup of a half-destroyed object.
+    void _stop_resolver();
 
 public:
     static IP *(*_create)();

@@ -52,6 +52,25 @@ public:
         return total;
     }
 
+    // Copies without consuming, starting p_offset elements after the read position.
+    int copy(T *p_dst, int p_offset, int p_count) const {
+        int total = MIN(p_count, data_left() - p_offset);
+        if (total <= 0) {
+            return 0;
+        }
+        int pos = (read_pos + p_offset) & size_mask;
+        int done = 0;
+        while (done < total) {
+            const int run = MIN(total - done, _capacity() - pos);
+            _copy(p_dst + done, data.ptr() + pos, run);
+            pos = (pos + run) & size_mask;
+            done += run;
+        }
+        return total;
+    }
+
+    void advance_read(int p_count) { read_pos = (read_pos + p_count) & size_mask; }
+
     // Keeps the unread elements in place; a wrapped run is moved after the old end.
     void resize(int p_power) {
         const int old_size = _capacity();

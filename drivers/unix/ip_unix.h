@@ -14,4 +14,6 @@ public:
     void get_local_interfaces(HashMap<String, Interface_Info> *r_interfaces) const override;
 
     static void make_default();
+
+    ~IPUnix() override { _stop_resolver(); }
 };

@@ -19,6 +19,8 @@ public:
     mutable std::atomic<bool> hold{false};
     mutable Semaphore release;
 
+    ~TableIP() override { _stop_resolver(); }
+
     void _resolve_hostname(List<IPAddress> &r_addresses, const String &p_hostname, Type p_type) const override {
         lookups++;
         if (hold) {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/io/stream_peer.h"
+#include "core/object/class_db.h"
+#include "core/object/ref_counted.h"
+#include "core/templates/ring_buffer.h"
+
+// A message transport: whole packets whose boundaries survive the trip.
+class PacketPeer : public RefCounted {
+    ZYCLASS(PacketPeer, RefCounted);
+
+    Error last_get_error = OK;
+
+    PackedByteArray _get_packet();
+    Error _put_packet(const PackedByteArray &p_buffer);
+    Error _get_packet_error() const { return last_get_error; }
+
+protected:
+    static void _bind_methods();
+
+public:
+    virtual int get_available_packet_count() const = 0;
+    // The bytes stay the peer's and are valid until its next receiving call.
+    virtual Error get_packet(const uint8_t **r_buffer, int &r_buffer_size) = 0;
+    virtual Error put_packet(const uint8_t *p_buffer, int p_buffer_size) = 0;
+    virtual int get_max_packet_size() const = 0;
+
+    virtual Error get_packet_buffer(Vector<uint8_t> &r_buffer);
+    virtual Error put_packet_buffer(const Vector<uint8_t> &p_buffer);
+};
+
+// Frames packets over any byte stream with a 4-byte little-endian length.
+class PacketPeerStream : public PacketPeer {
+    ZYCLASS(PacketPeerStream, PacketPeer);
+
+    Ref<StreamPeer> peer;
+    RingBuffer<uint8_t> ring_buffer;
+    Vector<uint8_t> input_buffer;
+    Vector<uint8_t> output_buffer;
+
+    Error _poll_buffer() const;
+
+protected:
+    static void _bind_methods();
+
+public:
+    // "network/limits/packet_peer_stream/max_buffer_po2" until the settings registry exists.
+    static constexpr int MAX_BUFFER_PO2_DEFAULT = 16;
+
+    int get_available_packet_count() const override;
+    Error get_packet(const uint8_t **r_buffer, int &r_buffer_size) override;
+    Error put_packet(const uint8_t *p_buffer, int p_buffer_size) override;
+    int get_max_packet_size() const override { return output_buffer.size(); }
+
+    void set_stream_peer(const Ref<StreamPeer> &p_peer);
+    Ref<StreamPeer> get_stream_peer() const { return peer; }
+    void set_input_buffer_max_size(int p_max_size);
+    int get_input_buffer_max_size() const { return input_buffer.size() - 4; }
+    void set_output_buffer_max_size(int p_max_size);
+    int get_output_buffer_max_size() const { return output_buffer.size() - 4; }
+
+    PacketPeerStream();
+};
