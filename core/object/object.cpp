@@ -9,6 +9,7 @@
 #include "core/string/print_string.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/typed_array.h"
 
 #include <alloca.h>
 #include <utility>
@@ -369,11 +370,10 @@ void Object::get_method_list(List<MethodInfo> *p_list) const {
     }
 }
 
-Array Object::_get_method_list_bind() const {
+TypedArray<Dictionary> Object::_get_method_list_bind() const {
     List<MethodInfo> methods;
     get_method_list(&methods);
-    Array result;
-    result.set_typed(Variant::DICTIONARY, StringName(), Variant());
+    TypedArray<Dictionary> result;
     for (const MethodInfo &mi : methods) {
         result.push_back(Dictionary(mi));
     }

@@ -17,6 +17,8 @@
 #include <type_traits>
 
 class Array;
+template <typename T>
+class TypedArray;
 class ClassDB;
 class NodePath;
 class Dictionary;
@@ -293,23 +295,23 @@ private:
     Variant _get_bind(const StringName &p_name) const;
     void _set_indexed_bind(const NodePath &p_name, const Variant &p_value);
     Variant _get_indexed_bind(const NodePath &p_name) const;
-    Array _get_property_list_bind() const;
-    Array _get_meta_list_bind() const;
+    TypedArray<Dictionary> _get_property_list_bind() const;
+    TypedArray<StringName> _get_meta_list_bind() const;
 
     // Signals for scripts.
     void _add_user_signal(const String &p_name, const Array &p_args = Array());
     bool _has_user_signal(const StringName &p_name) const;
     void _remove_user_signal(const StringName &p_name);
     Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
-    Array _get_signal_list() const;
-    Array _get_signal_connection_list(const StringName &p_signal) const;
-    Array _get_incoming_connections() const;
+    TypedArray<Dictionary> _get_signal_list() const;
+    TypedArray<Dictionary> _get_signal_connection_list(const StringName &p_signal) const;
+    TypedArray<Dictionary> _get_incoming_connections() const;
     // Whether the class database or the attached script declares the signal.
     bool _is_declared_signal(const StringName &p_signal) const;
     void _emit_call(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags, const Variant **p_args,
                     int p_argcount, Error &r_result);
     int _get_method_argument_count_bind(const StringName &p_name) const;
-    Array _get_method_list_bind() const;
+    TypedArray<Dictionary> _get_method_list_bind() const;
 
 protected:
     // Per-class hooks; the class glue calls a class's own version when it

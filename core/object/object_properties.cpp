@@ -9,6 +9,7 @@
 #include "core/object/script_language.h"
 #include "core/string/node_path.h"
 #include "core/variant/array.h"
+#include "core/variant/typed_array.h"
 
 namespace object_properties_detail {
 
@@ -394,15 +395,14 @@ Variant Object::_get_indexed_bind(const NodePath &p_name) const {
     return get_indexed(object_properties_detail::property_path_names(p_name));
 }
 
-Array Object::_get_property_list_bind() const {
+TypedArray<Dictionary> Object::_get_property_list_bind() const {
     List<PropertyInfo> properties;
     get_property_list(&properties);
     return convert_property_list(&properties);
 }
 
-Array Object::_get_meta_list_bind() const {
-    Array names;
-    names.set_typed(Variant::STRING_NAME, StringName(), Variant());
+TypedArray<StringName> Object::_get_meta_list_bind() const {
+    TypedArray<StringName> names;
     for (const KeyValue<StringName, Variant> &E : metadata) {
         names.push_back(E.key);
     }

@@ -10,6 +10,7 @@
 #include "core/object/signal_pair_lock.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/typed_array.h"
 
 #include <alloca.h>
 
@@ -50,12 +51,6 @@ public:
     const Callable &callable(uint32_t p_index) const { return callables[p_index]; }
     uint32_t flags_of(uint32_t p_index) const { return flags[p_index]; }
 };
-
-Array typed_dictionary_array() {
-    Array result;
-    result.set_typed(Variant::DICTIONARY, StringName(), Variant());
-    return result;
-}
 
 void erase_incoming_record(Object *p_target, List<Object::Connection> &p_incoming,
                            List<Object::Connection>::Element *p_record) {
@@ -414,10 +409,10 @@ void Object::get_signal_list(List<MethodInfo> *p_signals) const {
     }
 }
 
-Array Object::_get_signal_list() const {
+TypedArray<Dictionary> Object::_get_signal_list() const {
     List<MethodInfo> signals;
     get_signal_list(&signals);
-    Array result = object_signals_detail::typed_dictionary_array();
+    TypedArray<Dictionary> result;
     for (const MethodInfo &info : signals) {
         result.push_back(Dictionary(info));
     }
@@ -444,10 +439,10 @@ void Object::get_all_signal_connections(List<Connection> *p_connections) const {
     }
 }
 
-Array Object::_get_signal_connection_list(const StringName &p_signal) const {
+TypedArray<Dictionary> Object::_get_signal_connection_list(const StringName &p_signal) const {
     List<Connection> connections;
     get_all_signal_connections(&connections);
-    Array result = object_signals_detail::typed_dictionary_array();
+    TypedArray<Dictionary> result;
     for (const Connection &connection : connections) {
         if (connection.signal.get_name() == p_signal) {
             result.push_back(connection);
@@ -463,9 +458,9 @@ void Object::get_signals_connected_to_this(List<Connection> *p_connections) cons
     }
 }
 
-Array Object::_get_incoming_connections() const {
+TypedArray<Dictionary> Object::_get_incoming_connections() const {
     SignalOwnLock lock(signal_mutex);
-    Array result = object_signals_detail::typed_dictionary_array();
+    TypedArray<Dictionary> result;
     for (const Connection &connection : incoming_connections) {
         result.push_back(connection);
     }

@@ -3,6 +3,7 @@
 #include "core/templates/hashfuncs.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/typed_array.h"
 
 PropertyInfo::PropertyInfo(Variant::Type p_type, const String &p_name, PropertyHint p_hint, const String &p_hint_string,
                            uint32_t p_usage, const StringName &p_class_name)
@@ -35,9 +36,8 @@ void read_entry(const Dictionary &p_dict, const char *p_key, T &r_field) {
 }
 
 template <typename L>
-Array dictionaries_of(const L &p_infos) {
-    Array array;
-    array.set_typed(Variant::DICTIONARY, StringName(), Variant());
+TypedArray<Dictionary> dictionaries_of(const L &p_infos) {
+    TypedArray<Dictionary> array;
     for (const PropertyInfo &pi : p_infos) {
         array.push_back(Dictionary(pi));
     }
@@ -76,11 +76,11 @@ PropertyInfo PropertyInfo::from_dict(const Dictionary &p_dict) {
     return pi;
 }
 
-Array convert_property_list(const List<PropertyInfo> *p_list) {
+TypedArray<Dictionary> convert_property_list(const List<PropertyInfo> *p_list) {
     return property_info_detail::dictionaries_of(*p_list);
 }
 
-Array convert_property_list(const Vector<PropertyInfo> &p_vector) {
+TypedArray<Dictionary> convert_property_list(const Vector<PropertyInfo> &p_vector) {
     return property_info_detail::dictionaries_of(p_vector);
 }
 

@@ -7,6 +7,8 @@
 #include "core/variant/variant.h"
 
 class Array;
+template <typename T>
+class TypedArray;
 class Dictionary;
 
 enum PropertyHint {
@@ -127,8 +129,8 @@ struct PropertyInfo {
 };
 
 // Arrays typed to Dictionary holding the dictionary form of each description.
-Array convert_property_list(const List<PropertyInfo> *p_list);
-Array convert_property_list(const Vector<PropertyInfo> &p_vector);
+TypedArray<Dictionary> convert_property_list(const List<PropertyInfo> *p_list);
+TypedArray<Dictionary> convert_property_list(const Vector<PropertyInfo> &p_vector);
 
 struct MethodInfo {
     String name;

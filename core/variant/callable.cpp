@@ -1,5 +1,6 @@
 #include "core/variant/callable.h"
 
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/variant.h"
@@ -91,6 +92,13 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
         return;
     }
     r_return_value = object->callp(method_name, p_arguments, p_argcount, r_call_error);
+}
+
+void Callable::call_deferredp(const Variant **p_arguments, int p_argcount) const {
+    CallQueue *queue = MessageQueue::get_singleton();
+    // Before the queue starts (or after it stops) there is nowhere to queue.
+    ERR_FAIL_NULL(queue);
+    queue->push_callablep(*this, p_arguments, p_argcount, true);
 }
 
 Variant Callable::callv(const Array &p_arguments) const {

@@ -69,6 +69,9 @@ public:
     void callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
     Variant callv(const Array &p_arguments) const;
     Error rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const;
+    // Queues the call on the calling thread's message queue (or the main
+    // one); the queue copies the callable and the arguments now.
+    void call_deferredp(const Variant **p_arguments, int p_argcount) const;
 
     // Adapters: bound values appended after the caller's arguments, or the
     // caller's last arguments dropped.

@@ -40,6 +40,7 @@
 class Object;
 struct Face3;
 struct MethodInfo;
+struct PropertyInfo;
 
 typedef Vector<uint8_t> PackedByteArray;
 typedef Vector<int32_t> PackedInt32Array;
@@ -515,6 +516,70 @@ public:
     // A member, a dictionary key or an object property, by name.
     void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);
     Variant get_named(const StringName &p_member, bool &r_valid) const;
+
+    // Numbered elements (characters, components, columns, array elements)
+    // and keys (dictionaries, objects), in the same three forms. The flags
+    // tell a write that happened (valid), an index outside the elements
+    // (oob) and a refused value (neither).
+    typedef void (*IndexedSetterFn)(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid,
+                                    bool *r_oob);
+    typedef void (*IndexedGetterFn)(const Variant *p_base, int64_t p_index, Variant *r_value, bool *r_oob);
+    typedef void (*IndexedValidatedSetterFn)(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob);
+    typedef void (*IndexedPtrSetterFn)(void *p_base, int64_t p_index, const void *p_element);
+    typedef void (*IndexedPtrGetterFn)(const void *p_base, int64_t p_index, void *r_element);
+    typedef uint64_t (*IndexedSizeFn)(const Variant *p_base);
+    typedef void (*KeyedSetterFn)(Variant *p_base, const Variant *p_key, const Variant *p_value, bool *r_valid);
+    typedef void (*KeyedGetterFn)(const Variant *p_base, const Variant *p_key, Variant *r_value, bool *r_valid);
+    typedef bool (*KeyedCheckerFn)(const Variant *p_base, const Variant *p_key, bool *r_valid);
+    typedef void (*KeyedPtrSetterFn)(void *p_base, const void *p_key, const void *p_value);
+    typedef void (*KeyedPtrGetterFn)(const void *p_base, const void *p_key, void *r_value);
+    typedef bool (*KeyedPtrCheckerFn)(const void *p_base, const void *p_key);
+
+    static Variant::Type get_indexed_element_type(Variant::Type p_type);
+    static IndexedValidatedSetterFn get_member_validated_indexed_setter(Variant::Type p_type);
+    static IndexedGetterFn get_member_validated_indexed_getter(Variant::Type p_type);
+    static IndexedPtrSetterFn get_member_ptr_indexed_setter(Variant::Type p_type);
+    static IndexedPtrGetterFn get_member_ptr_indexed_getter(Variant::Type p_type);
+    static KeyedSetterFn get_member_validated_keyed_setter(Variant::Type p_type);
+    static KeyedGetterFn get_member_validated_keyed_getter(Variant::Type p_type);
+    static KeyedPtrSetterFn get_member_ptr_keyed_setter(Variant::Type p_type);
+    static KeyedPtrGetterFn get_member_ptr_keyed_getter(Variant::Type p_type);
+    static KeyedPtrCheckerFn get_member_ptr_keyed_checker(Variant::Type p_type);
+
+    void set_indexed(int64_t p_index, const Variant &p_value, bool &r_valid, bool &r_oob);
+    Variant get_indexed(int64_t p_index, bool &r_valid, bool &r_oob) const;
+    void set_keyed(const Variant &p_key, const Variant &p_value, bool &r_valid);
+    Variant get_keyed(const Variant &p_key, bool &r_valid) const;
+    bool has_key(const Variant &p_key, bool &r_valid) const;
+
+    // Which kind of access a generic subscript failed in.
+    enum VariantSetError : int32_t {
+        SET_NO_ERROR,
+        SET_KEYED_FAILED,
+        SET_NAMED_FAILED,
+        SET_INDEXED_FAILED,
+    };
+    enum VariantGetError : int32_t {
+        GET_NO_ERROR,
+        GET_KEYED_FAILED,
+        GET_NAMED_FAILED,
+        GET_INDEXED_FAILED,
+    };
+
+    // base[index] with both types known only at run time: keys of
+    // dictionaries and objects, numbers as indices, names as members.
+    void set(const Variant &p_index, const Variant &p_value, bool *r_valid = nullptr,
+             VariantSetError *r_err_code = nullptr);
+    Variant get(const Variant &p_index, bool *r_valid = nullptr, VariantGetError *r_err_code = nullptr) const;
+
+    // The named parts of the value as property descriptions, appended.
+    void get_property_list(List<PropertyInfo> *p_list) const;
+
+    // The loop protocol: the caller owns the counter r_iter; an answer false
+    // with r_valid true means there are no (more) elements.
+    bool iter_init(Variant &r_iter, bool &r_valid) const;
+    bool iter_next(Variant &r_iter, bool &r_valid) const;
+    Variant iter_get(const Variant &r_iter, bool &r_valid) const;
 
     // An independent copy; deep copies containers (and resources by mode).
     Variant duplicate(bool p_deep = false) const;

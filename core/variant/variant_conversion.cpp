@@ -622,12 +622,14 @@ Variant::operator ::RID() const {
     if (type == RID) {
         return *_inline_ptr<::RID>();
     }
-    if (type != OBJECT || _get_obj().obj == nullptr) {
+    // A freed object is not called: the value may outlive it.
+    Object *obj = type == OBJECT ? get_validated_object() : nullptr;
+    if (obj == nullptr) {
         return ::RID();
     }
     static const StringName get_rid_name("get_rid");
     Callable::CallError ce;
-    const Variant ret = _get_obj().obj->callp(get_rid_name, nullptr, 0, ce);
+    const Variant ret = obj->callp(get_rid_name, nullptr, 0, ce);
     if (ce.error == Callable::CallError::CALL_OK && ret.type == RID) {
         return *ret._inline_ptr<::RID>();
     }

@@ -3,6 +3,7 @@
 #include "core/object/object.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/variant_internal.h"
+#include "core/variant/variant_setget_internal.h"
 
 #include <cmath>
 
@@ -28,72 +29,9 @@ struct MemberAccessorEntry {
 LocalVector<MemberAccessorEntry> member_accessors[Variant::VARIANT_MAX];
 LocalVector<StringName> member_names[Variant::VARIANT_MAX];
 
-// A 32-bit float member: set from INT or FLOAT, read as FLOAT, a double in
-// the raw form.
-struct RealKind {
-    using Native = float;
-    static constexpr Variant::Type TYPE = Variant::FLOAT;
-
-    static bool from_variant(const Variant &p_value, float &r_native) {
-        if (p_value.get_type() == Variant::INT) {
-            r_native = float(*VariantInternal::get<int64_t>(&p_value));
-            return true;
-        }
-        if (p_value.get_type() == Variant::FLOAT) {
-            r_native = float(*VariantInternal::get<double>(&p_value));
-            return true;
-        }
-        return false;
-    }
-    static float from_validated(const Variant *p_value) { return float(*VariantInternal::get<double>(p_value)); }
-    static void to_validated(float p_native, Variant *r_value) { *VariantInternal::get<double>(r_value) = p_native; }
-    static float from_ptr(const void *p_member) { return float(*static_cast<const double *>(p_member)); }
-    static void to_ptr(float p_native, void *r_member) { *static_cast<double *>(r_member) = p_native; }
-};
-
-// A 32-bit integer member: set from INT (low 32 bits) or FLOAT (truncated),
-// read as INT, a 64-bit integer in the raw form.
-struct IntKind {
-    using Native = int32_t;
-    static constexpr Variant::Type TYPE = Variant::INT;
-
-    static int32_t low_bits(int64_t p_value) { return int32_t(uint32_t(uint64_t(p_value))); }
-
-    static bool from_variant(const Variant &p_value, int32_t &r_native) {
-        if (p_value.get_type() == Variant::INT) {
-            r_native = low_bits(*VariantInternal::get<int64_t>(&p_value));
-            return true;
-        }
-        if (p_value.get_type() == Variant::FLOAT) {
-            r_native = int32_t(p_value);
-            return true;
-        }
-        return false;
-    }
-    static int32_t from_validated(const Variant *p_value) { return low_bits(*VariantInternal::get<int64_t>(p_value)); }
-    static void to_validated(int32_t p_native, Variant *r_value) { *VariantInternal::get<int64_t>(r_value) = p_native; }
-    static int32_t from_ptr(const void *p_member) { return low_bits(*static_cast<const int64_t *>(p_member)); }
-    static void to_ptr(int32_t p_native, void *r_member) { *static_cast<int64_t *>(r_member) = p_native; }
-};
-
-// A whole vector or matrix: exactly its own type, copied as it is.
-template <typename T>
-struct ExactKind {
-    using Native = T;
-    static constexpr Variant::Type TYPE = VariantTypeOf<T>::value;
-
-    static bool from_variant(const Variant &p_value, T &r_native) {
-        if (p_value.get_type() != TYPE) {
-            return false;
-        }
-        r_native = *VariantInternal::get<T>(&p_value);
-        return true;
-    }
-    static T from_validated(const Variant *p_value) { return *VariantInternal::get<T>(p_value); }
-    static void to_validated(const T &p_native, Variant *r_value) { *VariantInternal::get<T>(r_value) = p_native; }
-    static T from_ptr(const void *p_member) { return *static_cast<const T *>(p_member); }
-    static void to_ptr(const T &p_native, void *r_member) { *static_cast<T *>(r_member) = p_native; }
-};
+using RealKind = variant_setget_kinds::NumberKind<float>;
+using IntKind = variant_setget_kinds::NumberKind<int32_t>;
+using variant_setget_kinds::ExactKind;
 
 // The six accessors of one member from its read and write functions.
 template <typename Access>
@@ -110,9 +48,7 @@ struct MemberFamily {
         }
     }
     static void get(const Variant *p_base, Variant *r_value) {
-        const Native native = Access::read(*VariantInternal::get<Base>(p_base));
-        VariantInternal::retype(r_value, Kind::TYPE);
-        Kind::to_validated(native, r_value);
+        variant_setget_kinds::store_part<Kind>(Access::read(*VariantInternal::get<Base>(p_base)), r_value);
     }
     static void validated_set(Variant *p_base, const Variant *p_value) {
         Access::write(*VariantInternal::get<Base>(p_base), Kind::from_validated(p_value));
@@ -171,8 +107,8 @@ void set_rect2i_end(Rect2i &r_rect, const Vector2i &p_end) {
 }
 
 // Every named member, in registration order: base type, kind, name, the read
-// expression on `b`, then the write statement on `b` from `v`. Color's HSV
-// members wait for that colour model in Color.
+// expression on `b`, then the write statement on `b` from `v`. Writing one HSV
+// or OkHSL member keeps the other two as the colour has them now, and keeps alpha.
 #define ZY_NAMED_MEMBERS(X)                                                                                            \
     X(Vector2, RealKind, x, b.x, b.x = v)                                                                              \
     X(Vector2, RealKind, y, b.y, b.y = v)                                                                              \
@@ -230,6 +166,9 @@ void set_rect2i_end(Rect2i &r_rect, const Vector2i &p_end) {
     X(Color, IntKind, g8, color_byte(b.g), b.g = color_from_byte(v))                                                   \
     X(Color, IntKind, b8, color_byte(b.b), b.b = color_from_byte(v))                                                   \
     X(Color, IntKind, a8, color_byte(b.a), b.a = color_from_byte(v))                                                   \
+    X(Color, RealKind, h, b.get_h(), b.set_hsv(v, b.get_s(), b.get_v(), b.a))                                          \
+    X(Color, RealKind, s, b.get_s(), b.set_hsv(b.get_h(), v, b.get_v(), b.a))                                          \
+    X(Color, RealKind, v, b.get_v(), b.set_hsv(b.get_h(), b.get_s(), v, b.a))                                          \
     X(Color, RealKind, ok_hsl_h, b.get_ok_hsl_h(), b.set_ok_hsl(v, b.get_ok_hsl_s(), b.get_ok_hsl_l(), b.a))           \
     X(Color, RealKind, ok_hsl_s, b.get_ok_hsl_s(), b.set_ok_hsl(b.get_ok_hsl_h(), v, b.get_ok_hsl_l(), b.a))           \
     X(Color, RealKind, ok_hsl_l, b.get_ok_hsl_l(), b.set_ok_hsl(b.get_ok_hsl_h(), b.get_ok_hsl_s(), v, b.a))
@@ -247,7 +186,7 @@ ZY_NAMED_MEMBERS(ZY_DEFINE_MEMBER)
 #undef ZY_DEFINE_MEMBER
 
 #define ZY_COUNT_MEMBER(...) +1
-static_assert(0 ZY_NAMED_MEMBERS(ZY_COUNT_MEMBER) == 59, "Every named member has one row.");
+static_assert(0 ZY_NAMED_MEMBERS(ZY_COUNT_MEMBER) == 62, "Every named member has one row.");
 #undef ZY_COUNT_MEMBER
 
 void register_named_setters_getters() {
@@ -278,8 +217,14 @@ const MemberAccessorEntry *find_entry(Variant::Type p_type, const StringName &p_
 
 void Variant::_register_variant_setters_getters() {
     variant_setget_named::register_named_setters_getters();
+    variant_register_indexed_and_keyed_accessors();
 }
 
+const LocalVector<StringName> &variant_member_names(Variant::Type p_type) {
+    return variant_setget_named::member_names[p_type];
+}
+
+// The index and key tables hold only function pointers and stay filled.
 void Variant::_unregister_variant_setters_getters() {
     for (int i = 0; i < VARIANT_MAX; i++) {
         variant_setget_named::member_accessors[i].clear();

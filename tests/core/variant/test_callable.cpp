@@ -1,8 +1,11 @@
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
 #include "tests/core/variant/variant_test_utils.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using variant_test::has_message;
 using variant_test::text;
@@ -41,6 +44,71 @@ public:
         r_call_error.error = Callable::CallError::CALL_OK;
     }
 };
+
+// Records the first argument of every call.
+class RecordingCallable : public CountingCallable {
+public:
+    std::vector<int> *calls;
+
+    explicit RecordingCallable(std::vector<int> *p_calls) : CountingCallable(0, nullptr), calls(p_calls) {}
+    void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value,
+              Callable::CallError &r_call_error) const override {
+        calls->push_back(p_argcount > 0 ? int(*p_arguments[0]) : -1);
+        CountingCallable::call(p_arguments, p_argcount, r_return_value, r_call_error);
+    }
+};
+
+// Points this thread's deferred calls at a queue of the test's own.
+class DeferredCallTest : public testing::Test {
+protected:
+    CallQueue queue;
+
+    void SetUp() override { MessageQueue::set_thread_singleton_override(&queue); }
+    void TearDown() override {
+        queue.clear();
+        MessageQueue::set_thread_singleton_override(nullptr);
+    }
+};
+
+TEST_F(DeferredCallTest, CallsWaitForTheFlushWithCopiedArguments) {
+    std::vector<int> calls;
+    const Callable custom(memnew(RecordingCallable(&calls)));
+    Variant argument = 7;
+    const Variant *arguments[] = {&argument};
+    custom.call_deferredp(arguments, 1);
+    argument = 8;
+    EXPECT_TRUE(calls.empty());
+
+    Object *kept = memnew(Object);
+    Object *freed = memnew(Object);
+    const Variant key = StringName("k");
+    const Variant *meta_arguments[] = {&key, &argument};
+    Callable(kept, "set_meta").call_deferredp(meta_arguments, 2);
+    Callable(freed, "set_meta").call_deferredp(meta_arguments, 2);
+    memdelete(freed);
+
+    ErrorCapture capture;
+    EXPECT_EQ(queue.flush(), OK);
+    EXPECT_EQ(calls, std::vector<int>({7}));
+    EXPECT_EQ(int(kept->get_meta("k")), 8);
+    EXPECT_TRUE(capture.reports.empty()); // The freed target is dropped quietly.
+    memdelete(kept);
+}
+
+TEST_F(DeferredCallTest, OversizedCallsAreRefused) {
+    std::vector<int> calls;
+    const Callable custom(memnew(RecordingCallable(&calls)));
+    std::vector<Variant> values(400, Variant(1));
+    std::vector<const Variant *> arguments;
+    for (const Variant &value : values) {
+        arguments.push_back(&value);
+    }
+    ErrorCapture capture;
+    custom.call_deferredp(arguments.data(), int(arguments.size()));
+    EXPECT_TRUE(
+        has_message(capture, "Message is too large to fit on a page (4096 bytes), consider passing less arguments."));
+    EXPECT_FALSE(queue.has_messages());
+}
 
 TEST(Callable, NullAndStandardKinds) {
     const Callable null_callable;

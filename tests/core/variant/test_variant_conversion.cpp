@@ -1,3 +1,5 @@
+#include "core/object/class_db.h"
+#include "core/object/object.h"
 #include "tests/core/variant/variant_test_utils.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,28 @@ TEST(VariantConvert, NamesAndPaths) {
     EXPECT_EQ(Variant(3).operator StringName(), StringName());
     EXPECT_EQ(text(String(Variant(StringName("n")))), "n");
     EXPECT_TRUE(Variant("a/b").operator NodePath() == NodePath("a/b"));
+}
+
+// Answers "get_rid" with a fixed handle.
+class RidOwner : public Object {
+    ZYCLASS(RidOwner, Object);
+
+public:
+    ::RID get_rid() const { return ::RID::from_uint64(42); }
+
+protected:
+    static void _bind_methods() { ClassDB::bind_method("get_rid", &RidOwner::get_rid); }
+};
+
+TEST(VariantConversion, ObjectsGiveTheirRidOnlyWhileAlive) {
+    ClassDB::register_class<RidOwner>();
+    RidOwner *owner = memnew(RidOwner);
+    const Variant value = owner;
+    EXPECT_EQ(value.operator ::RID().get_id(), 42u);
+    memdelete(owner);
+    // The freed object is not called.
+    EXPECT_TRUE(value.operator ::RID().is_null());
+    EXPECT_TRUE(Variant(static_cast<Object *>(nullptr)).operator ::RID().is_null());
 }
 
 } // namespace
