@@ -1,11 +1,14 @@
 #include "core/register_core_types.h"
 
 #include "core/bind/class_db_bind.h"
+#include "core/bind/engine_bind.h"
 #include "core/bind/logger_bind.h"
 #include "core/bind/marshalls.h"
 #include "core/bind/os_bind.h"
 #include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/core_string_names.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
@@ -61,6 +64,9 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::OS>();
     ClassDB::register_class<CoreBind::Logger>();
     ClassDB::register_class<CoreBind::Special::ClassDB>();
+    ClassDB::register_class<CoreBind::Engine>();
+    // One store exists per process; scripts reach it and cannot make another.
+    ClassDB::register_abstract_class<ProjectSettings>();
 
     Variant::register_types();
 
@@ -71,14 +77,53 @@ void register_core_types() {
     memnew(WorkerThreadPool(true));
 }
 
+namespace {
+
+// The singletons scripts reach by name, in publishing order.
+struct CoreSingletonEntry {
+    const char *name;
+    Object *(*get)();
+};
+
+const CoreSingletonEntry core_singleton_entries[] = {
+    {"ProjectSettings", []() -> Object * { return ProjectSettings::get_singleton(); }},
+    {"OS", []() -> Object * { return CoreBind::OS::get_singleton(); }},
+    {"Time", []() -> Object * { return Time::get_singleton(); }},
+    {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},
+    {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
+    {"Engine", []() -> Object * { return CoreBind::Engine::get_singleton(); }},
+};
+
+} // namespace
+
 void register_core_singletons() {
     memnew(Time);
     memnew(CoreBind::Marshalls);
     memnew(CoreBind::OS);
     memnew(CoreBind::Special::ClassDB);
+    memnew(CoreBind::Engine);
+
+    Engine *engine = Engine::get_singleton();
+    if (!engine) {
+        return;
+    }
+    for (const CoreSingletonEntry &entry : core_singleton_entries) {
+        Object *object = entry.get();
+        if (object) {
+            engine->add_singleton(Engine::Singleton(entry.name, object, object->get_class_name()));
+        }
+    }
 }
 
 void unregister_core_singletons() {
+    if (Engine *engine = Engine::get_singleton()) {
+        for (const CoreSingletonEntry &entry : core_singleton_entries) {
+            if (engine->has_singleton(entry.name) && engine->get_singleton_object(entry.name) == entry.get()) {
+                engine->remove_singleton(entry.name);
+            }
+        }
+    }
+    memdelete(CoreBind::Engine::get_singleton());
     memdelete(CoreBind::Special::ClassDB::get_singleton());
     memdelete(CoreBind::OS::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());
