@@ -14,7 +14,14 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/ip.h"
+#include "core/io/net_socket.h"
 #include "core/io/pck_packer.h"
+#include "core/io/stream_peer.h"
+#include "core/io/stream_peer_tcp.h"
+#include "core/io/stream_peer_uds.h"
+#include "core/io/tcp_server.h"
+#include "core/io/uds_server.h"
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
@@ -30,6 +37,12 @@
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+
+namespace {
+
+IP *ip_singleton = nullptr;
+
+} // namespace
 
 void register_core_types() {
     ObjectDB::setup();
@@ -55,6 +68,16 @@ void register_core_types() {
     ClassDB::register_class<PCKPacker>();
     ClassDB::register_class<XMLParser>();
     ClassDB::register_class<ConfigFile>();
+    ClassDB::register_abstract_class<IP>();
+    ClassDB::register_abstract_class<NetSocket>();
+    ClassDB::register_abstract_class<StreamPeer>();
+    ClassDB::register_class<StreamPeerBuffer>();
+    ClassDB::register_abstract_class<StreamPeerSocket>();
+    ClassDB::register_class<StreamPeerTCP>();
+    ClassDB::register_class<StreamPeerUDS>();
+    ClassDB::register_abstract_class<SocketServer>();
+    ClassDB::register_class<TCPServer>();
+    ClassDB::register_class<UDSServer>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
     ClassDB::register_class<CoreBind::Thread>();
@@ -75,6 +98,12 @@ void register_core_types() {
     // Started by the main set-up once settings are known; until then tasks
     // run on the thread that posts them.
     memnew(WorkerThreadPool(true));
+
+    // The OS layer installs the resolver before this runs; bare tool and test
+    // programs that start no OS have no network service.
+    if (IP::_create) {
+        ip_singleton = IP::create();
+    }
 }
 
 namespace {
@@ -136,6 +165,10 @@ void unregister_core_types() {
         memdelete(WorkerThreadPool::get_singleton());
     }
     set_script_backtrace_provider(nullptr);
+    if (ip_singleton) {
+        memdelete(ip_singleton);
+        ip_singleton = nullptr;
+    }
     FileAccessEncrypted::deinitialize();
     ClassDB::cleanup_defaults();
 

@@ -8,6 +8,7 @@
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
 #include "core/register_core_types.h"
+#include "modules/register_module_types.h"
 
 namespace main_detail {
 
@@ -33,6 +34,9 @@ int Main::setup(int p_argc, char *p_argv[]) {
     packed_data = memnew(PackedData);
     globals = memnew(ProjectSettings);
     register_core_singletons();
+    initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+    initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+    initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
     message_queue = memnew(MessageQueue);
     // From here on, printed lines go through the OS object and the print handlers.
     CoreGlobals::print_ready = true;
@@ -72,6 +76,9 @@ void Main::cleanup() {
     message_queue->flush();
     memdelete(message_queue);
     message_queue = nullptr;
+    uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+    uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+    uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     CoreGlobals::print_ready = false;
     unregister_core_singletons();
     memdelete(globals);
