@@ -24,6 +24,11 @@ struct Fixture {
         settings->set_setting("game/applied", 5);
         settings->set_setting("game/applied.bench", 6);
     }
+
+    ~Fixture() {
+        memdelete(settings);
+        unregister_core_types();
+    }
 };
 
 Fixture &fixture() {

@@ -122,24 +122,23 @@ Object *Engine::get_singleton_object(const StringName &p_name) const {
     return E->value;
 }
 
-bool Engine::is_singleton_user_created(const StringName &p_name) const {
-    ERR_FAIL_COND_V(!singleton_ptrs.has(p_name), false);
+bool Engine::_has_singleton_flag(const StringName &p_name, bool Singleton::*p_flag) const {
     for (const Singleton &E : singletons) {
-        if (E.name == p_name && E.user_created) {
+        if (E.name == p_name && E.*p_flag) {
             return true;
         }
     }
     return false;
 }
 
+bool Engine::is_singleton_user_created(const StringName &p_name) const {
+    ERR_FAIL_COND_V(!singleton_ptrs.has(p_name), false);
+    return _has_singleton_flag(p_name, &Singleton::user_created);
+}
+
 bool Engine::is_singleton_editor_only(const StringName &p_name) const {
     ERR_FAIL_COND_V(!singleton_ptrs.has(p_name), false);
-    for (const Singleton &E : singletons) {
-        if (E.name == p_name && E.editor_only) {
-            return true;
-        }
-    }
-    return false;
+    return _has_singleton_flag(p_name, &Singleton::editor_only);
 }
 
 void Engine::remove_singleton(const StringName &p_name) {

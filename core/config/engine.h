@@ -70,6 +70,7 @@ private:
     static inline Engine *singleton = nullptr;
 
     void _update_time_scale();
+    bool _has_singleton_flag(const StringName &p_name, bool Singleton::*p_flag) const;
 
 public:
     // Installed by the rendering device while it exists, so a new frame-rate cap reaches it.

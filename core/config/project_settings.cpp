@@ -73,6 +73,17 @@ struct SettingsListEntry {
     }
 };
 
+// The listed form of an entry: its registered information when there is some.
+PropertyInfo settings_listed_property(const SettingsListEntry &p_entry, const PropertyInfo *p_info) {
+    if (!p_info) {
+        return PropertyInfo(p_entry.type, p_entry.name, PROPERTY_HINT_NONE, String(), p_entry.usage);
+    }
+    PropertyInfo info = *p_info;
+    info.name = p_entry.name;
+    info.usage = p_entry.usage;
+    return info;
+}
+
 } // namespace
 
 const String &ProjectSettings::get_editor_setting_override_prefix() {
@@ -450,14 +461,7 @@ void ProjectSettings::_get_property_list(List<PropertyInfo> *p_list) const {
 
     for (const SettingsListEntry &base : base_entries) {
         const PropertyInfo *base_info = custom_prop_info.getptr(base.name);
-        if (base_info) {
-            PropertyInfo info = *base_info;
-            info.name = base.name;
-            info.usage = base.usage;
-            p_list->push_back(info);
-        } else {
-            p_list->push_back(PropertyInfo(base.type, base.name, PROPERTY_HINT_NONE, String(), base.usage));
-        }
+        p_list->push_back(settings_listed_property(base, base_info));
 
         const LocalVector<SettingsListEntry> *overrides = override_entries.getptr(base.name);
         if (!overrides) {
@@ -466,15 +470,7 @@ void ProjectSettings::_get_property_list(List<PropertyInfo> *p_list) const {
         for (const SettingsListEntry &entry : *overrides) {
             // An override without information of its own takes its base's type and hint.
             const PropertyInfo *own_info = custom_prop_info.getptr(entry.name);
-            const PropertyInfo *info_source = own_info ? own_info : base_info;
-            if (info_source) {
-                PropertyInfo info = *info_source;
-                info.name = entry.name;
-                info.usage = entry.usage;
-                p_list->push_back(info);
-            } else {
-                p_list->push_back(PropertyInfo(entry.type, entry.name, PROPERTY_HINT_NONE, String(), entry.usage));
-            }
+            p_list->push_back(settings_listed_property(entry, own_info ? own_info : base_info));
         }
     }
 }

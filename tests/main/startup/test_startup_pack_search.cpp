@@ -1,12 +1,5 @@
-#include "core/config/project_settings.h"
-#include "core/io/dir_access.h"
-#include "core/io/file_access.h"
-#include "core/io/file_access_pack.h"
+#include "../../core/config/settings_fixture.h"
 #include "core/io/pck_packer.h"
-#include "core/register_core_types.h"
-#include "platform/macos/os_host.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,42 +10,15 @@ namespace {
 
 // Runs the real engine executable the way a player would: copied into a folder
 // with the game's files, started from another folder.
-class StartupPackSearch : public testing::Test {
+class StartupPackSearch : public SettingsTest {
 protected:
-    OS_Host *os = nullptr;
-    PackedData *packs = nullptr;
-    String root;
     String engine_binary;
 
     void SetUp() override {
-        char pattern[] = "/tmp/zyrel-startup-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = String::utf8(pattern);
-        os = new OS_Host;
-        os->initialize();
-        register_core_types();
-        packs = memnew(PackedData);
+        SettingsTest::SetUp();
         // The engine is built into the same folder as the test programs.
-        engine_binary = os->get_executable_path().get_base_dir().path_join("zyrel");
+        engine_binary = os->OS_Unix::get_executable_path().get_base_dir().path_join("zyrel");
         ASSERT_TRUE(FileAccess::exists(engine_binary)) << engine_binary.utf8().get_data();
-    }
-
-    void TearDown() override {
-        memdelete(packs);
-        unregister_core_types();
-        const std::string command = "rm -rf '" + std::string(root.utf8().get_data()) + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-        os->finalize_core();
-        delete os;
-    }
-
-    String path(const String &p_name) const { return root.path_join(p_name); }
-
-    void write_file(const String &p_path, const std::string &p_content) const {
-        DirAccess::make_dir_recursive_absolute(p_path.get_base_dir());
-        Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::WRITE);
-        ASSERT_TRUE(f.is_valid());
-        f->store_buffer(reinterpret_cast<const uint8_t *>(p_content.data()), p_content.size());
     }
 
     void install_engine(const String &p_folder, const char *p_name) {
