@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/bind/class_db_bind.h"
+#include "core/bind/engine_bind.h"
 #include "core/bind/geometry_2d_bind.h"
 #include "core/bind/geometry_3d_bind.h"
 #include "core/bind/logger_bind.h"
@@ -8,6 +9,8 @@
 #include "core/bind/os_bind.h"
 #include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/core_string_names.h"
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
@@ -124,6 +127,9 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::OS>();
     ClassDB::register_class<CoreBind::Logger>();
     ClassDB::register_class<CoreBind::Special::ClassDB>();
+    ClassDB::register_class<CoreBind::Engine>();
+    // One store exists per process; scripts reach it and cannot make another.
+    ClassDB::register_abstract_class<ProjectSettings>();
 
     Variant::register_types();
 
@@ -140,6 +146,25 @@ void register_core_types() {
     }
 }
 
+namespace {
+
+// The singletons scripts reach by name, in publishing order.
+struct CoreSingletonEntry {
+    const char *name;
+    Object *(*get)();
+};
+
+const CoreSingletonEntry core_singleton_entries[] = {
+    {"ProjectSettings", []() -> Object * { return ProjectSettings::get_singleton(); }},
+    {"OS", []() -> Object * { return CoreBind::OS::get_singleton(); }},
+    {"Time", []() -> Object * { return Time::get_singleton(); }},
+    {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},
+    {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
+    {"Engine", []() -> Object * { return CoreBind::Engine::get_singleton(); }},
+};
+
+} // namespace
+
 void register_core_singletons() {
     memnew(Time);
     memnew(CoreBind::Marshalls);
@@ -147,9 +172,29 @@ void register_core_singletons() {
     memnew(CoreBind::Geometry3D);
     memnew(CoreBind::OS);
     memnew(CoreBind::Special::ClassDB);
+    memnew(CoreBind::Engine);
+
+    Engine *engine = Engine::get_singleton();
+    if (!engine) {
+        return;
+    }
+    for (const CoreSingletonEntry &entry : core_singleton_entries) {
+        Object *object = entry.get();
+        if (object) {
+            engine->add_singleton(Engine::Singleton(entry.name, object, object->get_class_name()));
+        }
+    }
 }
 
 void unregister_core_singletons() {
+    if (Engine *engine = Engine::get_singleton()) {
+        for (const CoreSingletonEntry &entry : core_singleton_entries) {
+            if (engine->has_singleton(entry.name) && engine->get_singleton_object(entry.name) == entry.get()) {
+                engine->remove_singleton(entry.name);
+            }
+        }
+    }
+    memdelete(CoreBind::Engine::get_singleton());
     memdelete(CoreBind::Special::ClassDB::get_singleton());
     memdelete(CoreBind::OS::get_singleton());
     memdelete(CoreBind::Geometry3D::get_singleton());

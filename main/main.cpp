@@ -1,16 +1,23 @@
 #include "main/main.h"
 
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/core_globals.h"
+#include "core/io/file_access_pack.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
+#include "core/os/os.h"
 #include "core/register_core_types.h"
 #include "modules/register_module_types.h"
 
 namespace main_detail {
 
+Engine *engine = nullptr;
+ProjectSettings *globals = nullptr;
+PackedData *packed_data = nullptr;
 MessageQueue *message_queue = nullptr;
 
-// Defaults of the worker pool settings until project settings exist.
+// Defaults of the worker pool settings until they are read from the project.
 constexpr int WORKER_POOL_MAX_THREADS = -1;
 constexpr float WORKER_POOL_LOW_PRIORITY_THREAD_RATIO = 0.3f;
 
@@ -20,17 +27,32 @@ int Main::exit_code = 0;
 bool Main::setup_done = false;
 
 int Main::setup(int p_argc, char *p_argv[]) {
+    using namespace main_detail;
+
+    engine = memnew(Engine);
     register_core_types();
+    packed_data = memnew(PackedData);
+    globals = memnew(ProjectSettings);
     register_core_singletons();
     initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
     initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
-    main_detail::message_queue = memnew(MessageQueue);
-    WorkerThreadPool::get_singleton()->init(main_detail::WORKER_POOL_MAX_THREADS,
-                                            main_detail::WORKER_POOL_LOW_PRIORITY_THREAD_RATIO);
+    message_queue = memnew(MessageQueue);
     // From here on, printed lines go through the OS object and the print handlers.
     CoreGlobals::print_ready = true;
     setup_done = true;
+
+    // A pack named after the executable, else the project in the working directory.
+    const Error err = globals->setup(".", "", false, false);
+    if (err != OK) {
+        const String message = "Error: Couldn't load project data at path \"" + OS::get_singleton()->get_cwd() +
+                               "\". Is the .pck file missing?";
+        OS::get_singleton()->printerr("%s\n", message.utf8().get_data());
+        exit_code = 255;
+        return 255;
+    }
+
+    WorkerThreadPool::get_singleton()->init(WORKER_POOL_MAX_THREADS, WORKER_POOL_LOW_PRIORITY_THREAD_RATIO);
     return 0;
 }
 
@@ -44,20 +66,28 @@ bool Main::iteration() {
 }
 
 void Main::cleanup() {
+    using namespace main_detail;
+
     if (!setup_done) {
         return;
     }
     WorkerThreadPool::get_singleton()->exit_languages_threads();
     // Deferred work still queued runs once more, then the queue goes.
-    main_detail::message_queue->flush();
-    memdelete(main_detail::message_queue);
-    main_detail::message_queue = nullptr;
+    message_queue->flush();
+    memdelete(message_queue);
+    message_queue = nullptr;
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     CoreGlobals::print_ready = false;
     unregister_core_singletons();
+    memdelete(globals);
+    globals = nullptr;
+    memdelete(packed_data);
+    packed_data = nullptr;
     // Reports leaked objects and orphan names.
     unregister_core_types();
+    memdelete(engine);
+    engine = nullptr;
     setup_done = false;
 }

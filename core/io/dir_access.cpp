@@ -1,5 +1,6 @@
 #include "core/io/dir_access.h"
 
+#include "core/config/project_settings.h"
 #include "core/io/file_access.h"
 #include "core/io/path_text.h"
 #include "core/object/class_db.h"
@@ -74,9 +75,11 @@ String DirAccess::_get_root_path() const {
             const OS *os = OS::get_singleton();
             return os ? os->get_user_data_dir() : String();
         }
+        case ACCESS_RESOURCES: {
+            const ProjectSettings *settings = ProjectSettings::get_singleton();
+            return settings ? settings->get_resource_path() : String();
+        }
         default:
-            // The resource folder comes from the project settings, which
-            // give none until they exist.
             return String();
     }
 }
@@ -93,6 +96,13 @@ String DirAccess::_get_root_string() const {
 }
 
 String DirAccess::fix_path(const String &p_path) const {
+    if (access_type == ACCESS_RESOURCES && p_path.begins_with("res://") && ProjectSettings::get_singleton()) {
+        const String root = _get_root_path();
+        if (!root.is_empty()) {
+            return p_path.replace_first("res:/", root);
+        }
+        return p_path.replace_first("res://", "");
+    }
     if (access_type == ACCESS_USERDATA && p_path.begins_with("user://")) {
         const String root = _get_root_path();
         if (!root.is_empty()) {
@@ -345,7 +355,10 @@ Error DirAccess::remove_absolute(const String &p_path) {
 Error DirAccess::copy_absolute(const String &p_from, const String &p_to, int p_chmod_flags) {
     Ref<DirAccess> da = create(ACCESS_FILESYSTEM);
     ERR_FAIL_COND_V(da.is_null(), ERR_UNAVAILABLE);
-    // Globalising "res://" and "user://" paths needs the project settings; host paths pass unchanged.
+    const ProjectSettings *settings = ProjectSettings::get_singleton();
+    if (settings) {
+        return da->copy(settings->globalize_path(p_from), settings->globalize_path(p_to), p_chmod_flags);
+    }
     return da->copy(p_from, p_to, p_chmod_flags);
 }
 

@@ -1,5 +1,6 @@
 #include "core/io/file_access.h"
 
+#include "core/config/project_settings.h"
 #include "core/crypto/crypto_core.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access_compressed.h"
@@ -292,9 +293,16 @@ String FileAccess::fix_path(const String &p_path) const {
     const String path = p_path.replace_char('\\', '/');
     switch (_access_type) {
         case ACCESS_RESOURCES: {
-            // Resource paths map onto the project's folder once the project
-            // settings exist; until then they stay as they are.
-            return path;
+            const ProjectSettings *settings = ProjectSettings::get_singleton();
+            if (!settings || !path.begins_with("res://")) {
+                return path;
+            }
+            // The project's folder; with none found, "res://" is the working directory.
+            const String resource_path = settings->get_resource_path();
+            if (!resource_path.is_empty()) {
+                return path.replace_first("res:/", resource_path);
+            }
+            return path.replace_first("res://", "");
         }
         case ACCESS_USERDATA: {
             if (!path.begins_with("user://")) {

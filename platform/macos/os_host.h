@@ -17,6 +17,8 @@ public:
     void delete_main_loop() override;
     void finalize() override {}
     bool _check_internal_feature_support(const String &p_feature) override { return false; }
+    // The host runs from a plain folder, never from an application bundle.
+    String get_bundle_resource_dir() const override { return String(); }
 
     ~OS_Host() override;
 };

@@ -6,6 +6,7 @@ int main(int argc, char *argv[]) {
     OS_Host os;
     os.initialize();
     if (Main::setup(argc, argv) != 0) {
+        Main::cleanup();
         return 255;
     }
     if (Main::start()) {
