@@ -1,6 +1,8 @@
 #include "core/register_core_types.h"
 
 #include "core/bind/class_db_bind.h"
+#include "core/bind/geometry_2d_bind.h"
+#include "core/bind/geometry_3d_bind.h"
 #include "core/bind/logger_bind.h"
 #include "core/bind/marshalls.h"
 #include "core/bind/os_bind.h"
@@ -11,10 +13,18 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
+#include "core/io/ip.h"
+#include "core/io/net_socket.h"
 #include "core/io/pck_packer.h"
+#include "core/io/stream_peer.h"
+#include "core/io/stream_peer_tcp.h"
+#include "core/io/stream_peer_uds.h"
+#include "core/io/tcp_server.h"
+#include "core/io/uds_server.h"
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
+#include "core/math/expression.h"
 #include "core/math/random_number_generator.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/class_db.h"
@@ -27,6 +37,12 @@
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+
+namespace {
+
+IP *ip_singleton = nullptr;
+
+} // namespace
 
 void register_core_types() {
     ObjectDB::setup();
@@ -41,6 +57,7 @@ void register_core_types() {
     ClassDB::register_class<AStar3D>();
     ClassDB::register_class<AStar2D>();
     ClassDB::register_class<AStarGrid2D>();
+    ClassDB::register_class<Expression>();
     ClassDB::register_class<TriangleMesh>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
@@ -52,12 +69,24 @@ void register_core_types() {
     ClassDB::register_class<PCKPacker>();
     ClassDB::register_class<XMLParser>();
     ClassDB::register_class<ConfigFile>();
+    ClassDB::register_abstract_class<IP>();
+    ClassDB::register_abstract_class<NetSocket>();
+    ClassDB::register_abstract_class<StreamPeer>();
+    ClassDB::register_class<StreamPeerBuffer>();
+    ClassDB::register_abstract_class<StreamPeerSocket>();
+    ClassDB::register_class<StreamPeerTCP>();
+    ClassDB::register_class<StreamPeerUDS>();
+    ClassDB::register_abstract_class<SocketServer>();
+    ClassDB::register_class<TCPServer>();
+    ClassDB::register_class<UDSServer>();
     ClassDB::register_class<MainLoop>();
     ClassDB::register_class<Time>();
     ClassDB::register_class<CoreBind::Thread>();
     ClassDB::register_class<CoreBind::Mutex>();
     ClassDB::register_class<CoreBind::Semaphore>();
     ClassDB::register_class<CoreBind::Marshalls>();
+    ClassDB::register_class<CoreBind::Geometry2D>();
+    ClassDB::register_class<CoreBind::Geometry3D>();
     ClassDB::register_class<CoreBind::OS>();
     ClassDB::register_class<CoreBind::Logger>();
     ClassDB::register_class<CoreBind::Special::ClassDB>();
@@ -69,11 +98,19 @@ void register_core_types() {
     // Started by the main set-up once settings are known; until then tasks
     // run on the thread that posts them.
     memnew(WorkerThreadPool(true));
+
+    // The OS layer installs the resolver before this runs; bare tool and test
+    // programs that start no OS have no network service.
+    if (IP::_create) {
+        ip_singleton = IP::create();
+    }
 }
 
 void register_core_singletons() {
     memnew(Time);
     memnew(CoreBind::Marshalls);
+    memnew(CoreBind::Geometry2D);
+    memnew(CoreBind::Geometry3D);
     memnew(CoreBind::OS);
     memnew(CoreBind::Special::ClassDB);
 }
@@ -81,6 +118,8 @@ void register_core_singletons() {
 void unregister_core_singletons() {
     memdelete(CoreBind::Special::ClassDB::get_singleton());
     memdelete(CoreBind::OS::get_singleton());
+    memdelete(CoreBind::Geometry3D::get_singleton());
+    memdelete(CoreBind::Geometry2D::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());
     memdelete(Time::get_singleton());
 }
@@ -91,6 +130,10 @@ void unregister_core_types() {
         memdelete(WorkerThreadPool::get_singleton());
     }
     set_script_backtrace_provider(nullptr);
+    if (ip_singleton) {
+        memdelete(ip_singleton);
+        ip_singleton = nullptr;
+    }
     FileAccessEncrypted::deinitialize();
     ClassDB::cleanup_defaults();
 

@@ -4,6 +4,7 @@
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/register_core_types.h"
+#include "modules/register_module_types.h"
 
 namespace main_detail {
 
@@ -21,6 +22,9 @@ bool Main::setup_done = false;
 int Main::setup(int p_argc, char *p_argv[]) {
     register_core_types();
     register_core_singletons();
+    initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+    initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+    initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
     main_detail::message_queue = memnew(MessageQueue);
     WorkerThreadPool::get_singleton()->init(main_detail::WORKER_POOL_MAX_THREADS,
                                             main_detail::WORKER_POOL_LOW_PRIORITY_THREAD_RATIO);
@@ -48,6 +52,9 @@ void Main::cleanup() {
     main_detail::message_queue->flush();
     memdelete(main_detail::message_queue);
     main_detail::message_queue = nullptr;
+    uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+    uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+    uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     CoreGlobals::print_ready = false;
     unregister_core_singletons();
     // Reports leaked objects and orphan names.

@@ -1,6 +1,9 @@
 #include "drivers/unix/os_unix.h"
+
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
+#include "drivers/unix/ip_unix.h"
+#include "drivers/unix/net_socket_unix.h"
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
@@ -159,6 +162,8 @@ void OS_Unix::initialize_core() {
     DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
     DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
     DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
+    NetSocketUnix::make_default();
+    IPUnix::make_default();
     if (!process_table) {
         process_table = memnew((HashMap<int64_t, ProcessRecord>));
     }
