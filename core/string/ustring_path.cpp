@@ -2,6 +2,8 @@
 #include "core/string/char_utils.h"
 #include "core/string/ustring.h"
 
+#include "core/io/ip_address.h"
+
 #include <cstring>
 
 namespace {
@@ -323,107 +325,6 @@ bool String::is_valid_html_color() const {
 
 // --- IP addresses ---------------------------------------------------------------
 
-namespace {
-
-bool ustring_is_ipv4(const String &p_text) {
-    if (p_text.length() > 15) {
-        return false;
-    }
-    const Vector<String> parts = p_text.split(".");
-    if (parts.size() != 4) {
-        return false;
-    }
-    for (const String &part : parts) {
-        if (part.is_empty() || part.length() > 3) {
-            return false;
-        }
-        for (int i = 0; i < part.length(); i++) {
-            if (part[i] < '0' || part[i] > '9') {
-                return false;
-            }
-        }
-        if (part.to_int() > 255) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool ustring_is_ipv6_group(const String &p_group) {
-    if (p_group.is_empty() || p_group.length() > 4) {
-        return false;
-    }
-    for (int i = 0; i < p_group.length(); i++) {
-        const char32_t c = p_group[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Splits one side of a "::" into groups; false when a group is malformed. An
-// IPv4 tail is allowed only as the last group of the address.
-bool ustring_ipv6_groups(const String &p_part, bool p_may_end_in_ipv4, Vector<String> &r_groups) {
-    if (p_part.is_empty()) {
-        return true;
-    }
-    r_groups = p_part.split(":");
-    for (int i = 0; i < r_groups.size(); i++) {
-        const bool last = i == r_groups.size() - 1;
-        if (!ustring_is_ipv6_group(r_groups[i]) && !(last && p_may_end_in_ipv4 && ustring_is_ipv4(r_groups[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool ustring_is_ipv6(const String &p_text) {
-    const int gap = p_text.find("::");
-    if (gap != -1 && p_text.find("::", gap + 1) != -1) {
-        return false;
-    }
-    Vector<String> left;
-    Vector<String> right;
-    if (gap == -1) {
-        if (!ustring_ipv6_groups(p_text, true, left)) {
-            return false;
-        }
-    } else if (!ustring_ipv6_groups(p_text.substr(0, gap), false, left) ||
-               !ustring_ipv6_groups(p_text.substr(gap + 2), true, right)) {
-        return false;
-    }
-    Vector<String> groups = left;
-    groups.append_array(right);
-    int written = groups.size();
-    if (!groups.is_empty() && groups[groups.size() - 1].find(".") != -1) {
-        // An IPv4 tail follows ffff, with only zero groups before it.
-        const int tail = groups.size() - 1;
-        if (tail < 1 || groups[tail - 1].hex_to_int() != 0xffff) {
-            return false;
-        }
-        for (int i = 0; i < tail - 1; i++) {
-            if (groups[i].hex_to_int() != 0) {
-                return false;
-            }
-        }
-        if (gap == -1 && tail != 6) {
-            return false;
-        }
-        written = tail + 2;
-    }
-    if (gap == -1) {
-        return written == 8;
-    }
-    const bool at_edge = gap == 0 || gap + 2 == p_text.length();
-    return written <= (at_edge ? 7 : 8);
-}
-
-} // namespace
-
 bool String::is_valid_ip_address() const {
-    if (find(":") != -1) {
-        return length() <= 39 && ustring_is_ipv6(*this);
-    }
-    return ustring_is_ipv4(*this);
+    return IPAddress::is_valid_ip_address(*this);
 }
