@@ -14,8 +14,13 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/ip.h"
+#include "core/io/json.h"
+#include "core/io/marshalls.h"
+#include "core/io/missing_resource.h"
 #include "core/io/net_socket.h"
+#include "core/io/packed_data_container.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_tcp.h"
 #include "core/io/stream_peer_uds.h"
@@ -59,6 +64,12 @@ void register_core_types() {
     ClassDB::register_class<AStarGrid2D>();
     ClassDB::register_class<Expression>();
     ClassDB::register_class<TriangleMesh>();
+    ClassDB::register_class<Resource>();
+    ClassDB::register_class<EncodedObjectAsID>();
+    ClassDB::register_class<MissingResource>();
+    ClassDB::register_class<JSON>();
+    ClassDB::register_class<PackedDataContainer>();
+    ClassDB::register_class<PackedDataContainerRef>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_class<ScriptBacktrace>();
@@ -135,6 +146,7 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
+    ResourceCache::clear();
     ClassDB::cleanup_defaults();
 
     // Reports the objects still alive.
