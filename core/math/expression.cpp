@@ -1153,41 +1153,30 @@ Variant Expression::execute(const Array &p_inputs, Object *p_base, bool p_show_e
 // ---------------------------------------------------------------------------
 // Global functions, methods and indexed reads.
 
-bool Expression::_has_builtin_function(const StringName &) {
-    // No global function is registered yet: every such name reads as an
-    // identifier, so a call of it is a method call on the base object.
-    return false;
+bool Expression::_has_builtin_function(const StringName &p_name) {
+    return Variant::has_utility_function(p_name);
 }
 
-int Expression::_get_builtin_function_argument_count(const StringName &) {
-    return 0;
+int Expression::_get_builtin_function_argument_count(const StringName &p_name) {
+    return Variant::get_utility_function_argument_count(p_name);
 }
 
-bool Expression::_is_builtin_function_vararg(const StringName &) {
-    return false;
+bool Expression::_is_builtin_function_vararg(const StringName &p_name) {
+    return Variant::is_utility_function_vararg(p_name);
 }
 
-void Expression::_call_builtin_function(const StringName &, Variant &r_ret, const Variant **, int,
-                                        Callable::CallError &r_error) {
-    r_ret = Variant();
-    r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+void Expression::_call_builtin_function(const StringName &p_name, Variant &r_ret, const Variant **p_args,
+                                        int p_argcount, Callable::CallError &r_error) {
+    Variant::call_utility_function(p_name, &r_ret, p_args, p_argcount, r_error);
 }
 
 void Expression::_call_method(Variant &p_base, const StringName &p_method, const Variant **p_args, int p_argcount,
                               Variant &r_ret, Callable::CallError &r_error, bool p_const_calls_only) {
-    r_error.error = Callable::CallError::CALL_OK;
-    if (p_base.get_type() == Variant::OBJECT) {
-        Object *object = p_base.get_validated_object();
-        if (!object) {
-            r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
-            return;
-        }
-        r_ret = p_const_calls_only ? object->call_const(p_method, p_args, p_argcount, r_error)
-                                   : object->callp(p_method, p_args, p_argcount, r_error);
-        return;
+    if (p_const_calls_only) {
+        p_base.call_const(p_method, p_args, p_argcount, r_ret, r_error);
+    } else {
+        p_base.callp(p_method, p_args, p_argcount, r_ret, r_error);
     }
-    // Built-in types have no method table yet.
-    r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 }
 
 Variant Expression::_get_indexed(const Variant &, const Variant &, bool &r_valid) {

@@ -275,6 +275,9 @@ public:
     String replace(const char *p_key, const char *p_with) const;
     String replacen(const String &p_key, const String &p_with) const;
     String replace_first(const String &p_key, const String &p_with) const;
+    // Placeholders (p_placeholder with "_" standing for the key) replaced by
+    // the values of an Array, a Dictionary or an Object's properties.
+    String format(const Variant &p_values, const String &p_placeholder = "{_}") const;
     String replace_first(const char *p_key, const char *p_with) const;
     String repeat(int p_count) const;
     String reverse() const;
@@ -311,6 +314,8 @@ public:
     bool is_valid_filename() const;
     String validate_filename() const;
     bool is_valid_html_color() const;
+    // A dotted IPv4 address or an IPv6 address (with "::" and an IPv4 tail).
+    bool is_valid_ip_address() const;
 
     // Escapes and name validation.
     String c_escape() const;

@@ -1,7 +1,10 @@
 #include "core/string/ustring.h"
 
 #include "core/error/error_macros.h"
+#include "core/object/object.h"
+#include "core/object/property_info.h"
 #include "core/variant/variant.h"
+#include "core/variant/vformat.h"
 
 #include <cmath>
 #include <optional>
@@ -474,4 +477,66 @@ String String::sprintf(const Span<Variant> &p_values, bool *r_error) const {
         *r_error = false;
     }
     return formatter.out;
+}
+
+// --- Placeholder substitution -----------------------------------------------------
+
+namespace {
+
+String ustring_placeholder_for(const String &p_placeholder, const Variant &p_key) {
+    return p_placeholder.replace("_", p_key.operator String());
+}
+
+} // namespace
+
+String String::format(const Variant &p_values, const String &p_placeholder) const {
+    String result = *this;
+    // Each substitution works on the text the previous ones produced.
+    switch (p_values.get_type()) {
+        case Variant::ARRAY: {
+            const Array values = p_values;
+            const bool keyed = p_placeholder.find("_") != -1;
+            for (int i = 0; i < values.size(); i++) {
+                const Variant &value = values[i];
+                if (value.get_type() == Variant::ARRAY) {
+                    const Array pair = value;
+                    if (pair.size() != 2) {
+                        ERR_PRINT(vformat("Invalid format: the inner Array at index %d needs to contain only 2 "
+                                          "elements, as a key-value pair.",
+                                          i));
+                        continue;
+                    }
+                    result = result.replace(ustring_placeholder_for(p_placeholder, pair[0]), pair[1].operator String());
+                } else if (keyed) {
+                    result = result.replace(ustring_placeholder_for(p_placeholder, i), value.operator String());
+                } else {
+                    result = result.replace_first(p_placeholder, value.operator String());
+                }
+            }
+            return result;
+        }
+        case Variant::DICTIONARY: {
+            const Dictionary values = p_values;
+            const Array keys = values.keys();
+            for (int i = 0; i < keys.size(); i++) {
+                result =
+                    result.replace(ustring_placeholder_for(p_placeholder, keys[i]), values[keys[i]].operator String());
+            }
+            return result;
+        }
+        case Variant::OBJECT: {
+            const Object *obj = p_values.get_validated_object();
+            ERR_FAIL_NULL_V(obj, *this);
+            List<PropertyInfo> properties;
+            obj->get_property_list(&properties);
+            for (const PropertyInfo &property : properties) {
+                result = result.replace(ustring_placeholder_for(p_placeholder, property.name),
+                                        obj->get(property.name).operator String());
+            }
+            return result;
+        }
+        default:
+            ERR_FAIL_V_MSG(*this, "Invalid type: use Array, Dictionary or Object.");
+    }
+    return result;
 }

@@ -2,6 +2,8 @@
 #include "core/string/char_utils.h"
 #include "core/string/ustring.h"
 
+#include "core/io/ip_address.h"
+
 #include <cstring>
 
 namespace {
@@ -319,4 +321,10 @@ String String::validate_filename() const {
 
 bool String::is_valid_html_color() const {
     return Color::html_is_valid(*this);
+}
+
+// --- IP addresses ---------------------------------------------------------------
+
+bool String::is_valid_ip_address() const {
+    return IPAddress::is_valid_ip_address(*this);
 }

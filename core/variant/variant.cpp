@@ -403,12 +403,8 @@ Object *Variant::get_validated_object_with_check(bool &r_previously_freed) const
     return object;
 }
 
-// Registration. The method, member and utility tables are not filled yet.
-
-void Variant::_register_variant_methods() {}
-void Variant::_unregister_variant_methods() {}
-void Variant::_register_variant_utility_functions() {}
-void Variant::_unregister_variant_utility_functions() {}
+// Registration: the method table first (it allocates the per-type tables),
+// the utility functions last.
 
 void Variant::register_types() {
     _register_variant_operators();

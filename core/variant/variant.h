@@ -618,6 +618,68 @@ public:
     static ValidatedEvaluateFn get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
     static PtrEvaluateFn get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
 
+    // Built-in methods of the value types, by name.
+    typedef void (*ValidatedBuiltInMethod)(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret);
+    typedef void (*PTRBuiltInMethod)(void *p_base, const void **p_args, void *r_ret, int p_argcount);
+
+    void callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret,
+               Callable::CallError &r_error);
+    void call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret,
+                    Callable::CallError &r_error) const;
+    static void call_static(Variant::Type p_type, const StringName &p_method, const Variant **p_args, int p_argcount,
+                            Variant &r_ret, Callable::CallError &r_error);
+    template <typename... VarArgs>
+    Variant call(const StringName &p_method, VarArgs... p_args) {
+        Variant args[sizeof...(p_args) + 1] = {p_args..., Variant()};
+        const Variant *argptrs[sizeof...(p_args) + 1];
+        for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+            argptrs[i] = &args[i];
+        }
+        Variant ret;
+        Callable::CallError error;
+        callp(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args), ret, error);
+        return ret;
+    }
+
+    static bool has_builtin_method(Variant::Type p_type, const StringName &p_method);
+    static ValidatedBuiltInMethod get_validated_builtin_method(Variant::Type p_type, const StringName &p_method);
+    // The pointer entry of the signature with that hash: the current one, or
+    // an older signature kept for native callers built against it.
+    static PTRBuiltInMethod get_ptr_builtin_method_with_compatibility(Variant::Type p_type, const StringName &p_method,
+                                                                      uint32_t p_hash);
+    static MethodInfo get_builtin_method_info(Variant::Type p_type, const StringName &p_method);
+    static int get_builtin_method_argument_count(Variant::Type p_type, const StringName &p_method);
+    static Variant::Type get_builtin_method_argument_type(Variant::Type p_type, const StringName &p_method,
+                                                          int p_argument);
+    static Variant::Type get_builtin_method_return_type(Variant::Type p_type, const StringName &p_method);
+    static bool is_builtin_method_vararg(Variant::Type p_type, const StringName &p_method);
+    static uint32_t get_builtin_method_hash(Variant::Type p_type, const StringName &p_method);
+
+    // Global utility functions (sin, lerp, print...), by name.
+    typedef void (*ValidatedUtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount);
+    typedef void (*PTRUtilityFunction)(void *r_ret, const void **p_args, int p_argcount);
+
+    enum UtilityFunctionType : int32_t {
+        UTILITY_FUNC_TYPE_MATH,
+        UTILITY_FUNC_TYPE_RANDOM,
+        UTILITY_FUNC_TYPE_GENERAL,
+    };
+
+    static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount,
+                                      Callable::CallError &r_error);
+    static bool has_utility_function(const StringName &p_name);
+    static ValidatedUtilityFunction get_validated_utility_function(const StringName &p_name);
+    static PTRUtilityFunction get_ptr_utility_function(const StringName &p_name);
+    static UtilityFunctionType get_utility_function_type(const StringName &p_name);
+    static MethodInfo get_utility_function_info(const StringName &p_name);
+    static int get_utility_function_argument_count(const StringName &p_name);
+    static Variant::Type get_utility_function_argument_type(const StringName &p_name, int p_arg);
+    static bool has_utility_function_return_value(const StringName &p_name);
+    static Variant::Type get_utility_function_return_type(const StringName &p_name);
+    static bool is_utility_function_vararg(const StringName &p_name);
+    static uint32_t get_utility_function_hash(const StringName &p_name);
+    static void get_utility_function_list(List<StringName> *r_functions);
+
     static void register_types();
     static void unregister_types();
 };

@@ -378,3 +378,20 @@ TEST_F(ExpressionTest, ScriptInterface) {
 }
 
 } // namespace
+
+TEST_F(ExpressionTest, GlobalFunctionsAndValueMethods) {
+    EXPECT_TRUE(run("sin(0.0)") == Variant(0.0));
+    EXPECT_TRUE(run("max(1, 2.5, 2)") == Variant(2.5));
+    EXPECT_TRUE(run("str(1, 'a')") == Variant("1a"));
+    EXPECT_TRUE(run("'abcabc'.find('c', 3)") == Variant(5));
+    EXPECT_TRUE(run("'hello'.substr(1, 3).to_upper()") == Variant("ELL"));
+
+    EXPECT_EQ(expr->parse("sin(1, 2)"), ERR_INVALID_PARAMETER);
+    EXPECT_EQ(text_of(expr->get_error_text()), "Builtin func 'sin' expects 1 argument(s).");
+    EXPECT_EQ(expr->parse("randi(1)"), ERR_INVALID_PARAMETER);
+    EXPECT_EQ(text_of(expr->get_error_text()), "Builtin func 'randi' expects 0 argument(s).");
+
+    const std::string failure = run_failure("abs('a')");
+    EXPECT_EQ(failure.rfind("Builtin call failed: ", 0), 0u) << failure;
+    EXPECT_EQ(run_failure("'abc'.no_such_method()"), "On call to 'no_such_method':");
+}
