@@ -1,6 +1,8 @@
 #include "core/register_core_types.h"
 
 #include "core/bind/class_db_bind.h"
+#include "core/bind/geometry_2d_bind.h"
+#include "core/bind/geometry_3d_bind.h"
 #include "core/bind/logger_bind.h"
 #include "core/bind/marshalls.h"
 #include "core/bind/os_bind.h"
@@ -12,8 +14,13 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/ip.h"
+#include "core/io/json.h"
+#include "core/io/marshalls.h"
+#include "core/io/missing_resource.h"
 #include "core/io/net_socket.h"
+#include "core/io/packed_data_container.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_tcp.h"
 #include "core/io/stream_peer_uds.h"
@@ -22,6 +29,7 @@
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
+#include "core/math/expression.h"
 #include "core/math/random_number_generator.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/class_db.h"
@@ -54,7 +62,14 @@ void register_core_types() {
     ClassDB::register_class<AStar3D>();
     ClassDB::register_class<AStar2D>();
     ClassDB::register_class<AStarGrid2D>();
+    ClassDB::register_class<Expression>();
     ClassDB::register_class<TriangleMesh>();
+    ClassDB::register_class<Resource>();
+    ClassDB::register_class<EncodedObjectAsID>();
+    ClassDB::register_class<MissingResource>();
+    ClassDB::register_class<JSON>();
+    ClassDB::register_class<PackedDataContainer>();
+    ClassDB::register_class<PackedDataContainerRef>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_class<ScriptBacktrace>();
@@ -81,6 +96,8 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Mutex>();
     ClassDB::register_class<CoreBind::Semaphore>();
     ClassDB::register_class<CoreBind::Marshalls>();
+    ClassDB::register_class<CoreBind::Geometry2D>();
+    ClassDB::register_class<CoreBind::Geometry3D>();
     ClassDB::register_class<CoreBind::OS>();
     ClassDB::register_class<CoreBind::Logger>();
     ClassDB::register_class<CoreBind::Special::ClassDB>();
@@ -103,6 +120,8 @@ void register_core_types() {
 void register_core_singletons() {
     memnew(Time);
     memnew(CoreBind::Marshalls);
+    memnew(CoreBind::Geometry2D);
+    memnew(CoreBind::Geometry3D);
     memnew(CoreBind::OS);
     memnew(CoreBind::Special::ClassDB);
 }
@@ -110,6 +129,8 @@ void register_core_singletons() {
 void unregister_core_singletons() {
     memdelete(CoreBind::Special::ClassDB::get_singleton());
     memdelete(CoreBind::OS::get_singleton());
+    memdelete(CoreBind::Geometry3D::get_singleton());
+    memdelete(CoreBind::Geometry2D::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());
     memdelete(Time::get_singleton());
 }
@@ -125,6 +146,7 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
+    ResourceCache::clear();
     ClassDB::cleanup_defaults();
 
     // Reports the objects still alive.

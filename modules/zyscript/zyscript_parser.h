@@ -964,4 +964,5 @@ private:
     bool onready_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
     bool warning_ignore_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
     bool warning_ignore_region_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+    bool rpc_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 };

@@ -4,6 +4,19 @@
 #include "core/object/class_db.h"
 #include "core/variant/vformat.h"
 
+namespace {
+
+Vector<Variant> zyscript_rpc_default_arguments() {
+    Vector<Variant> defaults;
+    defaults.push_back("authority");
+    defaults.push_back("call_remote");
+    defaults.push_back("reliable");
+    defaults.push_back(0);
+    return defaults;
+}
+
+} // namespace
+
 // --- The registry ----------------------------------------------------------------
 
 bool ZYScriptParser::register_annotation(const MethodInfo &p_info, uint32_t p_target_kinds, AnnotationAction p_apply,
@@ -47,6 +60,10 @@ void ZYScriptParser::register_annotations() {
     register_annotation(MethodInfo("@warning_ignore_restore", PropertyInfo(Variant::STRING, "warning")),
                         AnnotationInfo::STANDALONE, &ZYScriptParser::warning_ignore_region_annotations,
                         Vector<Variant>(), true);
+    register_annotation(MethodInfo("@rpc", PropertyInfo(Variant::STRING, "mode"), PropertyInfo(Variant::STRING, "sync"),
+                                   PropertyInfo(Variant::STRING, "transfer_mode"),
+                                   PropertyInfo(Variant::INT, "transfer_channel")),
+                        AnnotationInfo::FUNCTION, &ZYScriptParser::rpc_annotation, zyscript_rpc_default_arguments());
 }
 
 // --- Script, class and member annotations -------------------------------------------

@@ -682,170 +682,99 @@ bool ZYScriptTokenizerText::_line_continuation(Token &r_error) {
     return true;
 }
 
+namespace {
+
+struct ZYScriptOperatorRow {
+    char32_t first;
+    // The characters that must follow the first one.
+    const char *rest;
+    Token::Type type;
+    // A doubled character that a longer run turns into a version-control conflict marker.
+    bool may_be_marker;
+};
+
+// Every spelling of an operator or punctuation token, the longest first for each first character.
+const ZYScriptOperatorRow zyscript_operator_rows[] = {
+    {'!', "=", Token::TK_BANG_EQUAL, false},
+    {'!', "", Token::TK_BANG, false},
+    {'$', "", Token::TK_DOLLAR, false},
+    {',', "", Token::TK_COMMA, false},
+    {':', "", Token::TK_COLON, false},
+    {';', "", Token::TK_SEMICOLON, false},
+    {'?', "", Token::TK_QUESTION_MARK, false},
+    {'`', "", Token::TK_BACKTICK, false},
+    {'~', "", Token::TK_TILDE, false},
+    {'%', "=", Token::TK_PERCENT_EQUAL, false},
+    {'%', "", Token::TK_PERCENT, false},
+    {'&', "&", Token::TK_AMPERSAND_AMPERSAND, false},
+    {'&', "=", Token::TK_AMPERSAND_EQUAL, false},
+    {'&', "", Token::TK_AMPERSAND, false},
+    {'^', "=", Token::TK_CARET_EQUAL, false},
+    {'^', "", Token::TK_CARET, false},
+    {'|', "=", Token::TK_PIPE_EQUAL, false},
+    {'|', "|", Token::TK_PIPE_PIPE, false},
+    {'|', "", Token::TK_PIPE, false},
+    {'*', "*=", Token::TK_STAR_STAR_EQUAL, false},
+    {'*', "*", Token::TK_STAR_STAR, false},
+    {'*', "=", Token::TK_STAR_EQUAL, false},
+    {'*', "", Token::TK_STAR, false},
+    {'+', "=", Token::TK_PLUS_EQUAL, false},
+    {'+', "", Token::TK_PLUS, false},
+    {'-', "=", Token::TK_MINUS_EQUAL, false},
+    {'-', ">", Token::TK_FORWARD_ARROW, false},
+    {'-', "", Token::TK_MINUS, false},
+    {'.', "..", Token::TK_PERIOD_PERIOD_PERIOD, false},
+    {'.', ".", Token::TK_PERIOD_PERIOD, false},
+    {'.', "", Token::TK_PERIOD, false},
+    {'/', "=", Token::TK_SLASH_EQUAL, false},
+    {'/', "", Token::TK_SLASH, false},
+    {'<', "<=", Token::TK_LESS_LESS_EQUAL, false},
+    {'<', "<", Token::TK_LESS_LESS, true},
+    {'<', "=", Token::TK_LESS_EQUAL, false},
+    {'<', "", Token::TK_LESS, false},
+    {'=', "=", Token::TK_EQUAL_EQUAL, true},
+    {'=', "", Token::TK_EQUAL, false},
+    {'>', ">=", Token::TK_GREATER_GREATER_EQUAL, false},
+    {'>', ">", Token::TK_GREATER_GREATER, true},
+    {'>', "=", Token::TK_GREATER_EQUAL, false},
+    {'>', "", Token::TK_GREATER, false},
+};
+
+} // namespace
+
 Token ZYScriptTokenizerText::_scan_symbol(char32_t p_char) {
     const char32_t next = _peek();
     switch (p_char) {
-        case '!':
-            if (next == '=') {
-                _advance();
-                return make_token(Token::TK_BANG_EQUAL);
-            }
-            return make_token(Token::TK_BANG);
         case '"':
         case '\'':
             return string();
-        case '$':
-            return make_token(Token::TK_DOLLAR);
-        case ',':
-            return make_token(Token::TK_COMMA);
-        case ':':
-            return make_token(Token::TK_COLON);
-        case ';':
-            return make_token(Token::TK_SEMICOLON);
-        case '?':
-            return make_token(Token::TK_QUESTION_MARK);
-        case '`':
-            return make_token(Token::TK_BACKTICK);
-        case '~':
-            return make_token(Token::TK_TILDE);
-        case '%':
-            if (next == '=') {
-                _advance();
-                return make_token(Token::TK_PERCENT_EQUAL);
-            }
-            return make_token(Token::TK_PERCENT);
         case '&':
-            if (next == '"' || next == '\'') {
-                return string();
-            }
-            if (next == '&') {
-                _advance();
-                return make_token(Token::TK_AMPERSAND_AMPERSAND);
-            }
-            if (next == '=') {
-                _advance();
-                return make_token(Token::TK_AMPERSAND_EQUAL);
-            }
-            return make_token(Token::TK_AMPERSAND);
         case '^':
+            // A quote right after makes a name or node path literal.
             if (next == '"' || next == '\'') {
                 return string();
             }
-            if (next == '=') {
-                _advance();
-                return make_token(Token::TK_CARET_EQUAL);
-            }
-            return make_token(Token::TK_CARET);
-        case '|':
-            if (next == '=') {
-                _advance();
-                return make_token(Token::TK_PIPE_EQUAL);
-            }
-            if (next == '|') {
-                _advance();
-                return make_token(Token::TK_PIPE_PIPE);
-            }
-            return make_token(Token::TK_PIPE);
-        case '*':
-            if (next == '*' && _peek(1) == '=') {
-                _advance();
-                _advance();
-                return make_token(Token::TK_STAR_STAR_EQUAL);
-            }
-            if (next == '*') {
-                _advance();
-                return make_token(Token::TK_STAR_STAR);
-            }
-            if (next == '=') {
-                _advance();
-                return make_token(Token::TK_STAR_EQUAL);
-            }
-            return make_token(Token::TK_STAR);
+            break;
         case '+':
-            if (next == '=') {
-                _advance();
-                return make_token(Token::TK_PLUS_EQUAL);
-            }
-            if (char_is_digit(next) && !last_token.can_precede_bin_op()) {
-                return number();
-            }
-            return make_token(Token::TK_PLUS);
         case '-':
-            if (next == '=') {
-                _advance();
-                return make_token(Token::TK_MINUS_EQUAL);
-            }
+            // A sign where no operand can stand before it belongs to the number.
             if (char_is_digit(next) && !last_token.can_precede_bin_op()) {
                 return number();
             }
-            if (next == '>') {
-                _advance();
-                return make_token(Token::TK_FORWARD_ARROW);
-            }
-            return make_token(Token::TK_MINUS);
+            break;
         case '.':
-            if (next == '.') {
-                _advance();
-                if (_peek() == '.') {
-                    _advance();
-                    return make_token(Token::TK_PERIOD_PERIOD_PERIOD);
-                }
-                return make_token(Token::TK_PERIOD_PERIOD);
-            }
             if (char_is_digit(next)) {
                 return number();
             }
-            return make_token(Token::TK_PERIOD);
-        case '/':
-            if (next == '=') {
-                _advance();
-                return make_token(Token::TK_SLASH_EQUAL);
-            }
-            return make_token(Token::TK_SLASH);
-        case '<':
-            if (next == '<' && _peek(1) == '=') {
-                _advance();
-                _advance();
-                return make_token(Token::TK_LESS_LESS_EQUAL);
-            }
-            if (next == '<') {
-                return check_vcs_marker('<', Token::TK_LESS_LESS);
-            }
-            if (next == '=') {
-                _advance();
-                return make_token(Token::TK_LESS_EQUAL);
-            }
-            return make_token(Token::TK_LESS);
-        case '=':
-            if (next == '=') {
-                return check_vcs_marker('=', Token::TK_EQUAL_EQUAL);
-            }
-            return make_token(Token::TK_EQUAL);
-        case '>':
-            if (next == '>' && _peek(1) == '=') {
-                _advance();
-                _advance();
-                return make_token(Token::TK_GREATER_GREATER_EQUAL);
-            }
-            if (next == '>') {
-                return check_vcs_marker('>', Token::TK_GREATER_GREATER);
-            }
-            if (next == '=') {
-                _advance();
-                return make_token(Token::TK_GREATER_EQUAL);
-            }
-            return make_token(Token::TK_GREATER);
+            break;
         case '@':
             return annotation();
         case '(':
-            push_paren('(');
-            return make_token(Token::TK_PARENTHESIS_OPEN);
         case '[':
-            push_paren('[');
-            return make_token(Token::TK_BRACKET_OPEN);
         case '{':
-            push_paren('{');
-            return make_token(Token::TK_BRACE_OPEN);
+            push_paren(p_char);
+            return make_token(p_char == '(' ? Token::TK_PARENTHESIS_OPEN
+                                            : (p_char == '[' ? Token::TK_BRACKET_OPEN : Token::TK_BRACE_OPEN));
         case ')':
         case ']':
         case '}':
@@ -853,6 +782,27 @@ Token ZYScriptTokenizerText::_scan_symbol(char32_t p_char) {
         default:
             break;
     }
+
+    for (const ZYScriptOperatorRow &row : zyscript_operator_rows) {
+        if (row.first != p_char) {
+            continue;
+        }
+        int length = 0;
+        while (row.rest[length] != '\0' && _peek(length) == char32_t(row.rest[length])) {
+            length++;
+        }
+        if (row.rest[length] != '\0') {
+            continue;
+        }
+        if (row.may_be_marker) {
+            return check_vcs_marker(p_char, row.type);
+        }
+        for (int i = 0; i < length; i++) {
+            _advance();
+        }
+        return make_token(row.type);
+    }
+
     if (char_is_space(p_char)) {
         return make_error(vformat("Invalid white space character U+%04X.", int64_t(p_char)));
     }

@@ -48,6 +48,11 @@ TEST(ZYScriptTokenizerText, TokenSequences) {
         // No final line break: the last character still closes the line and the block.
         {"if a:\n\tb", "if Identifier : Newline Indent Identifier Newline Dedent End of file"},
         {"a\r\nb\r\n", "Identifier Newline Identifier Newline End of file"},
+        // Every operator spelling, separated by blanks so that each is read on its own.
+        {"< <= > >= == != << >> + - * ** / % = += -= *= **= /= %= <<= >>= &= |= ^= & | ^ ~ && || ! -> , ; : $ ? ` . .. "
+         "...",
+         "< <= > >= == != << >> + - * ** / % = += -= *= **= /= %= <<= >>= &= |= ^= & | ^ ~ && || ! -> , ; : $ ? ` . .. "
+         "... Newline End of file"},
         {"a <<= b >>= c **= d", "Identifier <<= Identifier >>= Identifier **= Identifier Newline End of file"},
         {"a ** b != c -> d", "Identifier ** Identifier != Identifier -> Identifier Newline End of file"},
         {"x && y || !z", "Identifier && Identifier || ! Identifier Newline End of file"},
