@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/variant/vformat.h"
+#include "modules/zyscript/zyscript_tokenizer_buffer.h"
 
 HashMap<StringName, ZYScriptParser::AnnotationInfo> ZYScriptParser::valid_annotations;
 HashMap<StringName, Variant::Type> ZYScriptParser::builtin_types;
@@ -128,6 +129,18 @@ Error ZYScriptParser::parse(const String &p_source_code, const String &p_script_
     text_tokenizer->set_source_code(source);
     text_tokenizer->set_cursor_position(cursor_line, cursor_column);
     tokenizer = text_tokenizer;
+    script_path = p_script_path.simplify_path();
+    return run_parse();
+}
+
+Error ZYScriptParser::parse_binary(const Vector<uint8_t> &p_binary, const String &p_script_path) {
+    ZYScriptTokenizerBuffer *buffer_tokenizer = memnew(ZYScriptTokenizerBuffer);
+    Error err = buffer_tokenizer->set_code_buffer(p_binary);
+    if (err != OK) {
+        memdelete(buffer_tokenizer);
+        return err;
+    }
+    tokenizer = buffer_tokenizer;
     script_path = p_script_path.simplify_path();
     return run_parse();
 }

@@ -918,6 +918,8 @@ public:
 
     Error parse(const String &p_source_code, const String &p_script_path, bool p_for_completion,
                 bool p_parse_body = true);
+    // Parses a pre-tokenised script; a rejected buffer leaves the parser as it was.
+    Error parse_binary(const Vector<uint8_t> &p_binary, const String &p_script_path);
     ClassNode *get_tree() const {
         return head;
     }
