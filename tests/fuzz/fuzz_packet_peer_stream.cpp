@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
         CoreGlobals::print_line_enabled = false;
         register_core_types();
     }
-    if (p_size < 1) {
+    // One byte picks the ring size; the rest is the stream.
+    if (p_size < 2) {
         return 0;
     }
     Ref<StreamPeerBuffer> stream;
