@@ -1,5 +1,6 @@
 #include "core/variant/variant.h"
 
+#include "core/io/ip_address.h"
 #include "core/math/face3.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
@@ -295,6 +296,8 @@ Variant::Variant(const Vector<Variant> &p_values) : type(ARRAY) {
         array->set(i, p_values[i]);
     }
 }
+
+Variant::Variant(const IPAddress &p_address) : Variant(String(p_address)) {}
 
 Variant::Variant(const Vector<StringName> &p_names) {
     PackedStringArray strings;

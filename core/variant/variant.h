@@ -39,6 +39,7 @@
 
 class Object;
 struct Face3;
+struct IPAddress;
 struct MethodInfo;
 struct PropertyInfo;
 
@@ -396,6 +397,9 @@ public:
     // Three points per face; points that do not fill a last face are dropped.
     operator Vector<Face3>() const;
     operator Vector<Variant>() const;
+    // Four numbers of a numeric packed array are an IPv4 address; anything
+    // else is parsed from its text form.
+    operator IPAddress() const;
 
     // Truth value: false exactly for the zero of the type.
     bool booleanize() const { return !is_zero(); }
@@ -455,6 +459,8 @@ public:
     Variant(const Vector<Face3> &p_faces);
     Variant(const Vector<Variant> &p_values);
     Variant(const Vector<StringName> &p_names);
+    // An address is carried as its text.
+    Variant(const IPAddress &p_address);
 
     Variant() {}
     Variant(const Variant &p_variant) {
@@ -588,6 +594,8 @@ public:
 
     // Text form.
     String stringify(int p_recursion_count = 0) const;
+    // The value in the value text syntax.
+    String get_construct_string() const;
     static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount,
                                       const Callable::CallError &p_error);
     static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs,

@@ -1,5 +1,6 @@
 #include "core/variant/variant.h"
 
+#include "core/io/ip_address.h"
 #include "core/math/face3.h"
 #include "core/object/object.h"
 #include "core/variant/variant_internal.h"
@@ -739,6 +740,16 @@ Variant::operator Vector<Plane>() const {
         result.set(i, array[i].operator Plane());
     }
     return result;
+}
+
+Variant::operator IPAddress() const {
+    if (type >= PACKED_BYTE_ARRAY && type <= PACKED_FLOAT64_ARRAY) {
+        const PackedInt32Array parts = operator PackedInt32Array();
+        if (parts.size() == 4) {
+            return IPAddress(uint32_t(parts[0]), uint32_t(parts[1]), uint32_t(parts[2]), uint32_t(parts[3]));
+        }
+    }
+    return IPAddress(operator String());
 }
 
 Variant::operator Vector<Variant>() const {

@@ -2,6 +2,7 @@
 
 #include "core/object/object.h"
 #include "core/variant/variant_internal.h"
+#include "core/variant/variant_writer.h"
 
 namespace variant_stringify {
 
@@ -225,6 +226,12 @@ String Variant::stringify(int p_recursion_count) const {
         default:
             return String();
     }
+}
+
+String Variant::get_construct_string() const {
+    String text;
+    VariantWriter::write_to_string(*this, text);
+    return text;
 }
 
 // Call-error texts.

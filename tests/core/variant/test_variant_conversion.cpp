@@ -1,3 +1,4 @@
+#include "core/io/ip_address.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "tests/core/variant/variant_test_utils.h"
@@ -175,6 +176,25 @@ TEST(VariantConversion, ObjectsGiveTheirRidOnlyWhileAlive) {
     // The freed object is not called.
     EXPECT_TRUE(value.operator ::RID().is_null());
     EXPECT_TRUE(Variant(static_cast<Object *>(nullptr)).operator ::RID().is_null());
+}
+
+TEST(VariantConversion, AddressesFromFourNumbersOrFromText) {
+    EXPECT_EQ(text(String(Variant(PackedByteArray({127, 0, 0, 1})).operator IPAddress())), "127.0.0.1");
+    EXPECT_EQ(text(String(Variant(PackedFloat64Array({10, 1, 2, 3})).operator IPAddress())), "10.1.2.3");
+    EXPECT_EQ(text(String(Variant("192.168.0.9").operator IPAddress())), "192.168.0.9");
+    {
+        // Three bytes are not an address: their text "[1, 2, 3]" is parsed.
+        ErrorCapture capture;
+        EXPECT_FALSE(Variant(PackedByteArray({1, 2, 3})).operator IPAddress().is_valid());
+    }
+    const Variant carried = IPAddress(10, 0, 0, 1);
+    EXPECT_EQ(carried.get_type(), Variant::STRING);
+    EXPECT_EQ(text(carried), "10.0.0.1");
+}
+
+TEST(VariantConversion, ConstructStringIsTheValueTextSyntax) {
+    EXPECT_EQ(text(Variant(Vector2(1, 2)).get_construct_string()), "Vector2(1, 2)");
+    EXPECT_EQ(text(Variant("a\"b").get_construct_string()), "\"a\\\"b\"");
 }
 
 } // namespace
