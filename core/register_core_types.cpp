@@ -2,6 +2,8 @@
 
 #include "core/bind/class_db_bind.h"
 #include "core/bind/engine_bind.h"
+#include "core/bind/geometry_2d_bind.h"
+#include "core/bind/geometry_3d_bind.h"
 #include "core/bind/logger_bind.h"
 #include "core/bind/marshalls.h"
 #include "core/bind/os_bind.h"
@@ -15,8 +17,13 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/ip.h"
+#include "core/io/json.h"
+#include "core/io/marshalls.h"
+#include "core/io/missing_resource.h"
 #include "core/io/net_socket.h"
+#include "core/io/packed_data_container.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_tcp.h"
 #include "core/io/stream_peer_uds.h"
@@ -25,6 +32,7 @@
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
+#include "core/math/expression.h"
 #include "core/math/random_number_generator.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/class_db.h"
@@ -57,7 +65,14 @@ void register_core_types() {
     ClassDB::register_class<AStar3D>();
     ClassDB::register_class<AStar2D>();
     ClassDB::register_class<AStarGrid2D>();
+    ClassDB::register_class<Expression>();
     ClassDB::register_class<TriangleMesh>();
+    ClassDB::register_class<Resource>();
+    ClassDB::register_class<EncodedObjectAsID>();
+    ClassDB::register_class<MissingResource>();
+    ClassDB::register_class<JSON>();
+    ClassDB::register_class<PackedDataContainer>();
+    ClassDB::register_class<PackedDataContainerRef>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_class<ScriptBacktrace>();
@@ -84,6 +99,8 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Mutex>();
     ClassDB::register_class<CoreBind::Semaphore>();
     ClassDB::register_class<CoreBind::Marshalls>();
+    ClassDB::register_class<CoreBind::Geometry2D>();
+    ClassDB::register_class<CoreBind::Geometry3D>();
     ClassDB::register_class<CoreBind::OS>();
     ClassDB::register_class<CoreBind::Logger>();
     ClassDB::register_class<CoreBind::Special::ClassDB>();
@@ -120,6 +137,8 @@ const CoreSingletonEntry core_singleton_entries[] = {
     {"Time", []() -> Object * { return Time::get_singleton(); }},
     {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},
     {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
+    {"Geometry2D", []() -> Object * { return CoreBind::Geometry2D::get_singleton(); }},
+    {"Geometry3D", []() -> Object * { return CoreBind::Geometry3D::get_singleton(); }},
     {"Engine", []() -> Object * { return CoreBind::Engine::get_singleton(); }},
 };
 
@@ -128,6 +147,8 @@ const CoreSingletonEntry core_singleton_entries[] = {
 void register_core_singletons() {
     memnew(Time);
     memnew(CoreBind::Marshalls);
+    memnew(CoreBind::Geometry2D);
+    memnew(CoreBind::Geometry3D);
     memnew(CoreBind::OS);
     memnew(CoreBind::Special::ClassDB);
     memnew(CoreBind::Engine);
@@ -155,6 +176,8 @@ void unregister_core_singletons() {
     memdelete(CoreBind::Engine::get_singleton());
     memdelete(CoreBind::Special::ClassDB::get_singleton());
     memdelete(CoreBind::OS::get_singleton());
+    memdelete(CoreBind::Geometry3D::get_singleton());
+    memdelete(CoreBind::Geometry2D::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());
     memdelete(Time::get_singleton());
 }
@@ -170,6 +193,7 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
+    ResourceCache::clear();
     ClassDB::cleanup_defaults();
 
     // Reports the objects still alive.

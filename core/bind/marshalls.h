@@ -5,7 +5,8 @@
 
 namespace CoreBind {
 
-// Base64 text (RFC 4648, standard alphabet, padded) of raw bytes and of UTF-8 text.
+// Base64 text (RFC 4648, standard alphabet, padded) of values in the binary
+// value encoding, of raw bytes and of UTF-8 text.
 class Marshalls : public Object {
     ZYCLASS(Marshalls, Object);
 
@@ -16,6 +17,9 @@ protected:
 
 public:
     static Marshalls *get_singleton() { return singleton; }
+
+    String variant_to_base64(const Variant &p_var, bool p_full_objects = false);
+    Variant base64_to_variant(const String &p_str, bool p_allow_objects = false);
 
     String raw_to_base64(const Vector<uint8_t> &p_arr);
     Vector<uint8_t> base64_to_raw(const String &p_str);

@@ -6,6 +6,7 @@
 #include "core/io/file_access_compressed.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/marshalls.h"
 #include "core/io/path_text.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
@@ -217,6 +218,8 @@ void FileAccess::_bind_methods() {
     ClassDB::bind_method("store_string", &FileAccess::store_string);
     ClassDB::bind_method("store_pascal_string", &FileAccess::store_pascal_string);
     ClassDB::bind_method("get_pascal_string", &FileAccess::get_pascal_string);
+    ClassDB::bind_method("get_var", &FileAccess::get_var, DEFVAL(false));
+    ClassDB::bind_method("store_var", &FileAccess::store_var, DEFVAL(false));
     ClassDB::bind_method("close", &FileAccess::close);
 
     ClassDB::bind_static_method(cls, "file_exists", &FileAccess::exists);
@@ -664,6 +667,41 @@ String FileAccess::get_pascal_string() {
     std::memset(bytes.ptrw(), 0, size_t(size) + 1);
     get_buffer(bytes.ptrw(), size);
     return String::utf8(reinterpret_cast<const char *>(bytes.ptr()), int(size));
+}
+
+Variant FileAccess::get_var(bool p_allow_objects) const {
+    const uint32_t len = get_32();
+    // A stored length beyond what the file still holds is not allocated
+    // first: reading stops at the end and the check below refuses it.
+    uint64_t readable = len;
+    const uint64_t length = get_length();
+    const uint64_t position = get_position();
+    if (length > 0 && position <= length && readable > length - position) {
+        readable = length - position;
+    }
+    const Vector<uint8_t> buff = get_buffer(int64_t(readable));
+    ERR_FAIL_COND_V((uint32_t)buff.size() != len, Variant());
+
+    Variant v;
+    const Error err = decode_variant(v, buff.ptr(), int(buff.size()), nullptr, p_allow_objects);
+    ERR_FAIL_COND_V_MSG(err != OK, Variant(), "Error when trying to encode Variant.");
+    return v;
+}
+
+bool FileAccess::store_var(const Variant &p_var, bool p_full_objects) {
+    int len = 0;
+    Error err = encode_variant(p_var, nullptr, len, p_full_objects);
+    ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
+
+    Vector<uint8_t> buff;
+    buff.resize(len);
+    err = encode_variant(p_var, buff.ptrw(), len, p_full_objects);
+    ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
+
+    if (!store_32(uint32_t(len))) {
+        return false;
+    }
+    return store_buffer(buff);
 }
 
 // Whole files and digests.

@@ -149,6 +149,10 @@ public:
     virtual bool store_pascal_string(const String &p_string);
     virtual String get_pascal_string();
 
+    // One value in the binary value encoding, after its 32-bit byte count.
+    Variant get_var(bool p_allow_objects = false) const;
+    bool store_var(const Variant &p_var, bool p_full_objects = false);
+
     virtual bool store_buffer(const uint8_t *p_src, uint64_t p_length) = 0;
     bool store_buffer(const Vector<uint8_t> &p_buffer);
 

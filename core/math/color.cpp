@@ -1,5 +1,7 @@
 #include "core/math/color.h"
 
+#include "core/math/ok_color.h"
+
 #include "core/error/error_macros.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
@@ -488,4 +490,44 @@ void Color::set_hsv(float p_h, float p_s, float p_v, float p_alpha) {
             r = p_v, g = p, b = q;
             break;
     }
+}
+
+namespace {
+
+// OkHSL of the colour; black has no hue or saturation and is not converted.
+OkColor::Triple color_ok_hsl(const Color &p_color) {
+    if (p_color.r == 0.0f && p_color.g == 0.0f && p_color.b == 0.0f) {
+        return OkColor::Triple();
+    }
+    return OkColor::srgb_to_okhsl({p_color.r, p_color.g, p_color.b});
+}
+
+float color_ok_component(float p_value) {
+    return Math::is_nan(p_value) ? 0.0f : Math::clamp(p_value, 0.0f, 1.0f);
+}
+
+Color color_from_ok_triple(const OkColor::Triple &p_rgb, float p_alpha) {
+    return Color(p_rgb.x, p_rgb.y, p_rgb.z, p_alpha).clamp();
+}
+
+} // namespace
+
+float Color::get_ok_hsl_h() const {
+    return color_ok_component(color_ok_hsl(*this).x);
+}
+
+float Color::get_ok_hsl_s() const {
+    return color_ok_component(color_ok_hsl(*this).y);
+}
+
+float Color::get_ok_hsl_l() const {
+    return color_ok_component(color_ok_hsl(*this).z);
+}
+
+void Color::set_ok_hsl(float p_h, float p_s, float p_l, float p_alpha) {
+    *this = color_from_ok_triple(OkColor::okhsl_to_srgb({p_h, p_s, p_l}), p_alpha);
+}
+
+Color Color::from_ok_hsv(float p_h, float p_s, float p_v, float p_alpha) {
+    return color_from_ok_triple(OkColor::okhsv_to_srgb({p_h, p_s, p_v}), p_alpha);
 }

@@ -83,6 +83,19 @@ struct [[nodiscard]] Color {
         return c;
     }
 
+    // OkHSL and OkHSV: perceptual models over Oklab, hue in turns. The
+    // setters clamp all four channels, alpha included, to [0, 1].
+    float get_ok_hsl_h() const;
+    float get_ok_hsl_s() const;
+    float get_ok_hsl_l() const;
+    void set_ok_hsl(float p_h, float p_s, float p_l, float p_alpha = 1.0f);
+    static Color from_ok_hsl(float p_h, float p_s, float p_l, float p_alpha = 1.0f) {
+        Color c;
+        c.set_ok_hsl(p_h, p_s, p_l, p_alpha);
+        return c;
+    }
+    static Color from_ok_hsv(float p_h, float p_s, float p_v, float p_alpha = 1.0f);
+
     Color clamp(const Color &p_min = Color(0, 0, 0, 0), const Color &p_max = Color(1, 1, 1, 1)) const {
         return Color(Math::clamp(r, p_min.r, p_max.r), Math::clamp(g, p_min.g, p_max.g),
                      Math::clamp(b, p_min.b, p_max.b), Math::clamp(a, p_min.a, p_max.a));

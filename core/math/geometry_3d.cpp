@@ -1,6 +1,9 @@
 #include "core/math/geometry_3d.h"
 
 #include "core/error/error_macros.h"
+#include "core/math/math_funcs.h"
+
+#include <utility>
 
 namespace {
 
@@ -53,6 +56,107 @@ bool Geometry3D::segment_intersects_triangle(const Vector3 &p_from, const Vector
     }
     if (r_res) {
         *r_res = p_from + rel * t;
+    }
+    return true;
+}
+
+bool Geometry3D::segment_intersects_sphere(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_sphere_pos,
+                                           real_t p_sphere_radius, Vector3 *r_res, Vector3 *r_norm) {
+    const Vector3 rel = p_to - p_from;
+    const real_t length = rel.length();
+    if (length < real_t(CMP_EPSILON)) {
+        return false;
+    }
+    const Vector3 dir = rel / length;
+    const Vector3 offset = p_from - p_sphere_pos;
+    const real_t b = offset.dot(dir);
+    const real_t c = offset.dot(offset) - p_sphere_radius * p_sphere_radius;
+    const real_t discriminant = b * b - c;
+    if (discriminant < 0) {
+        return false;
+    }
+    const real_t t = -b - Math::sqrt(discriminant);
+    if (t < 0 || t > length) {
+        return false;
+    }
+    const Vector3 hit = p_from + dir * t;
+    if (r_res) {
+        *r_res = hit;
+    }
+    if (r_norm) {
+        *r_norm = (hit - p_sphere_pos).normalized();
+    }
+    return true;
+}
+
+bool Geometry3D::segment_intersects_cylinder(const Vector3 &p_from, const Vector3 &p_to, real_t p_height,
+                                             real_t p_radius, Vector3 *r_res, Vector3 *r_norm, int p_cylinder_axis) {
+    ERR_FAIL_INDEX_V(p_cylinder_axis, 3, false);
+    const Vector3 rel = p_to - p_from;
+    const real_t length = rel.length();
+    if (length < real_t(CMP_EPSILON)) {
+        return false;
+    }
+    const Vector3 dir = rel / length;
+    const int axis = p_cylinder_axis;
+    const int u = (axis + 1) % 3;
+    const int v = (axis + 2) % 3;
+    const real_t half_height = p_height * 0.5f;
+
+    // The segment's parameter range inside the slab between the caps...
+    real_t cap_in = -1e20f, cap_out = 1e20f;
+    if (Math::abs(dir[axis]) < real_t(CMP_EPSILON)) {
+        if (Math::abs(p_from[axis]) > half_height) {
+            return false;
+        }
+    } else {
+        real_t t0 = (-half_height - p_from[axis]) / dir[axis];
+        real_t t1 = (half_height - p_from[axis]) / dir[axis];
+        if (t0 > t1) {
+            std::swap(t0, t1);
+        }
+        cap_in = t0;
+        cap_out = t1;
+    }
+
+    // ...and inside the infinite tube around the axis.
+    real_t side_in = -1e20f, side_out = 1e20f;
+    const real_t a = dir[u] * dir[u] + dir[v] * dir[v];
+    const real_t b = p_from[u] * dir[u] + p_from[v] * dir[v];
+    const real_t c = p_from[u] * p_from[u] + p_from[v] * p_from[v] - p_radius * p_radius;
+    if (a < real_t(CMP_EPSILON)) {
+        if (c > 0) {
+            return false;
+        }
+    } else {
+        const real_t discriminant = b * b - a * c;
+        if (discriminant < 0) {
+            return false;
+        }
+        const real_t root = Math::sqrt(discriminant);
+        side_in = (-b - root) / a;
+        side_out = (-b + root) / a;
+    }
+
+    const real_t enter = MAX(cap_in, side_in);
+    const real_t leave = MIN(cap_out, side_out);
+    if (enter > leave || enter < 0 || enter > length) {
+        return false;
+    }
+    const Vector3 hit = p_from + dir * enter;
+    if (r_res) {
+        *r_res = hit;
+    }
+    if (r_norm) {
+        Vector3 normal;
+        if (cap_in >= side_in) {
+            normal[axis] = dir[axis] > 0 ? -1 : 1;
+        } else {
+            normal[u] = hit[u];
+            normal[v] = hit[v];
+            normal.normalize();
+        }
+        *r_norm = normal;
     }
     return true;
 }

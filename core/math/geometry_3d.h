@@ -45,4 +45,12 @@ public:
                                         const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res = nullptr);
     static bool segment_intersects_triangle(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_v0,
                                             const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res = nullptr);
+    // Where the segment enters the solid, with the outward normal there; a
+    // segment that starts inside does not enter.
+    static bool segment_intersects_sphere(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_sphere_pos,
+                                          real_t p_sphere_radius, Vector3 *r_res = nullptr, Vector3 *r_norm = nullptr);
+    // A cylinder centred at the origin along the axis p_cylinder_axis (0 to 2).
+    static bool segment_intersects_cylinder(const Vector3 &p_from, const Vector3 &p_to, real_t p_height,
+                                            real_t p_radius, Vector3 *r_res = nullptr, Vector3 *r_norm = nullptr,
+                                            int p_cylinder_axis = 2);
 };

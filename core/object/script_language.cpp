@@ -5,6 +5,7 @@
 
 Script::Script() {
     _set_is_script(true);
+    _set_ancestry(ANCESTRAL_SCRIPT);
 }
 
 int Script::get_script_method_argument_count(const StringName &p_method, bool *r_is_valid) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/io/resource.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_backtrace.h"
 #include "core/templates/hash_map.h"
@@ -11,18 +12,12 @@ class PlaceHolderScriptInstance;
 class ScriptInstance;
 class ScriptLanguage;
 
-// One program of some script language. Until the resource framework exists
-// scripts are plain counted objects; their resource path is kept here.
-class Script : public RefCounted {
-    ZYCLASS(Script, RefCounted);
-
-    String path;
+// One program of some script language, a resource like any other.
+class Script : public Resource {
+    ZYCLASS(Script, Resource);
 
 public:
     String get_save_class() const override { return "Script"; }
-
-    void set_path(const String &p_path) { path = p_path; }
-    const String &get_path() const { return path; }
 
     virtual void placeholder_erased(PlaceHolderScriptInstance *p_placeholder) {}
     virtual bool can_instantiate() const = 0;

@@ -1,5 +1,6 @@
 #include "core/variant/array.h"
 
+#include "core/io/resource.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/safe_refcount.h"
 #include "core/templates/sort_array.h"
@@ -877,6 +878,10 @@ Array Array::recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_deep_s
     Variant *out = copy._p->array.ptrw();
     for (int i = 0; i < _p->array.size(); i++) {
         out[i] = _p->array[i].recursive_duplicate(true, p_deep_subresources_mode, p_recursion_count + 1);
+    }
+    if (p_recursion_count == 0) {
+        // Ends the pass: resources met twice were copied once.
+        Resource::_teardown_duplicate_from_variant();
     }
     return copy;
 }

@@ -1,5 +1,6 @@
 #include "core/variant/dictionary.h"
 
+#include "core/io/resource.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/safe_refcount.h"
 #include "core/variant/container_type_validate.h"
@@ -336,6 +337,10 @@ Dictionary Dictionary::recursive_duplicate(bool p_deep, ResourceDeepDuplicateMod
         } else {
             copy[entry.key] = entry.value;
         }
+    }
+    if (p_deep && p_recursion_count == 0) {
+        // Ends the pass: resources met twice were copied once.
+        Resource::_teardown_duplicate_from_variant();
     }
     return copy;
 }

@@ -144,6 +144,10 @@ public:
         TYPE_MAX = VARIANT_MAX,
     };
 
+    // Nesting limit of the value encodings and conversions: deeper values
+    // are refused rather than recursed into.
+    static constexpr int MAX_RECURSION_DEPTH = 1024;
+
     enum Operator : int32_t {
         OP_EQUAL,
         OP_NOT_EQUAL,

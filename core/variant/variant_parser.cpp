@@ -1,8 +1,10 @@
 #include "core/variant/variant_parser.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/variant_internal.h"
 
@@ -910,9 +912,7 @@ Error VariantParser::_parse_identifier(Token &token, Variant &value, Stream *p_s
         if (err != OK) {
             return err;
         }
-        // Resolving a reference needs the resource loader, which the engine
-        // does not have yet.
-        return detail::fail(r_err_str, "Can't read " + id + "(): resources are not supported yet");
+        return _parse_resource_reference(id, value, p_stream, line, r_err_str, p_res_parser);
     }
 
     for (const detail::PackedArrayRow &row : detail::packed_array_names) {
@@ -1193,8 +1193,99 @@ Error VariantParser::_parse_object(Variant &value, Stream *p_stream, int &line, 
     return OK;
 }
 
+// The rest of a reference after its "(": through the caller's callback when
+// it has one for this kind, else the direct form of a path and/or a "uid://"
+// identifier, loaded through the resource loader.
+Error VariantParser::_parse_resource_reference(const String &p_id, Variant &value, Stream *p_stream, int &line,
+                                               String &r_err_str, ResourceParser *p_res_parser) {
+    namespace detail = variant_parser_detail;
+    ParseResourceFunc callback = nullptr;
+    if (p_res_parser) {
+        if (p_id == "Resource") {
+            callback = p_res_parser->resource_func;
+        } else if (p_id == "ExtResource") {
+            callback = p_res_parser->ext_resource_func;
+        } else {
+            callback = p_res_parser->sub_resource_func;
+        }
+    }
+    if (callback) {
+        Ref<Resource> res;
+        const Error err = callback(p_res_parser->userdata, p_stream, res, line, r_err_str);
+        // A missing external file leaves an empty reference; the file goes on.
+        const bool missing_file =
+            p_id == "ExtResource" && (err == ERR_FILE_NOT_FOUND || err == ERR_FILE_CANT_OPEN || err == ERR_CANT_OPEN);
+        if (err != OK && !missing_file) {
+            return err;
+        }
+        value = res;
+        return OK;
+    }
+
+    Token token;
+    String uid;
+    String path;
+    // Each string is the identifier or the path, by its scheme.
+    const auto take = [&](const String &p_text) -> Error {
+        if (p_text.begins_with("uid://")) {
+            if (!uid.is_empty()) {
+                return detail::fail(r_err_str, "Two uid:// paths in one Resource reference");
+            }
+            uid = p_text;
+        } else {
+            if (!path.is_empty()) {
+                return detail::fail(r_err_str, "Two non-uid paths in one Resource reference");
+            }
+            path = p_text;
+        }
+        return OK;
+    };
+    Error err =
+        detail::expect_token(p_stream, token, line, r_err_str, TK_STRING, "Expected string as argument for Resource()");
+    if (err != OK) {
+        return err;
+    }
+    err = take(token.value);
+    if (err != OK) {
+        return err;
+    }
+    get_token(p_stream, token, line, r_err_str);
+    if (token.type == TK_COMMA) {
+        err =
+            detail::expect_token(p_stream, token, line, r_err_str, TK_STRING, "Expected string in Resource reference");
+        if (err != OK) {
+            return err;
+        }
+        err = take(token.value);
+        if (err != OK) {
+            return err;
+        }
+        get_token(p_stream, token, line, r_err_str);
+    }
+
+    Ref<Resource> res;
+    if (!uid.is_empty()) {
+        const String uid_path = ResourceLoadHooks::uid_to_path(uid);
+        if (!uid_path.is_empty()) {
+            res = ResourceLoadHooks::load(uid_path);
+        }
+    }
+    if (res.is_null() && !path.is_empty()) {
+        res = ResourceLoadHooks::load(path);
+    }
+    if (res.is_null()) {
+        return detail::fail(r_err_str, "Can't load resource at path: " + path + " with uid: " + uid);
+    }
+    if (token.type != TK_PARENTHESIS_CLOSE) {
+        return detail::fail(r_err_str, "Expected ')'");
+    }
+    value = res;
+    return OK;
+}
+
 Error VariantParser::_parse_container_type(Token &token, Variant::Type &r_type, StringName &r_class_name,
-                                           Stream *p_stream, int &line, String &r_err_str) {
+                                           Variant &r_script, ResourceParser *p_res_parser, Stream *p_stream, int &line,
+                                           String &r_err_str) {
     namespace detail = variant_parser_detail;
     const String id = token.value;
     r_type = Variant::NIL;
@@ -1218,7 +1309,21 @@ Error VariantParser::_parse_container_type(Token &token, Variant::Type &r_type, 
             }
             return detail::fail(r_err_str, "Expected '('");
         }
-        return detail::fail(r_err_str, "Can't read " + id + "(): resources are not supported yet");
+        Variant reference;
+        const Error err = _parse_resource_reference(id, reference, p_stream, line, r_err_str, p_res_parser);
+        if (err != OK) {
+            return err;
+        }
+        // Only a valid script types the container; any other resource leaves
+        // the side untyped.
+        const Script *script = Object::cast_to<Script>(reference.get_validated_object());
+        if (script && script->is_valid()) {
+            r_type = Variant::OBJECT;
+            r_class_name = script->get_instance_base_type();
+            r_script = reference;
+        }
+        get_token(p_stream, token, line, r_err_str);
+        return OK;
     }
     if (ClassDB::class_exists(StringName(id))) {
         r_type = Variant::OBJECT;
@@ -1242,7 +1347,9 @@ Error VariantParser::_parse_typed_array(Variant &value, Stream *p_stream, int &l
     }
     Variant::Type element_type = Variant::NIL;
     StringName element_class;
-    err = _parse_container_type(token, element_type, element_class, p_stream, line, r_err_str);
+    Variant element_script;
+    err = _parse_container_type(token, element_type, element_class, element_script, p_res_parser, p_stream, line,
+                                r_err_str);
     if (err != OK) {
         return err;
     }
@@ -1268,7 +1375,7 @@ Error VariantParser::_parse_typed_array(Variant &value, Stream *p_stream, int &l
     }
     Array result;
     if (element_type != Variant::NIL) {
-        result.set_typed(element_type, element_class, Variant());
+        result.set_typed(element_type, element_class, element_script);
     }
     result.assign(elements);
     value = result;
@@ -1289,7 +1396,8 @@ Error VariantParser::_parse_typed_dictionary(Variant &value, Stream *p_stream, i
     }
     Variant::Type key_type = Variant::NIL;
     StringName key_class;
-    err = _parse_container_type(token, key_type, key_class, p_stream, line, r_err_str);
+    Variant key_script;
+    err = _parse_container_type(token, key_type, key_class, key_script, p_res_parser, p_stream, line, r_err_str);
     if (err != OK) {
         return err;
     }
@@ -1302,7 +1410,8 @@ Error VariantParser::_parse_typed_dictionary(Variant &value, Stream *p_stream, i
     }
     Variant::Type value_type = Variant::NIL;
     StringName value_class;
-    err = _parse_container_type(token, value_type, value_class, p_stream, line, r_err_str);
+    Variant value_script;
+    err = _parse_container_type(token, value_type, value_class, value_script, p_res_parser, p_stream, line, r_err_str);
     if (err != OK) {
         return err;
     }
@@ -1328,7 +1437,7 @@ Error VariantParser::_parse_typed_dictionary(Variant &value, Stream *p_stream, i
     }
     Dictionary result;
     if (key_type != Variant::NIL || value_type != Variant::NIL) {
-        result.set_typed(key_type, key_class, Variant(), value_type, value_class, Variant());
+        result.set_typed(key_type, key_class, key_script, value_type, value_class, value_script);
     }
     result.assign(pairs);
     value = result;

@@ -166,8 +166,10 @@ private:
     static Error _parse_typed_dictionary(Variant &value, Stream *p_stream, int &line, String &r_err_str,
                                          ResourceParser *p_res_parser, int p_depth);
     // Reads a container's element type and leaves the token after it in `token`.
-    static Error _parse_container_type(Token &token, Variant::Type &r_type, StringName &r_class_name, Stream *p_stream,
-                                       int &line, String &r_err_str);
+    static Error _parse_resource_reference(const String &p_id, Variant &value, Stream *p_stream, int &line,
+                                           String &r_err_str, ResourceParser *p_res_parser);
+    static Error _parse_container_type(Token &token, Variant::Type &r_type, StringName &r_class_name, Variant &r_script,
+                                       ResourceParser *p_res_parser, Stream *p_stream, int &line, String &r_err_str);
     static Error _parse_byte_array(Stream *p_stream, Vector<uint8_t> &r_construct, int &line, String &r_err_str);
     template <typename T>
     static Error _parse_construct(Stream *p_stream, Vector<T> &r_construct, int &line, String &r_err_str,

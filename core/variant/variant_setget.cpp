@@ -1,5 +1,6 @@
 #include "core/variant/variant.h"
 
+#include "core/io/resource.h"
 #include "core/variant/variant_internal.h"
 
 // Duplication.
@@ -38,9 +39,20 @@ Variant Variant::recursive_duplicate(bool p_deep, ResourceDeepDuplicateMode p_de
             return PackedColorArray(*this);
         case PACKED_VECTOR4_ARRAY:
             return PackedVector4Array(*this);
+        case OBJECT: {
+            // Resources at the root are always copied; inside containers only
+            // when the mode asks for it. Other objects stay the same reference.
+            if (p_deep_subresources_mode == RESOURCE_DEEP_DUPLICATE_NONE && p_recursion_count > 0) {
+                return *this;
+            }
+            Object *obj = get_validated_object();
+            if (!obj || !obj->has_ancestry(Object::ANCESTRAL_RESOURCE)) {
+                return *this;
+            }
+            return static_cast<Resource *>(obj)->_duplicate_from_variant(p_deep, p_deep_subresources_mode,
+                                                                         p_recursion_count);
+        }
         default:
-            // Objects stay the same reference until resources exist to be
-            // copied; every other type is a plain value.
             return *this;
     }
 }

@@ -172,7 +172,7 @@ void set_rect2i_end(Rect2i &r_rect, const Vector2i &p_end) {
 
 // Every named member, in registration order: base type, kind, name, the read
 // expression on `b`, then the write statement on `b` from `v`. Color's HSV
-// and Okhsl members wait for those colour models in Color.
+// members wait for that colour model in Color.
 #define ZY_NAMED_MEMBERS(X)                                                                                            \
     X(Vector2, RealKind, x, b.x, b.x = v)                                                                              \
     X(Vector2, RealKind, y, b.y, b.y = v)                                                                              \
@@ -229,7 +229,10 @@ void set_rect2i_end(Rect2i &r_rect, const Vector2i &p_end) {
     X(Color, IntKind, r8, color_byte(b.r), b.r = color_from_byte(v))                                                   \
     X(Color, IntKind, g8, color_byte(b.g), b.g = color_from_byte(v))                                                   \
     X(Color, IntKind, b8, color_byte(b.b), b.b = color_from_byte(v))                                                   \
-    X(Color, IntKind, a8, color_byte(b.a), b.a = color_from_byte(v))
+    X(Color, IntKind, a8, color_byte(b.a), b.a = color_from_byte(v))                                                   \
+    X(Color, RealKind, ok_hsl_h, b.get_ok_hsl_h(), b.set_ok_hsl(v, b.get_ok_hsl_s(), b.get_ok_hsl_l(), b.a))           \
+    X(Color, RealKind, ok_hsl_s, b.get_ok_hsl_s(), b.set_ok_hsl(b.get_ok_hsl_h(), v, b.get_ok_hsl_l(), b.a))           \
+    X(Color, RealKind, ok_hsl_l, b.get_ok_hsl_l(), b.set_ok_hsl(b.get_ok_hsl_h(), b.get_ok_hsl_s(), v, b.a))
 
 using AABB = ::AABB;
 
@@ -244,7 +247,7 @@ ZY_NAMED_MEMBERS(ZY_DEFINE_MEMBER)
 #undef ZY_DEFINE_MEMBER
 
 #define ZY_COUNT_MEMBER(...) +1
-static_assert(0 ZY_NAMED_MEMBERS(ZY_COUNT_MEMBER) == 56, "Every named member has one row.");
+static_assert(0 ZY_NAMED_MEMBERS(ZY_COUNT_MEMBER) == 59, "Every named member has one row.");
 #undef ZY_COUNT_MEMBER
 
 void register_named_setters_getters() {

@@ -1,7 +1,9 @@
 #include "core/variant/variant_writer.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/io/resource.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/templates/sort_array.h"
 #include "core/variant/variant_internal.h"
 
@@ -130,9 +132,42 @@ void write_basis_numbers(const Basis &p_basis, real_t *r_numbers) {
     }
 }
 
-// The type text of one typed side of a container. Scripts need the resource
-// framework; until then a side names its class or its built-in type.
-String container_side_text(Variant::Type p_type, const StringName &p_class_name, bool p_untyped_is_variant) {
+// A reference to a resource file, with its unique identifier when it has one.
+String resource_reference_text(const String &p_path) {
+    const String uid = ResourceLoadHooks::path_to_uid(p_path);
+    if (uid.is_empty()) {
+        return "Resource(\"" + p_path.c_escape_multiline() + "\")";
+    }
+    return "Resource(\"" + uid + "\", \"" + p_path.c_escape_multiline() + "\")";
+}
+
+// The callback's text for a resource, else a reference to its file; empty
+// when neither has one.
+String resource_text(const Ref<Resource> &p_resource, VariantWriter::ResourceToTextFunc p_encode_res_func,
+                     void *p_encode_res_ud) {
+    String text;
+    if (p_encode_res_func) {
+        text = p_encode_res_func(p_encode_res_ud, p_resource);
+    }
+    if (text.is_empty() && p_resource->get_path().is_resource_file()) {
+        text = resource_reference_text(p_resource->get_path());
+    }
+    return text;
+}
+
+// The type text of one typed side of a container: its script, class or
+// built-in type.
+String container_side_text(Variant::Type p_type, const StringName &p_class_name, const Variant &p_script,
+                           bool p_untyped_is_variant, VariantWriter::ResourceToTextFunc p_encode_res_func,
+                           void *p_encode_res_ud, const char *p_script_failure) {
+    if (Script *script = Object::cast_to<Script>(p_script.get_validated_object())) {
+        const String text = resource_text(Ref<Resource>(script), p_encode_res_func, p_encode_res_ud);
+        if (!text.is_empty()) {
+            return text;
+        }
+        ERR_PRINT(p_script_failure);
+        return String(p_class_name);
+    }
     if (p_class_name != StringName()) {
         return String(p_class_name);
     }
@@ -142,15 +177,24 @@ String container_side_text(Variant::Type p_type, const StringName &p_class_name,
     return Variant::get_type_name(p_type);
 }
 
-// "Object(" the class name "," then each stored property as a quoted name,
-// a colon and the value, ")" and a line feed. Resources are written as
-// references once the resource framework exists; until then inline too.
+// A resource as the callback's text or a reference to its file; any other
+// object (and a resource without either) as "Object(" the class name ","
+// then each stored property as a quoted name, a colon and the value, ")" and
+// a line feed.
 void write_inline_object(const Variant &p_value, String &r_out, VariantWriter::ResourceToTextFunc p_encode_res_func,
                          void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
     Object *object = p_value.get_validated_object();
     if (object == nullptr) {
         r_out += "null";
         return;
+    }
+    if (object->has_ancestry(Object::ANCESTRAL_RESOURCE)) {
+        const String text =
+            resource_text(Ref<Resource>(static_cast<Resource *>(object)), p_encode_res_func, p_encode_res_ud);
+        if (!text.is_empty()) {
+            r_out += text;
+            return;
+        }
     }
     r_out += "Object(";
     r_out += String(object->get_class_name());
@@ -305,11 +349,15 @@ Error VariantWriter::write(const Variant &p_variant, String &r_out, ResourceToTe
             const bool typed = dictionary.is_typed();
             if (typed) {
                 out << "Dictionary["
-                    << detail::container_side_text(Variant::Type(dictionary.get_typed_key_builtin()),
-                                                   dictionary.get_typed_key_class_name(), true)
+                    << detail::container_side_text(
+                           Variant::Type(dictionary.get_typed_key_builtin()), dictionary.get_typed_key_class_name(),
+                           dictionary.get_typed_key_script(), true, p_encode_res_func, p_encode_res_ud,
+                           "Failed to encode a path to a custom script for a dictionary key type.")
                     << ", "
-                    << detail::container_side_text(Variant::Type(dictionary.get_typed_value_builtin()),
-                                                   dictionary.get_typed_value_class_name(), true)
+                    << detail::container_side_text(
+                           Variant::Type(dictionary.get_typed_value_builtin()), dictionary.get_typed_value_class_name(),
+                           dictionary.get_typed_value_script(), true, p_encode_res_func, p_encode_res_ud,
+                           "Failed to encode a path to a custom script for a dictionary value type.")
                     << "](";
             }
             if (p_recursion_count > detail::MAX_WRITE_DEPTH) {
@@ -343,7 +391,9 @@ Error VariantWriter::write(const Variant &p_variant, String &r_out, ResourceToTe
             if (typed) {
                 out << "Array["
                     << detail::container_side_text(Variant::Type(array.get_typed_builtin()),
-                                                   array.get_typed_class_name(), false)
+                                                   array.get_typed_class_name(), array.get_typed_script(), false,
+                                                   p_encode_res_func, p_encode_res_ud,
+                                                   "Failed to encode a path to a custom script for an array type.")
                     << "](";
             }
             if (p_recursion_count > detail::MAX_WRITE_DEPTH) {

@@ -144,3 +144,26 @@ TEST(VariantNamedMembers, DictionariesAndObjects) {
 }
 
 } // namespace
+
+TEST(VariantNamedMembers, ColorOkHslMembersGoThroughTheModel) {
+    Variant colour = Color(1, 0, 0, 0.5f);
+    bool valid = false;
+    const Variant lightness = colour.get_named(StringName("ok_hsl_l"), valid);
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(lightness.get_type(), Variant::FLOAT);
+    EXPECT_NEAR(double(lightness), 0.56809, 1e-4);
+
+    // Writing one component keeps the other two and the alpha.
+    colour.set_named(StringName("ok_hsl_l"), 1, valid);
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(Color(colour), Color(1, 1, 1, 0.5f));
+    colour = Color(1, 0, 0, 0.5f);
+    colour.set_named(StringName("ok_hsl_h"), 0.5, valid);
+    ASSERT_TRUE(valid);
+    const Color turned = colour;
+    EXPECT_NEAR(turned.get_ok_hsl_h(), 0.5f, 1e-3f);
+    EXPECT_NEAR(turned.get_ok_hsl_l(), 0.56809f, 1e-3f);
+    EXPECT_EQ(turned.a, 0.5f);
+    colour.set_named(StringName("ok_hsl_s"), "high", valid);
+    EXPECT_FALSE(valid);
+}
