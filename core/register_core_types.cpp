@@ -160,6 +160,8 @@ const CoreSingletonEntry core_singleton_entries[] = {
     {"Time", []() -> Object * { return Time::get_singleton(); }},
     {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},
     {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
+    {"Geometry2D", []() -> Object * { return CoreBind::Geometry2D::get_singleton(); }},
+    {"Geometry3D", []() -> Object * { return CoreBind::Geometry3D::get_singleton(); }},
     {"Engine", []() -> Object * { return CoreBind::Engine::get_singleton(); }},
 };
 
