@@ -3,11 +3,36 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
 // Calls by name against the stored entry points: `lerp` as a utility function
 // and `String.find` as a built-in method, each in its checked form (lookup by
 // name), validated form and pointer form (entry fetched once). The
 // "bytes/call" counter is the engine heap's growth per call; the validated and
 // pointer forms must stay at 0.
+
+extern "C" void *__libc_malloc(size_t p_size);
+extern "C" void *__libc_calloc(size_t p_count, size_t p_size);
+extern "C" void *__libc_realloc(void *p_ptr, size_t p_size);
+
+// Counts C heap allocations (the engine allocator sits on them) for this
+// program only; the validated and pointer forms must add none per call.
+static std::atomic<uint64_t> bench_calls_allocations{0};
+
+extern "C" void *malloc(size_t p_size) {
+    bench_calls_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(p_size);
+}
+extern "C" void *calloc(size_t p_count, size_t p_size) {
+    bench_calls_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(p_count, p_size);
+}
+extern "C" void *realloc(void *p_ptr, size_t p_size) {
+    bench_calls_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p_ptr, p_size);
+}
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "core/core_globals.h"
 #include "core/error/error_macros.h"
+#include "core/io/marshalls.h"
 #include "core/math/math_funcs.h"
 #include "core/object/object.h"
 #include "core/object/property_info.h"
@@ -810,6 +811,46 @@ Variant VariantUtilityFunctions::str_to_var(const String &p_text) {
     int line = 0;
     VariantParser::parse(&stream, result, error_text, line);
     return result;
+}
+namespace {
+
+// Measures, then writes straight into an array of exactly that size.
+PackedByteArray utility_encode(const Variant &p_var, bool p_full_objects) {
+    int length = 0;
+    if (encode_variant(p_var, nullptr, length, p_full_objects) != OK) {
+        return PackedByteArray();
+    }
+    PackedByteArray bytes;
+    if (bytes.resize(length) != OK) {
+        return PackedByteArray();
+    }
+    if (encode_variant(p_var, bytes.ptrw(), length, p_full_objects) != OK) {
+        return PackedByteArray();
+    }
+    return bytes;
+}
+
+Variant utility_decode(const PackedByteArray &p_bytes, bool p_allow_objects) {
+    Variant value;
+    if (decode_variant(value, p_bytes.ptr(), int(p_bytes.size()), nullptr, p_allow_objects) != OK) {
+        return Variant();
+    }
+    return value;
+}
+
+} // namespace
+
+PackedByteArray VariantUtilityFunctions::var_to_bytes(const Variant &p_var) {
+    return utility_encode(p_var, false);
+}
+Variant VariantUtilityFunctions::bytes_to_var(const PackedByteArray &p_bytes) {
+    return utility_decode(p_bytes, false);
+}
+PackedByteArray VariantUtilityFunctions::var_to_bytes_with_objects(const Variant &p_var) {
+    return utility_encode(p_var, true);
+}
+Variant VariantUtilityFunctions::bytes_to_var_with_objects(const PackedByteArray &p_bytes) {
+    return utility_decode(p_bytes, true);
 }
 int64_t VariantUtilityFunctions::hash(const Variant &p_value) {
     return int64_t(uint64_t(p_value.hash()));

@@ -127,6 +127,10 @@ struct VariantUtilityFunctions {
     static void push_warning(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
     static String var_to_str(const Variant &p_var);
     static Variant str_to_var(const String &p_text);
+    static PackedByteArray var_to_bytes(const Variant &p_var);
+    static Variant bytes_to_var(const PackedByteArray &p_bytes);
+    static PackedByteArray var_to_bytes_with_objects(const Variant &p_var);
+    static Variant bytes_to_var_with_objects(const PackedByteArray &p_bytes);
     static int64_t hash(const Variant &p_value);
     static Object *instance_from_id(int64_t p_id);
     static bool is_instance_id_valid(int64_t p_id);

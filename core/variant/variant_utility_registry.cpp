@@ -199,6 +199,10 @@ void Variant::_register_variant_utility_functions() {
 
     register_fixed<&F::var_to_str>("var_to_str", {"variable"}, UTILITY_GENERAL);
     register_fixed<&F::str_to_var>("str_to_var", {"string"}, UTILITY_GENERAL);
+    register_fixed<&F::var_to_bytes>("var_to_bytes", {"variable"}, UTILITY_GENERAL);
+    register_fixed<&F::bytes_to_var>("bytes_to_var", {"bytes"}, UTILITY_GENERAL);
+    register_fixed<&F::var_to_bytes_with_objects>("var_to_bytes_with_objects", {"variable"}, UTILITY_GENERAL);
+    register_fixed<&F::bytes_to_var_with_objects>("bytes_to_var_with_objects", {"bytes"}, UTILITY_GENERAL);
     register_fixed<&F::hash>("hash", {"variable"}, UTILITY_GENERAL);
 
     register_fixed<&F::instance_from_id>("instance_from_id", {"instance_id"}, UTILITY_GENERAL);

@@ -1,3 +1,4 @@
+#include "core/io/marshalls.h"
 #include "core/math/math_funcs.h"
 #include "core/math/random_pcg.h"
 #include "core/object/property_info.h"
@@ -189,6 +190,10 @@ TEST(VariantUtilityRegistry, NamesInRegistrationOrderWithCategories) {
                                    "push_warning",
                                    "var_to_str",
                                    "str_to_var",
+                                   "var_to_bytes",
+                                   "bytes_to_var",
+                                   "var_to_bytes_with_objects",
+                                   "bytes_to_var_with_objects",
                                    "hash",
                                    "instance_from_id",
                                    "is_instance_id_valid",
@@ -196,7 +201,7 @@ TEST(VariantUtilityRegistry, NamesInRegistrationOrderWithCategories) {
                                    "rid_allocate_id",
                                    "rid_from_int64",
                                    "is_same"};
-    static_assert(std::size(math) == 78 && std::size(random) == 8 && std::size(general) == 24);
+    static_assert(std::size(math) == 78 && std::size(random) == 8 && std::size(general) == 28);
 
     std::vector<std::pair<std::string, Variant::UtilityFunctionType>> expected;
     for (const char *name : math) {
@@ -928,4 +933,49 @@ TEST_F(UtilityPrintTest, VerbosePrintConvertsNothingWhileOff) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].first, "counted");
     memdelete(object);
+}
+
+TEST(VariantUtilityConversion, BytesRoundTripAndRefuseObjectsInFull) {
+    PackedByteArray nil_bytes;
+    nil_bytes.resize(4);
+    for (int i = 0; i < 4; i++) {
+        nil_bytes.write[i] = 0;
+    }
+    PackedByteArray five = VariantUtilityFunctions::var_to_bytes(int64_t(5));
+    PackedByteArray padded = five;
+    padded.push_back(0xFF);
+    padded.push_back(0xFF);
+    expect_rows({
+        {"var_to_bytes", {Variant()}, nil_bytes},
+        {"bytes_to_var", {five}, int64_t(5)},
+        {"bytes_to_var", {padded}, int64_t(5)},
+        {"bytes_to_var_with_objects", {VariantUtilityFunctions::var_to_bytes(Vector2(1, 2))}, Vector2(1, 2)},
+    });
+
+    Callable::CallError error;
+    {
+        ErrorCapture capture;
+        EXPECT_EQ(call_checked("bytes_to_var", {PackedByteArray()}, error).get_type(), Variant::NIL);
+        EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+        EXPECT_FALSE(capture.reports.empty());
+    }
+
+    Ref<RefCounted> object;
+    object.instantiate();
+    const PackedByteArray whole = call_checked("var_to_bytes_with_objects", {object}, error);
+    ASSERT_FALSE(whole.is_empty());
+    {
+        ErrorCapture capture;
+        EXPECT_EQ(call_checked("bytes_to_var", {whole}, error).get_type(), Variant::NIL);
+        EXPECT_TRUE(capture.has_error("Condition \"!p_allow_objects\" is true. Returning: ERR_UNAUTHORIZED"));
+    }
+    const Variant rebuilt = call_checked("bytes_to_var_with_objects", {whole}, error);
+    ASSERT_NE(rebuilt.get_validated_object(), nullptr);
+    EXPECT_NE(rebuilt.get_validated_object(), object.ptr());
+    EXPECT_EQ(rebuilt.get_validated_object()->get_class(), "RefCounted");
+
+    const Variant as_id = call_checked("bytes_to_var", {call_checked("var_to_bytes", {object}, error)}, error);
+    const EncodedObjectAsID *encoded = Object::cast_to<EncodedObjectAsID>(as_id.get_validated_object());
+    ASSERT_NE(encoded, nullptr);
+    EXPECT_EQ(encoded->get_object_id(), object->get_instance_id());
 }
