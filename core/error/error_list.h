@@ -2,7 +2,9 @@
 
 // Engine-wide result codes. Functions return one of these instead of throwing;
 // OK is success, everything else a failure. `error_names` holds the text of each.
-enum Error {
+// The fixed underlying type makes any int a valid value, so a code that arrives
+// from scripts or files (error_string(-1)) can be held and checked.
+enum Error : int {
     OK, // 0
     FAILED,
     ERR_UNAVAILABLE,
