@@ -6,6 +6,34 @@ uint64_t StreamPeerSocket::_connect_deadline_msec(int p_timeout_seconds) {
     return OS::get_singleton()->get_ticks_msec() + uint64_t(1000) * uint64_t(p_timeout_seconds);
 }
 
+Error StreamPeerSocket::_open_non_blocking(NetSocket::Family p_family, NetSocket::Type p_type, IP::Type &r_ip_type) {
+    if (_sock->is_open()) {
+        return OK;
+    }
+    const Error err = _sock->open(p_family, p_type, r_ip_type);
+    if (err != OK) {
+        return err;
+    }
+    _sock->set_blocking_enabled(false);
+    return OK;
+}
+
+Error StreamPeerSocket::_begin_connect(const NetSocket::Address &p_addr, int p_timeout_seconds) {
+    timeout = _connect_deadline_msec(p_timeout_seconds);
+    const Error err = _sock->connect_to_host(p_addr);
+    if (err == OK) {
+        status = STATUS_CONNECTED;
+    } else if (err == ERR_BUSY) {
+        status = STATUS_CONNECTING;
+    } else {
+        ERR_PRINT("Connection to remote host failed!");
+        disconnect_from_host();
+        return FAILED;
+    }
+    peer_address = p_addr;
+    return OK;
+}
+
 Error StreamPeerSocket::poll() {
     if (status == STATUS_CONNECTING) {
         const Error err = _sock->connect_to_host(peer_address);

@@ -28,6 +28,12 @@ protected:
     // registry exists.
     static uint64_t _connect_deadline_msec(int p_timeout_seconds);
 
+    // Opens the socket, non-blocking, unless it is open already.
+    Error _open_non_blocking(NetSocket::Family p_family, NetSocket::Type p_type, IP::Type &r_ip_type);
+    // Starts connecting the open socket to p_addr: connected at once, still
+    // connecting (poll() finishes it), or refused and closed (FAILED).
+    Error _begin_connect(const NetSocket::Address &p_addr, int p_timeout_seconds);
+
     static void _bind_methods();
 
 public:

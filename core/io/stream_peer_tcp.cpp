@@ -33,29 +33,12 @@ Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
     ERR_FAIL_COND_V_MSG(p_port < 1 || p_port > 65535, ERR_INVALID_PARAMETER,
                         "The remote port number must be between 1 and 65535 (inclusive).");
 
-    if (!_sock->is_open()) {
-        IP::Type ip_type = p_host.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
-        const Error err = _sock->open(NetSocket::Family::INET, NetSocket::TYPE_TCP, ip_type);
-        if (err != OK) {
-            return err;
-        }
-        _sock->set_blocking_enabled(false);
+    IP::Type ip_type = p_host.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
+    const Error err = _open_non_blocking(NetSocket::Family::INET, NetSocket::TYPE_TCP, ip_type);
+    if (err != OK) {
+        return err;
     }
-
-    timeout = _connect_deadline_msec(CONNECT_TIMEOUT_SECONDS_DEFAULT);
-    const NetSocket::Address addr(p_host, uint16_t(p_port));
-    const Error err = _sock->connect_to_host(addr);
-    if (err == OK) {
-        status = STATUS_CONNECTED;
-    } else if (err == ERR_BUSY) {
-        status = STATUS_CONNECTING;
-    } else {
-        ERR_PRINT("Connection to remote host failed!");
-        disconnect_from_host();
-        return FAILED;
-    }
-    peer_address = addr;
-    return OK;
+    return _begin_connect(NetSocket::Address(p_host, uint16_t(p_port)), CONNECT_TIMEOUT_SECONDS_DEFAULT);
 }
 
 Error StreamPeerTCP::_connect_to_host_name(const String &p_host, int p_port) {

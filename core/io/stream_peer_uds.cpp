@@ -26,29 +26,12 @@ Error StreamPeerUDS::connect_to_host(const String &p_path) {
     ERR_FAIL_COND_V(status != STATUS_NONE, ERR_ALREADY_IN_USE);
     ERR_FAIL_COND_V(p_path.is_empty(), ERR_INVALID_PARAMETER);
 
-    if (!_sock->is_open()) {
-        IP::Type ip_type = IP::TYPE_NONE;
-        const Error err = _sock->open(NetSocket::Family::UNIX, NetSocket::TYPE_NONE, ip_type);
-        if (err != OK) {
-            return err;
-        }
-        _sock->set_blocking_enabled(false);
+    IP::Type ip_type = IP::TYPE_NONE;
+    const Error err = _open_non_blocking(NetSocket::Family::UNIX, NetSocket::TYPE_NONE, ip_type);
+    if (err != OK) {
+        return err;
     }
-
-    timeout = _connect_deadline_msec(CONNECT_TIMEOUT_SECONDS_DEFAULT);
-    const NetSocket::Address addr(p_path.utf8());
-    const Error err = _sock->connect_to_host(addr);
-    if (err == OK) {
-        status = STATUS_CONNECTED;
-    } else if (err == ERR_BUSY) {
-        status = STATUS_CONNECTING;
-    } else {
-        ERR_PRINT("Connection to remote host failed!");
-        disconnect_from_host();
-        return FAILED;
-    }
-    peer_address = addr;
-    return OK;
+    return _begin_connect(NetSocket::Address(p_path.utf8()), CONNECT_TIMEOUT_SECONDS_DEFAULT);
 }
 
 String StreamPeerUDS::get_connected_path() const {
