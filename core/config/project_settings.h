@@ -92,11 +92,14 @@ private:
 
     // Files.
     Error _load_settings_text(const String &p_path);
+    Error _load_settings_binary(const String &p_path);
     Error _load_settings_text_or_binary(const String &p_text_path, const String &p_bin_path);
     void _apply_feature_version_defaults();
     void _convert_to_last_version(int p_from_version);
     Error _save_settings_text(const String &p_file, const Sections &p_sections, const CustomValues &p_custom,
                               const String &p_custom_features);
+    Error _save_settings_binary(const String &p_file, const Sections &p_sections, const CustomValues &p_custom,
+                                const String &p_custom_features);
     Variant _value_to_save(const String &p_key, const CustomValues &p_custom) const;
     Error _save_custom_bnd(const String &p_file);
 
