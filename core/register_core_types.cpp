@@ -30,6 +30,8 @@
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_loader.h"
+#include "core/io/resource_loader.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
 #include "core/io/stream_peer_tcp.h"
@@ -77,6 +79,7 @@ void register_core_types() {
     ClassDB::register_class<Expression>();
     ClassDB::register_class<TriangleMesh>();
     ClassDB::register_class<Resource>();
+    ClassDB::register_class<ResourceFormatLoader>();
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
     ClassDB::register_class<JSON>();
@@ -132,6 +135,8 @@ void register_core_types() {
     ClassDB::register_abstract_class<ProjectSettings>();
 
     Variant::register_types();
+
+    ResourceLoader::initialize();
 
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
@@ -206,6 +211,8 @@ void unregister_core_singletons() {
 }
 
 void unregister_core_types() {
+    // Finished loads whose tokens nobody holds any more go first.
+    ResourceLoader::clear_thread_load_tasks();
     // Stops and joins the workers without running what is still queued.
     if (WorkerThreadPool::get_singleton()) {
         memdelete(WorkerThreadPool::get_singleton());
@@ -216,6 +223,7 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
+    ResourceLoader::finalize();
     ResourceCache::clear();
     ClassDB::cleanup_defaults();
 
