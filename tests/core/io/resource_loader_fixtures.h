@@ -5,11 +5,13 @@
 #include "core/object/script_instance.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <string>
 
-// A resource with one stored number, so that copies of its contents show.
+// A resource with one stored number, so that copies of its contents show,
+// and a method "hit" that counts its calls.
 class LoaderTestResource : public Resource {
     ZYCLASS(LoaderTestResource, Resource);
 
@@ -19,10 +21,14 @@ protected:
     static void _bind_methods() {
         ClassDB::bind_method("set_value", &LoaderTestResource::set_value);
         ClassDB::bind_method("get_value", &LoaderTestResource::get_value);
+        ClassDB::bind_method("hit", &LoaderTestResource::hit);
         ADD_PROPERTY(PropertyInfo(Variant::INT, "value"), "set_value", "get_value");
     }
 
 public:
+    std::atomic<int> hits{0};
+    void hit() { hits++; }
+
     void set_value(int64_t p_value) { value = p_value; }
     int64_t get_value() const { return value; }
 };
@@ -113,4 +119,22 @@ public:
         ResourceLoader::add_resource_format_loader(format, p_at_front);
     }
     ~ScopedFormatLoader() { ResourceLoader::remove_resource_format_loader(format); }
+};
+
+// A one-way signal between threads.
+class TestGate {
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool open = false;
+
+public:
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        condition.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        condition.wait(lock, [this] { return open; });
+    }
 };
