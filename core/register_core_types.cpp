@@ -30,6 +30,8 @@
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_loader.h"
+#include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
@@ -80,6 +82,7 @@ void register_core_types() {
     ClassDB::register_class<Expression>();
     ClassDB::register_class<TriangleMesh>();
     ClassDB::register_class<Resource>();
+    ClassDB::register_class<ResourceFormatLoader>();
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
     ClassDB::register_class<ResourceFormatSaver>();
@@ -138,6 +141,8 @@ void register_core_types() {
     ClassDB::register_abstract_class<ResourceUID>();
 
     Variant::register_types();
+
+    ResourceLoader::initialize();
 
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
@@ -215,6 +220,8 @@ void unregister_core_singletons() {
 }
 
 void unregister_core_types() {
+    // Finished loads whose tokens nobody holds any more go first.
+    ResourceLoader::clear_thread_load_tasks();
     // Stops and joins the workers without running what is still queued.
     if (WorkerThreadPool::get_singleton()) {
         memdelete(WorkerThreadPool::get_singleton());
@@ -225,6 +232,7 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
+    ResourceLoader::finalize();
     if (resource_uid) {
         memdelete(resource_uid);
         resource_uid = nullptr;
