@@ -5,6 +5,7 @@
 #include "core/core_globals.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
@@ -52,6 +53,11 @@ int Main::setup(int p_argc, char *p_argv[]) {
         exit_code = 255;
         return 255;
     }
+
+    // A project without an identifier cache starts with an empty registry.
+    ResourceUID::get_singleton()->set_reverse_lookup_enabled(true);
+    ResourceUID::get_singleton()->load_from_cache(true);
+    globals->fix_autoload_paths();
 
     WorkerThreadPool::get_singleton()->init(WORKER_POOL_MAX_THREADS, WORKER_POOL_LOW_PRIORITY_THREAD_RATIO);
     ResourceLoader::add_custom_loaders();
