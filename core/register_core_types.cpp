@@ -30,6 +30,8 @@
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_saver.h"
+#include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
 #include "core/io/stream_peer_tcp.h"
@@ -58,6 +60,7 @@
 namespace {
 
 IP *ip_singleton = nullptr;
+ResourceUID *resource_uid = nullptr;
 
 } // namespace
 
@@ -79,6 +82,7 @@ void register_core_types() {
     ClassDB::register_class<Resource>();
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
+    ClassDB::register_class<ResourceFormatSaver>();
     ClassDB::register_class<JSON>();
     ClassDB::register_class<PackedDataContainer>();
     ClassDB::register_class<PackedDataContainerRef>();
@@ -130,6 +134,8 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Engine>();
     // One store exists per process; scripts reach it and cannot make another.
     ClassDB::register_abstract_class<ProjectSettings>();
+    // One identifier registry per process, reached from scripts as a singleton.
+    ClassDB::register_abstract_class<ResourceUID>();
 
     Variant::register_types();
 
@@ -138,6 +144,8 @@ void register_core_types() {
     // Started by the main set-up once settings are known; until then tasks
     // run on the thread that posts them.
     memnew(WorkerThreadPool(true));
+
+    resource_uid = memnew(ResourceUID);
 
     // The OS layer installs the resolver before this runs; bare tool and test
     // programs that start no OS have no network service.
@@ -163,6 +171,7 @@ const CoreSingletonEntry core_singleton_entries[] = {
     {"Geometry2D", []() -> Object * { return CoreBind::Geometry2D::get_singleton(); }},
     {"Geometry3D", []() -> Object * { return CoreBind::Geometry3D::get_singleton(); }},
     {"Engine", []() -> Object * { return CoreBind::Engine::get_singleton(); }},
+    {"ResourceUID", []() -> Object * { return ResourceUID::get_singleton(); }},
 };
 
 } // namespace
@@ -216,6 +225,10 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
+    if (resource_uid) {
+        memdelete(resource_uid);
+        resource_uid = nullptr;
+    }
     ResourceCache::clear();
     ClassDB::cleanup_defaults();
 
