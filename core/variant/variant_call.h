@@ -62,6 +62,9 @@ void _allocate_builtin_method_tables();
 
 // The registrations, in start-up order. The string one allocates the tables.
 void register_string_builtin_methods();
+// The math value types: vectors, rectangles, Plane, Quaternion, Color.
+void register_math_builtin_methods();
+void _register_math_type_methods();
 
 // The record of a method, or null; the type must be a valid type number.
 const BuiltinMethodInfo *get_builtin_method(Variant::Type p_type, const StringName &p_name);

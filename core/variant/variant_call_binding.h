@@ -24,7 +24,32 @@ bool pick_arguments(const Variant **p_args, int p_argcount, const Vector<Variant
 // (call), read from a Variant of the declared type (validated), read from a
 // native value (ptrcall).
 template <typename T>
-struct Arg;
+struct Arg {
+    // Any value type of the type list: converted by its Variant operator,
+    // read in place from the payload or the raw value.
+    static constexpr Variant::Type type = VariantTypeOf<T>::value;
+    static T convert(const Variant &p_value) { return p_value.operator T(); }
+    static const T &read(const Variant *p_value) { return *VariantInternal::get<T>(p_value); }
+    static const T &read_native(const void *p_value) { return *static_cast<const T *>(p_value); }
+};
+
+// Single-precision parameters travel as 64-bit floats and are narrowed first.
+template <>
+struct Arg<float> {
+    static constexpr Variant::Type type = Variant::FLOAT;
+    static float convert(const Variant &p_value) { return p_value.operator float(); }
+    static float read(const Variant *p_value) { return float(*VariantInternal::get<double>(p_value)); }
+    static float read_native(const void *p_value) { return float(*static_cast<const double *>(p_value)); }
+};
+
+// Unsigned 32-bit parameters (flag sets) keep the low 32 bits.
+template <>
+struct Arg<uint32_t> {
+    static constexpr Variant::Type type = Variant::INT;
+    static uint32_t convert(const Variant &p_value) { return p_value.operator unsigned int(); }
+    static uint32_t read(const Variant *p_value) { return uint32_t(*VariantInternal::get<int64_t>(p_value)); }
+    static uint32_t read_native(const void *p_value) { return uint32_t(*static_cast<const int64_t *>(p_value)); }
+};
 
 template <>
 struct Arg<String> {
@@ -116,7 +141,32 @@ struct StoredRet {
 };
 
 template <typename R>
-struct Ret;
+struct Ret {
+    // Any value type of the type list, stored as it is; a pooled result is
+    // copied into the storage the caller's result already points to.
+    static constexpr Variant::Type type = VariantTypeOf<R>::value;
+    static Variant to_variant(const R &p_value) { return Variant(p_value); }
+    static void write(Variant *r_ret, const R &p_value) { *VariantInternal::get<R>(r_ret) = p_value; }
+    static void write_native(void *r_ret, const R &p_value) { *static_cast<R *>(r_ret) = p_value; }
+};
+
+// A result of any type: assigned whole.
+template <>
+struct Ret<Variant> {
+    static constexpr Variant::Type type = Variant::NIL;
+    static const Variant &to_variant(const Variant &p_value) { return p_value; }
+    static void write(Variant *r_ret, const Variant &p_value) { *r_ret = p_value; }
+    static void write_native(void *r_ret, const Variant &p_value) { *static_cast<Variant *>(r_ret) = p_value; }
+};
+
+// An object result re-points the caller's object reference.
+template <>
+struct Ret<Object *> {
+    static constexpr Variant::Type type = Variant::OBJECT;
+    static Variant to_variant(Object *p_value) { return Variant(p_value); }
+    static void write(Variant *r_ret, Object *p_value) { VariantInternal::get_obj(r_ret).ref_pointer(p_value); }
+    static void write_native(void *r_ret, Object *p_value) { *static_cast<Object **>(r_ret) = p_value; }
+};
 template <>
 struct Ret<int> : StoredRet<int, Variant::INT, int64_t> {};
 template <>
