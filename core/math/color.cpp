@@ -6,6 +6,8 @@
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 
+#include <cmath>
+
 namespace {
 
 struct NamedColor {
@@ -530,4 +532,43 @@ void Color::set_ok_hsl(float p_h, float p_s, float p_l, float p_alpha) {
 
 Color Color::from_ok_hsv(float p_h, float p_s, float p_v, float p_alpha) {
     return color_from_ok_triple(OkColor::okhsv_to_srgb({p_h, p_s, p_v}), p_alpha);
+}
+
+Color Color::blend(const Color &p_over) const {
+    const float keep = 1.0f - p_over.a;
+    const float alpha = a * keep + p_over.a;
+    if (alpha == 0.0f) {
+        return Color(0, 0, 0, 0);
+    }
+    return Color((p_over.a * p_over.r + (a * r) * keep) / alpha, (p_over.a * p_over.g + (a * g) * keep) / alpha,
+                 (p_over.a * p_over.b + (a * b) * keep) / alpha, alpha);
+}
+
+namespace {
+
+// The offset and scale are applied in double before the single-precision power.
+float color_srgb_channel_to_linear(float p_channel) {
+    if (p_channel < 0.04045f) {
+        return p_channel * 0.07739938f;
+    }
+    const float base = float((double(p_channel) + 0.055) * 0.9478672985781991);
+    return std::pow(base, 2.4f);
+}
+
+float color_linear_channel_to_srgb(float p_channel) {
+    if (p_channel < 0.0031308f) {
+        return p_channel * 12.92f;
+    }
+    const float power = std::pow(p_channel, 0.41666666f);
+    return float(double(power) * 1.055 - 0.055);
+}
+
+} // namespace
+
+Color Color::srgb_to_linear() const {
+    return Color(color_srgb_channel_to_linear(r), color_srgb_channel_to_linear(g), color_srgb_channel_to_linear(b), a);
+}
+
+Color Color::linear_to_srgb() const {
+    return Color(color_linear_channel_to_srgb(r), color_linear_channel_to_srgb(g), color_linear_channel_to_srgb(b), a);
 }

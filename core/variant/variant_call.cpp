@@ -121,6 +121,7 @@ const BuiltinMethodInfo *get_builtin_method(Variant::Type p_type, const StringNa
 
 void Variant::_register_variant_methods() {
     register_string_builtin_methods();
+    register_math_builtin_methods();
     register_other_builtin_methods();
     register_builtin_constants();
 }

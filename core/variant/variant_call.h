@@ -71,6 +71,9 @@ void _allocate_builtin_method_tables();
 
 // The registrations, in start-up order. The string one allocates the tables.
 void register_string_builtin_methods();
+// The math value types: vectors, rectangles, Plane, Quaternion, Color.
+void register_math_builtin_methods();
+void _register_math_type_methods();
 void register_other_builtin_methods();
 void register_builtin_constants();
 
