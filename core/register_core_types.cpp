@@ -57,7 +57,10 @@
 #include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/memory.h"
+#include "core/string/optimized_translation.h"
 #include "core/string/string_name.h"
+#include "core/string/translation_domain.h"
+#include "core/string/translation_server.h"
 #include "core/variant/variant.h"
 
 namespace {
@@ -91,6 +94,10 @@ void register_core_types() {
     ClassDB::register_class<Image>();
     ClassDB::register_class<PackedDataContainer>();
     ClassDB::register_class<PackedDataContainerRef>();
+    ClassDB::register_class<Translation>();
+    ClassDB::register_class<OptimizedTranslation>();
+    ClassDB::register_class<TranslationDomain>();
+    ClassDB::register_class<TranslationServer>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_class<ScriptBacktrace>();
@@ -171,6 +178,7 @@ struct CoreSingletonEntry {
 
 const CoreSingletonEntry core_singleton_entries[] = {
     {"ProjectSettings", []() -> Object * { return ProjectSettings::get_singleton(); }},
+    {"TranslationServer", []() -> Object * { return TranslationServer::get_singleton(); }},
     {"OS", []() -> Object * { return CoreBind::OS::get_singleton(); }},
     {"Time", []() -> Object * { return Time::get_singleton(); }},
     {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},

@@ -10,6 +10,7 @@
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
 #include "core/register_core_types.h"
+#include "core/string/translation_server.h"
 #include "modules/register_module_types.h"
 
 namespace main_detail {
@@ -18,10 +19,7 @@ Engine *engine = nullptr;
 ProjectSettings *globals = nullptr;
 PackedData *packed_data = nullptr;
 MessageQueue *message_queue = nullptr;
-
-// Defaults of the worker pool settings until they are read from the project.
-constexpr int WORKER_POOL_MAX_THREADS = -1;
-constexpr float WORKER_POOL_LOW_PRIORITY_THREAD_RATIO = 0.3f;
+TranslationServer *translation_server = nullptr;
 
 } // namespace main_detail
 
@@ -35,6 +33,7 @@ int Main::setup(int p_argc, char *p_argv[]) {
     register_core_types();
     packed_data = memnew(PackedData);
     globals = memnew(ProjectSettings);
+    translation_server = memnew(TranslationServer);
     register_core_singletons();
     initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
@@ -61,6 +60,11 @@ int Main::setup(int p_argc, char *p_argv[]) {
 
     WorkerThreadPool::get_singleton()->init(WORKER_POOL_MAX_THREADS, WORKER_POOL_LOW_PRIORITY_THREAD_RATIO);
     ResourceLoader::add_custom_loaders();
+    WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
+                                            GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
+
+    translation_server->setup();
+    translation_server->load_project_translations(translation_server->get_main_domain());
     return 0;
 }
 
@@ -91,6 +95,8 @@ void Main::cleanup() {
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     CoreGlobals::print_ready = false;
     unregister_core_singletons();
+    memdelete(translation_server);
+    translation_server = nullptr;
     memdelete(globals);
     globals = nullptr;
     memdelete(packed_data);
