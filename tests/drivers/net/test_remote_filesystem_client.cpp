@@ -199,7 +199,9 @@ TEST_F(RemoteFilesystemClientTest, FirstRunSendsRequestAndStoresEverything) {
     ASSERT_EQ(OS::get_singleton()->set_cwd(String::utf8(temp.path.c_str())), OK);
     String path = "cache";
     const String password = String::utf8("\xc5\x81") + String("bcdefghijklmnopqrstuvwxyz0123456789");
-    const Error err = sync(server, path, password);
+    // Through the OS object, which owns a client of its own.
+    const Error err = OS::get_singleton()->setup_remote_filesystem("127.0.0.1", server.port, password, path);
+    server.wait();
     OS::get_singleton()->set_cwd(old_cwd);
     ASSERT_EQ(err, OK);
     EXPECT_EQ(rfs_text(path), cache() + "/remote_filesystem_files");
