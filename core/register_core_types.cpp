@@ -110,6 +110,8 @@ void register_core_types() {
     ClassDB::register_class<PacketPeerStream>();
     ClassDB::register_class<PacketPeerUDP>();
     ClassDB::register_class<UDPServer>();
+    ClassDB::register_custom_instance_class<PacketPeerDTLS>();
+    ClassDB::register_custom_instance_class<DTLSServer>();
     ClassDB::register_custom_instance_class<HTTPClient>();
     ClassDB::register_class<HashingContext>();
     ClassDB::register_class<AESContext>();
