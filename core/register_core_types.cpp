@@ -17,6 +17,7 @@
 #include "core/crypto/hashing_context.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
+#include "core/io/dtls_server.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/http_client.h"
@@ -28,6 +29,7 @@
 #include "core/io/net_socket.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/packet_peer.h"
+#include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
@@ -124,6 +126,8 @@ void register_core_types() {
     ClassDB::register_class<PacketPeerStream>();
     ClassDB::register_class<PacketPeerUDP>();
     ClassDB::register_class<UDPServer>();
+    ClassDB::register_custom_instance_class<PacketPeerDTLS>();
+    ClassDB::register_custom_instance_class<DTLSServer>();
     ClassDB::register_custom_instance_class<HTTPClient>();
     ClassDB::register_class<HashingContext>();
     ClassDB::register_class<AESContext>();
@@ -174,6 +178,8 @@ namespace {
 struct CoreSingletonEntry {
     const char *name;
     Object *(*get)();
+    // Presented under this class instead of the object's own (the platform's subclass).
+    const char *class_name = nullptr;
 };
 
 const CoreSingletonEntry core_singleton_entries[] = {
@@ -181,6 +187,7 @@ const CoreSingletonEntry core_singleton_entries[] = {
     {"TranslationServer", []() -> Object * { return TranslationServer::get_singleton(); }},
     {"OS", []() -> Object * { return CoreBind::OS::get_singleton(); }},
     {"Time", []() -> Object * { return Time::get_singleton(); }},
+    {"IP", []() -> Object * { return IP::get_singleton(); }, "IP"},
     {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},
     {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
     {"Geometry2D", []() -> Object * { return CoreBind::Geometry2D::get_singleton(); }},
@@ -207,7 +214,8 @@ void register_core_singletons() {
     for (const CoreSingletonEntry &entry : core_singleton_entries) {
         Object *object = entry.get();
         if (object) {
-            engine->add_singleton(Engine::Singleton(entry.name, object, object->get_class_name()));
+            const StringName class_name = entry.class_name ? StringName(entry.class_name) : object->get_class_name();
+            engine->add_singleton(Engine::Singleton(entry.name, object, class_name));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "core/io/file_access_pack.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
+#include "core/io/rotated_file_logger.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
@@ -20,6 +21,25 @@ ProjectSettings *globals = nullptr;
 PackedData *packed_data = nullptr;
 MessageQueue *message_queue = nullptr;
 TranslationServer *translation_server = nullptr;
+
+// Defines the file logging settings and, once the project's values are read,
+// adds a rotating file logger to the OS object when they ask for one.
+void setup_file_logging() {
+    GLOBAL_DEF("debug/file_logging/enable_file_logging", false);
+    // Desktop platforms log to a file unless the project says otherwise.
+    GLOBAL_DEF("debug/file_logging/enable_file_logging.pc", true);
+    const String log_path = GLOBAL_DEF("debug/file_logging/log_path", "user://logs/zyrel.log");
+    const int max_log_files = GLOBAL_DEF("debug/file_logging/max_log_files", 5);
+    ProjectSettings::get_singleton()->set_custom_property_info(
+        PropertyInfo(Variant::INT, "debug/file_logging/max_log_files", PROPERTY_HINT_RANGE, "0,20,1,or_greater"));
+
+    if (!FileAccess::get_create_func(FileAccess::ACCESS_USERDATA)) {
+        return;
+    }
+    if (bool(GLOBAL_GET("debug/file_logging/enable_file_logging"))) {
+        OS::get_singleton()->add_logger(memnew(RotatedFileLogger(log_path, max_log_files)));
+    }
+}
 
 } // namespace main_detail
 
@@ -58,6 +78,7 @@ int Main::setup(int p_argc, char *p_argv[]) {
     ResourceUID::get_singleton()->load_from_cache(true);
     globals->fix_autoload_paths();
 
+    setup_file_logging();
     WorkerThreadPool::get_singleton()->init(WORKER_POOL_MAX_THREADS, WORKER_POOL_LOW_PRIORITY_THREAD_RATIO);
     ResourceLoader::add_custom_loaders();
     WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),

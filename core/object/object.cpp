@@ -110,7 +110,7 @@ bool Object::is_class(const String &p_class) const {
             return true;
         }
     }
-    return false;
+    return _is_soft_class(p_class);
 }
 
 void Object::_initialize() {
