@@ -79,7 +79,6 @@ int Main::setup(int p_argc, char *p_argv[]) {
     globals->fix_autoload_paths();
 
     setup_file_logging();
-    WorkerThreadPool::get_singleton()->init(WORKER_POOL_MAX_THREADS, WORKER_POOL_LOW_PRIORITY_THREAD_RATIO);
     ResourceLoader::add_custom_loaders();
     WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
                                             GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
