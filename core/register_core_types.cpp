@@ -68,7 +68,6 @@
 namespace {
 
 IP *ip_singleton = nullptr;
-ResourceUID *resource_uid = nullptr;
 
 } // namespace
 
@@ -163,7 +162,7 @@ void register_core_types() {
     // run on the thread that posts them.
     memnew(WorkerThreadPool(true));
 
-    resource_uid = memnew(ResourceUID);
+    memnew(ResourceUID);
 
     // The OS layer installs the resolver before this runs; bare tool and test
     // programs that start no OS have no network service.
@@ -251,9 +250,8 @@ void unregister_core_types() {
     }
     FileAccessEncrypted::deinitialize();
     ResourceLoader::finalize();
-    if (resource_uid) {
-        memdelete(resource_uid);
-        resource_uid = nullptr;
+    if (ResourceUID::get_singleton()) {
+        memdelete(ResourceUID::get_singleton());
     }
     ResourceCache::clear();
     ClassDB::cleanup_defaults();
