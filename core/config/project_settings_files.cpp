@@ -115,16 +115,16 @@ Error ProjectSettings::_load_settings_binary(const String &p_path) {
     for (uint32_t i = 0; i < count; i++) {
         // Lengths come from the file: never size a buffer beyond what it still holds.
         const uint32_t key_length = file->get_32();
-        ERR_FAIL_COND_V_MSG(key_length > file->get_length() - file->get_position(), ERR_FILE_CORRUPT,
-                            "Truncated entry in binary project settings.");
+        ERR_FAIL_COND_V_MSG(file->eof_reached() || key_length > file->get_length() - file->get_position(),
+                            ERR_FILE_CORRUPT, "Truncated entry in binary project settings.");
         Vector<uint8_t> key_bytes;
         key_bytes.resize_initialized(key_length);
         file->get_buffer(key_bytes.ptrw(), key_length);
         const String key = String::utf8(reinterpret_cast<const char *>(key_bytes.ptr()), key_length);
 
         const uint32_t value_length = file->get_32();
-        ERR_FAIL_COND_V_MSG(value_length > file->get_length() - file->get_position(), ERR_FILE_CORRUPT,
-                            "Truncated entry in binary project settings.");
+        ERR_FAIL_COND_V_MSG(file->eof_reached() || value_length > file->get_length() - file->get_position(),
+                            ERR_FILE_CORRUPT, "Truncated entry in binary project settings.");
         Vector<uint8_t> value_bytes;
         value_bytes.resize_initialized(value_length);
         file->get_buffer(value_bytes.ptrw(), value_length);

@@ -205,6 +205,9 @@ TEST_F(SettingsFiles, BrokenBinaryFallsBackOrStops) {
     const std::string one_entry = std::string("\x01\x00\x00\x00", 4);
     const Case cases[] = {
         {"bad magic", "ECFX" + one_entry, "Corrupted header in binary project.binary (not ECFG).", true},
+        // A count beyond the entries the file holds stops at its end.
+        {"count beyond the entries", header + std::string("\xff\xff\xff\xff", 4),
+         "Truncated entry in binary project settings.", true},
         {"key longer than the file", header + one_entry + std::string("\xff\xff\xff\x7f", 4),
          "Truncated entry in binary project settings.", true},
         // An undecodable value is skipped; the rest of the file still loads.
