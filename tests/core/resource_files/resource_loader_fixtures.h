@@ -44,6 +44,7 @@ public:
     String handled_type;
     LoadFunction load_function;
     std::atomic<int> loads{0};
+    std::atomic<int> last_cache_mode{-1};
 
     void get_recognized_extensions(List<String> *p_extensions) const override {
         for (const String &extension : extensions) {
@@ -55,6 +56,7 @@ public:
     Ref<Resource> load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads,
                        float *r_progress, CacheMode p_cache_mode) override {
         loads++;
+        last_cache_mode = int(p_cache_mode);
         if (load_function) {
             return load_function(p_path, r_error, r_progress);
         }
