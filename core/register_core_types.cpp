@@ -242,10 +242,11 @@ void unregister_core_types() {
     }
     FileAccessEncrypted::deinitialize();
     ResourceLoader::finalize();
-    if (resource_uid) {
-        memdelete(resource_uid);
-        resource_uid = nullptr;
+    // Through the singleton: a test may have dropped it already.
+    if (ResourceUID::get_singleton()) {
+        memdelete(ResourceUID::get_singleton());
     }
+    resource_uid = nullptr;
     ResourceCache::clear();
     ClassDB::cleanup_defaults();
 
