@@ -7,6 +7,7 @@
 #include "core/bind/logger_bind.h"
 #include "core/bind/marshalls.h"
 #include "core/bind/os_bind.h"
+#include "core/bind/resource_loader_bind.h"
 #include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
 #include "core/config/engine.h"
@@ -169,6 +170,8 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Geometry2D>();
     ClassDB::register_class<CoreBind::Geometry3D>();
     ClassDB::register_class<CoreBind::OS>();
+    ClassDB::register_class<CoreBind::ResourceLoader>();
+    ClassDB::register_class<CoreBind::ResourceSaver>();
     ClassDB::register_class<CoreBind::Logger>();
     ClassDB::register_class<CoreBind::Special::ClassDB>();
     ClassDB::register_class<CoreBind::Engine>();
@@ -209,6 +212,8 @@ struct CoreSingletonEntry {
 const CoreSingletonEntry core_singleton_entries[] = {
     {"ProjectSettings", []() -> Object * { return ProjectSettings::get_singleton(); }},
     {"OS", []() -> Object * { return CoreBind::OS::get_singleton(); }},
+    {"ResourceLoader", []() -> Object * { return CoreBind::ResourceLoader::get_singleton(); }},
+    {"ResourceSaver", []() -> Object * { return CoreBind::ResourceSaver::get_singleton(); }},
     {"Time", []() -> Object * { return Time::get_singleton(); }},
     {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},
     {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
@@ -226,6 +231,8 @@ void register_core_singletons() {
     memnew(CoreBind::Geometry2D);
     memnew(CoreBind::Geometry3D);
     memnew(CoreBind::OS);
+    memnew(CoreBind::ResourceLoader);
+    memnew(CoreBind::ResourceSaver);
     memnew(CoreBind::Special::ClassDB);
     memnew(CoreBind::Engine);
 
@@ -252,6 +259,8 @@ void unregister_core_singletons() {
     memdelete(CoreBind::Engine::get_singleton());
     memdelete(CoreBind::Special::ClassDB::get_singleton());
     memdelete(CoreBind::OS::get_singleton());
+    memdelete(CoreBind::ResourceSaver::get_singleton());
+    memdelete(CoreBind::ResourceLoader::get_singleton());
     memdelete(CoreBind::Geometry3D::get_singleton());
     memdelete(CoreBind::Geometry2D::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());

@@ -10,6 +10,7 @@
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
+#include "core/os/thread.h"
 #include "core/register_core_types.h"
 #include "modules/register_module_types.h"
 
@@ -32,6 +33,8 @@ bool Main::setup_done = false;
 int Main::setup(int p_argc, char *p_argv[]) {
     using namespace main_detail;
 
+    // Deferred calls, signal hand-overs and loads tell the main thread apart.
+    Thread::make_main_thread();
     engine = memnew(Engine);
     register_core_types();
     packed_data = memnew(PackedData);

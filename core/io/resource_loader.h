@@ -208,5 +208,3 @@ public:
     static void initialize();
     static void finalize();
 };
-
-VARIANT_ENUM_CAST(ResourceLoader::ThreadLoadStatus);
