@@ -31,7 +31,9 @@
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_json.h"
 #include "core/io/resource_format_loader.h"
+#include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
@@ -63,9 +65,42 @@
 namespace {
 
 IP *ip_singleton = nullptr;
-ResourceUID *resource_uid = nullptr;
+Ref<ResourceFormatImporter> resource_format_importer;
+Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
+Ref<ResourceFormatLoaderJSON> resource_loader_json;
+Ref<ResourceFormatSaverJSON> resource_saver_json;
 
 } // namespace
+
+void register_core_resource_formats() {
+    resource_format_importer.instantiate();
+    ResourceLoader::add_resource_format_loader(resource_format_importer);
+    resource_loader_json.instantiate();
+    ResourceLoader::add_resource_format_loader(resource_loader_json);
+    resource_format_importer_saver.instantiate();
+    ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
+    resource_saver_json.instantiate();
+    ResourceSaver::add_resource_format_saver(resource_saver_json);
+}
+
+void unregister_core_resource_formats() {
+    if (resource_saver_json.is_valid()) {
+        ResourceSaver::remove_resource_format_saver(resource_saver_json);
+        resource_saver_json.unref();
+    }
+    if (resource_format_importer_saver.is_valid()) {
+        ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
+        resource_format_importer_saver.unref();
+    }
+    if (resource_loader_json.is_valid()) {
+        ResourceLoader::remove_resource_format_loader(resource_loader_json);
+        resource_loader_json.unref();
+    }
+    if (resource_format_importer.is_valid()) {
+        ResourceLoader::remove_resource_format_loader(resource_format_importer);
+        resource_format_importer.unref();
+    }
+}
 
 void register_core_types() {
     ObjectDB::setup();
@@ -87,6 +122,8 @@ void register_core_types() {
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
     ClassDB::register_class<ResourceFormatSaver>();
+    ClassDB::register_abstract_class<ResourceImporter>();
+    ClassDB::register_class<ResourceFormatImporterSaver>();
     ClassDB::register_class<JSON>();
     ClassDB::register_class<PackedDataContainer>();
     ClassDB::register_class<PackedDataContainerRef>();
@@ -147,13 +184,15 @@ void register_core_types() {
 
     ResourceLoader::initialize();
 
+    register_core_resource_formats();
+
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
     // Started by the main set-up once settings are known; until then tasks
     // run on the thread that posts them.
     memnew(WorkerThreadPool(true));
 
-    resource_uid = memnew(ResourceUID);
+    memnew(ResourceUID);
 
     // The OS layer installs the resolver before this runs; bare tool and test
     // programs that start no OS have no network service.
@@ -241,12 +280,11 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
+    unregister_core_resource_formats();
     ResourceLoader::finalize();
-    // Through the singleton: a test may have dropped it already.
     if (ResourceUID::get_singleton()) {
         memdelete(ResourceUID::get_singleton());
     }
-    resource_uid = nullptr;
     ResourceCache::clear();
     ClassDB::cleanup_defaults();
 

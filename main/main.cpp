@@ -5,6 +5,7 @@
 #include "core/core_globals.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
@@ -64,6 +65,7 @@ int Main::setup(int p_argc, char *p_argv[]) {
 
     WorkerThreadPool::get_singleton()->init(WORKER_POOL_MAX_THREADS, WORKER_POOL_LOW_PRIORITY_THREAD_RATIO);
     ResourceLoader::add_custom_loaders();
+    ResourceSaver::add_custom_savers();
     return 0;
 }
 
@@ -84,6 +86,7 @@ void Main::cleanup() {
     }
     ResourceLoader::clear_thread_load_tasks();
     ResourceLoader::remove_custom_loaders();
+    ResourceSaver::remove_custom_savers();
     WorkerThreadPool::get_singleton()->exit_languages_threads();
     // Deferred work still queued runs once more, then the queue goes.
     message_queue->flush();
