@@ -272,6 +272,30 @@ TEST_F(ResourceLoaderTest, ResourceLoaderThreaded_ProgressCountsDependenciesAndN
     EXPECT_TRUE(ResourceLoader::load_threaded_get("res://parent.tst").is_valid());
 }
 
+int rendering_syncs = 0;
+
+TEST_F(ResourceLoaderTest, ResourceLoaderThreaded_PollingTwiceInOneFrameLetsTheRendererWork) {
+    start_worker_pool();
+    ScopedFormatLoader format({"tst"});
+    TestGate finish;
+    format.format->load_function = [&](const String &, Error *, float *) {
+        finish.wait();
+        return make_test_resource();
+    };
+    ResourceLoader::rendering_sync_func = [] { rendering_syncs++; };
+
+    ASSERT_EQ(ResourceLoader::load_threaded_request("res://busy.tst"), OK);
+    EXPECT_EQ(ResourceLoader::load_threaded_get_status("res://busy.tst"), ResourceLoader::THREAD_LOAD_IN_PROGRESS);
+    EXPECT_EQ(rendering_syncs, 0); // Once a frame is what a loading screen does.
+    ResourceLoader::load_threaded_get_status("res://busy.tst");
+    ResourceLoader::load_threaded_get_status("res://busy.tst");
+    EXPECT_EQ(rendering_syncs, 2);
+
+    finish.release();
+    EXPECT_TRUE(ResourceLoader::load_threaded_get("res://busy.tst").is_valid());
+    ResourceLoader::rendering_sync_func = nullptr;
+}
+
 TEST_F(ResourceLoaderTest, ResourceLoaderThreaded_ShutdownForgetsPendingRequests) {
     start_worker_pool();
     ScopedFormatLoader format({"tst"});
