@@ -246,7 +246,11 @@ TEST_F(ResourceLoaderTest, ResourceLoaderRegistry_QueriesConsultLoadersWithoutLo
 
     List<String> extensions;
     ResourceLoader::get_recognized_extensions_for_type("", &extensions);
-    EXPECT_EQ(extensions.size(), 2); // Duplicates stay.
+    int tst_count = 0;
+    for (const String &extension : extensions) {
+        tst_count += extension == "tst" ? 1 : 0;
+    }
+    EXPECT_EQ(tst_count, 2); // Duplicates stay; the core's own formats list theirs too.
     EXPECT_EQ(typed.format->loads + untyped.format->loads, 0);
 }
 
