@@ -21,6 +21,7 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/http_client.h"
+#include "core/io/image.h"
 #include "core/io/ip.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
@@ -125,6 +126,7 @@ void register_core_types() {
     ClassDB::register_abstract_class<ResourceImporter>();
     ClassDB::register_class<ResourceFormatImporterSaver>();
     ClassDB::register_class<JSON>();
+    ClassDB::register_class<Image>();
     ClassDB::register_class<PackedDataContainer>();
     ClassDB::register_class<PackedDataContainerRef>();
     ClassDB::register_abstract_class<Script>();

@@ -2,6 +2,7 @@
 
 #include "core/io/config_file.h"
 #include "core/io/file_access.h"
+#include "core/io/image.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
@@ -44,8 +45,7 @@ void import_choose_feature_path(const String &p_key, const Variant &p_value, boo
     if (os && const_cast<OS *>(os)->has_feature(feature)) {
         r_record.path = p_value;
         r_choice.path_found = true;
-    } else if (p_load && ResourceFormatImporter::can_decompress_func &&
-               ResourceFormatImporter::can_decompress_func(feature) && !r_choice.decompressable_found) {
+    } else if (p_load && Image::can_decompress(feature) && !r_choice.decompressable_found) {
         r_choice.decompressable_path = p_value;
         r_choice.decompressable_found = true;
     }

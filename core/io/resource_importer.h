@@ -60,10 +60,6 @@ private:
     void _append_recognized_extensions(const String &p_type, List<String> *p_extensions) const;
 
 public:
-    // Whether images of a compressed format family (a feature tag such as
-    // "etc2") can be decompressed; the image class installs the answer.
-    static inline bool (*can_decompress_func)(const String &p_format_tag) = nullptr;
-
     static ResourceFormatImporter *get_singleton() { return singleton; }
 
     Error _get_path_and_type(const String &p_path, PathAndType &r_path_and_type, bool p_load,

@@ -250,7 +250,7 @@ TEST_F(ResourceLoaderTest, ResourceLoaderRegistry_QueriesConsultLoadersWithoutLo
     for (const String &extension : extensions) {
         tst_count += extension == "tst" ? 1 : 0;
     }
-    EXPECT_EQ(tst_count, 2); // Duplicates stay.
+    EXPECT_EQ(tst_count, 2); // Duplicates stay; the core's own formats list theirs too.
     EXPECT_EQ(typed.format->loads + untyped.format->loads, 0);
 }
 

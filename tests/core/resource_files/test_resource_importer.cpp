@@ -1,5 +1,6 @@
 #include "resource_files_fixture.h"
 
+#include "core/io/image.h"
 #include "core/io/json.h"
 #include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
@@ -116,6 +117,28 @@ TEST_F(ImportRemapTest, FeaturePathsFollowThePlatform) {
     const Ref<JSON> loaded = ResourceLoader::load(asset);
     ASSERT_TRUE(loaded.is_valid());
     EXPECT_EQ(Array(loaded->get_data()).size(), 2);
+}
+
+TEST_F(ImportRemapTest, DecompressableFormatIsTheLoadingFallback) {
+    copy_fixture("hero.png.import", "hero.png.import");
+    write_res(".zyrel/imported/hero.png-etc2.json", "[3]");
+    const String asset = "res://hero.png";
+
+    // Neither feature, no decompressor: nothing to load.
+    ResourceFormatImporter::PathAndType record;
+    EXPECT_EQ(importer()->_get_path_and_type(asset, record, true), OK);
+    EXPECT_EQ(resource_files_text(record.path), "");
+
+    // An etc2 decompressor makes the etc2 file the fallback, for loading only.
+    Image::_image_decompress_etc2 = [](Image *) {};
+    record = ResourceFormatImporter::PathAndType();
+    EXPECT_EQ(importer()->_get_path_and_type(asset, record, true), OK);
+    EXPECT_EQ(resource_files_text(record.path), "res://.zyrel/imported/hero.png-etc2.json");
+    EXPECT_EQ(resource_files_text(importer()->get_internal_resource_path(asset)), "");
+    const Ref<JSON> loaded = ResourceLoader::load(asset);
+    Image::_image_decompress_etc2 = nullptr;
+    ASSERT_TRUE(loaded.is_valid());
+    EXPECT_EQ(Array(loaded->get_data()).size(), 1);
 }
 
 TEST_F(ImportRemapTest, ReadingRules) {

@@ -89,7 +89,10 @@ TEST_F(ScriptSingletonsTest, ValuesPassThroughUnchanged) {
     loader->call("load", "res://deep.tst", "", int(ResourceFormatLoader::CACHE_MODE_REPLACE_DEEP));
     EXPECT_EQ(format.format->last_cache_mode, 4);
     EXPECT_TRUE(PackedStringArray(loader->call("get_dependencies", "res://deep.tst")).is_empty());
-    EXPECT_TRUE(PackedStringArray(loader->call("get_recognized_extensions_for_type", "")).has("tst"));
+    // The test's loader is registered last, after the core's own formats.
+    const PackedStringArray extensions = loader->call("get_recognized_extensions_for_type", "");
+    ASSERT_FALSE(extensions.is_empty());
+    EXPECT_EQ(extensions[extensions.size() - 1], "tst");
 
     loader->call("set_abort_on_missing_resources", false);
     EXPECT_FALSE(ResourceLoader::abort_on_missing_resource);
