@@ -7,6 +7,7 @@
 #include "core/bind/logger_bind.h"
 #include "core/bind/marshalls.h"
 #include "core/bind/os_bind.h"
+#include "core/bind/resource_loader_bind.h"
 #include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
 #include "core/config/engine.h"
@@ -33,7 +34,9 @@
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_json.h"
 #include "core/io/resource_format_loader.h"
+#include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
@@ -68,8 +71,42 @@
 namespace {
 
 IP *ip_singleton = nullptr;
+Ref<ResourceFormatImporter> resource_format_importer;
+Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
+Ref<ResourceFormatLoaderJSON> resource_loader_json;
+Ref<ResourceFormatSaverJSON> resource_saver_json;
 
 } // namespace
+
+void register_core_resource_formats() {
+    resource_format_importer.instantiate();
+    ResourceLoader::add_resource_format_loader(resource_format_importer);
+    resource_loader_json.instantiate();
+    ResourceLoader::add_resource_format_loader(resource_loader_json);
+    resource_format_importer_saver.instantiate();
+    ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
+    resource_saver_json.instantiate();
+    ResourceSaver::add_resource_format_saver(resource_saver_json);
+}
+
+void unregister_core_resource_formats() {
+    if (resource_saver_json.is_valid()) {
+        ResourceSaver::remove_resource_format_saver(resource_saver_json);
+        resource_saver_json.unref();
+    }
+    if (resource_format_importer_saver.is_valid()) {
+        ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
+        resource_format_importer_saver.unref();
+    }
+    if (resource_loader_json.is_valid()) {
+        ResourceLoader::remove_resource_format_loader(resource_loader_json);
+        resource_loader_json.unref();
+    }
+    if (resource_format_importer.is_valid()) {
+        ResourceLoader::remove_resource_format_loader(resource_format_importer);
+        resource_format_importer.unref();
+    }
+}
 
 void register_core_types() {
     ObjectDB::setup();
@@ -91,6 +128,8 @@ void register_core_types() {
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
     ClassDB::register_class<ResourceFormatSaver>();
+    ClassDB::register_abstract_class<ResourceImporter>();
+    ClassDB::register_class<ResourceFormatImporterSaver>();
     ClassDB::register_class<JSON>();
     ClassDB::register_class<Image>();
     ClassDB::register_class<PackedDataContainer>();
@@ -144,6 +183,8 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Geometry2D>();
     ClassDB::register_class<CoreBind::Geometry3D>();
     ClassDB::register_class<CoreBind::OS>();
+    ClassDB::register_class<CoreBind::ResourceLoader>();
+    ClassDB::register_class<CoreBind::ResourceSaver>();
     ClassDB::register_class<CoreBind::Logger>();
     ClassDB::register_class<CoreBind::Special::ClassDB>();
     ClassDB::register_class<CoreBind::Engine>();
@@ -155,6 +196,8 @@ void register_core_types() {
     Variant::register_types();
 
     ResourceLoader::initialize();
+
+    register_core_resource_formats();
 
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
@@ -185,6 +228,8 @@ const CoreSingletonEntry core_singleton_entries[] = {
     {"ProjectSettings", []() -> Object * { return ProjectSettings::get_singleton(); }},
     {"TranslationServer", []() -> Object * { return TranslationServer::get_singleton(); }},
     {"OS", []() -> Object * { return CoreBind::OS::get_singleton(); }},
+    {"ResourceLoader", []() -> Object * { return CoreBind::ResourceLoader::get_singleton(); }},
+    {"ResourceSaver", []() -> Object * { return CoreBind::ResourceSaver::get_singleton(); }},
     {"Time", []() -> Object * { return Time::get_singleton(); }},
     {"IP", []() -> Object * { return IP::get_singleton(); }, "IP"},
     {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},
@@ -203,6 +248,8 @@ void register_core_singletons() {
     memnew(CoreBind::Geometry2D);
     memnew(CoreBind::Geometry3D);
     memnew(CoreBind::OS);
+    memnew(CoreBind::ResourceLoader);
+    memnew(CoreBind::ResourceSaver);
     memnew(CoreBind::Special::ClassDB);
     memnew(CoreBind::Engine);
 
@@ -230,6 +277,8 @@ void unregister_core_singletons() {
     memdelete(CoreBind::Engine::get_singleton());
     memdelete(CoreBind::Special::ClassDB::get_singleton());
     memdelete(CoreBind::OS::get_singleton());
+    memdelete(CoreBind::ResourceSaver::get_singleton());
+    memdelete(CoreBind::ResourceLoader::get_singleton());
     memdelete(CoreBind::Geometry3D::get_singleton());
     memdelete(CoreBind::Geometry2D::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());
@@ -249,6 +298,7 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
+    unregister_core_resource_formats();
     ResourceLoader::finalize();
     if (ResourceUID::get_singleton()) {
         memdelete(ResourceUID::get_singleton());

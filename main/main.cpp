@@ -5,11 +5,13 @@
 #include "core/core_globals.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/io/rotated_file_logger.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
+#include "core/os/thread.h"
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
 #include "modules/register_module_types.h"
@@ -49,6 +51,8 @@ bool Main::setup_done = false;
 int Main::setup(int p_argc, char *p_argv[]) {
     using namespace main_detail;
 
+    // Deferred calls, signal hand-overs and loads tell the main thread apart.
+    Thread::make_main_thread();
     engine = memnew(Engine);
     register_core_types();
     packed_data = memnew(PackedData);
@@ -85,6 +89,7 @@ int Main::setup(int p_argc, char *p_argv[]) {
 
     translation_server->setup();
     translation_server->load_project_translations(translation_server->get_main_domain());
+    ResourceSaver::add_custom_savers();
     return 0;
 }
 
@@ -105,6 +110,7 @@ void Main::cleanup() {
     }
     ResourceLoader::clear_thread_load_tasks();
     ResourceLoader::remove_custom_loaders();
+    ResourceSaver::remove_custom_savers();
     WorkerThreadPool::get_singleton()->exit_languages_threads();
     // Deferred work still queued runs once more, then the queue goes.
     message_queue->flush();

@@ -396,14 +396,22 @@ Vector<uint8_t> Image::save_dds_to_buffer() const {
     return save_dds_buffer_func(Ref<Image>(const_cast<Image *>(this)));
 }
 
+namespace {
+
+String image_webp_quality_message(float p_quality) {
+    return vformat("The WebP lossy quality was set to %f, which is not valid. WebP lossy quality must be between 0.0 "
+                   "and 1.0 (inclusive).",
+                   p_quality);
+}
+
+} // namespace
+
 Error Image::save_webp(const String &p_path, bool p_lossy, float p_quality) const {
     if (!save_webp_func) {
         return ERR_UNAVAILABLE;
     }
     ERR_FAIL_COND_V_MSG(p_lossy && !(0.0f <= p_quality && p_quality <= 1.0f), ERR_INVALID_PARAMETER,
-                        vformat("The WebP lossy quality was set to %f, which is not valid. WebP lossy quality must "
-                                "be between 0.0 and 1.0 (inclusive).",
-                                p_quality));
+                        image_webp_quality_message(p_quality));
     return save_webp_func(p_path, Ref<Image>(const_cast<Image *>(this)), p_lossy, p_quality);
 }
 
@@ -412,9 +420,7 @@ Vector<uint8_t> Image::save_webp_to_buffer(bool p_lossy, float p_quality) const 
         return Vector<uint8_t>();
     }
     ERR_FAIL_COND_V_MSG(p_lossy && !(0.0f <= p_quality && p_quality <= 1.0f), Vector<uint8_t>(),
-                        vformat("The WebP lossy quality was set to %f, which is not valid. WebP lossy quality must "
-                                "be between 0.0 and 1.0 (inclusive).",
-                                p_quality));
+                        image_webp_quality_message(p_quality));
     return save_webp_buffer_func(Ref<Image>(const_cast<Image *>(this)), p_lossy, p_quality);
 }
 

@@ -170,7 +170,6 @@ private:
 
     // Takes over another image's fields, sharing its buffer.
     void _take_over(const Image &p_from);
-    void _copy_pixel(const uint8_t *p_src, uint8_t *p_dst) const;
     void _shrink_without_mipmaps();
 
 protected:

@@ -88,11 +88,28 @@ void image_rotate_square(uint8_t *p_pixels, int p_pixel_size, uint64_t p_n, bool
     }
 }
 
-} // namespace
+// Level 0 is rewritten in place: the chain is dropped for the rewrite and
+// rebuilt from the new level 0 when the scope ends.
+class ImageChainRebuild {
+    Image *image;
+    bool had_mipmaps;
 
-void Image::_copy_pixel(const uint8_t *p_src, uint8_t *p_dst) const {
-    memcpy(p_dst, p_src, get_format_pixel_size(format));
-}
+public:
+    explicit ImageChainRebuild(Image *p_image) : image(p_image), had_mipmaps(p_image->has_mipmaps()) {
+        if (had_mipmaps) {
+            image->clear_mipmaps();
+        }
+    }
+    ~ImageChainRebuild() {
+        if (had_mipmaps) {
+            image->generate_mipmaps();
+        }
+    }
+    ImageChainRebuild(const ImageChainRebuild &) = delete;
+    ImageChainRebuild &operator=(const ImageChainRebuild &) = delete;
+};
+
+} // namespace
 
 void Image::crop_from_point(int p_x, int p_y, int p_width, int p_height) {
     ERR_FAIL_COND_MSG(is_compressed(), "Cannot crop in compressed image formats.");
@@ -139,10 +156,7 @@ void Image::rotate_90(ClockDirection p_direction) {
                       vformat("The Image width specified (%d pixels) must be greater than 0 pixels.", width));
     ERR_FAIL_COND_MSG(height <= 0,
                       vformat("The Image height specified (%d pixels) must be greater than 0 pixels.", height));
-    const bool had_mipmaps = mipmaps;
-    if (had_mipmaps) {
-        clear_mipmaps();
-    }
+    ImageChainRebuild rebuild(this);
     uint8_t *pixels = data.ptrw();
     const int pixel_size = get_format_pixel_size(format);
     const bool clockwise = p_direction == CLOCKWISE;
@@ -152,9 +166,6 @@ void Image::rotate_90(ClockDirection p_direction) {
     } else if (width > 1) {
         image_rotate_square(pixels, pixel_size, width, clockwise);
     }
-    if (had_mipmaps) {
-        generate_mipmaps();
-    }
 }
 
 void Image::rotate_180() {
@@ -163,27 +174,18 @@ void Image::rotate_180() {
                       vformat("The Image width specified (%d pixels) must be greater than 0 pixels.", width));
     ERR_FAIL_COND_MSG(height <= 0,
                       vformat("The Image height specified (%d pixels) must be greater than 0 pixels.", height));
-    const bool had_mipmaps = mipmaps;
-    if (had_mipmaps) {
-        clear_mipmaps();
-    }
+    ImageChainRebuild rebuild(this);
     uint8_t *pixels = data.ptrw();
     const int pixel_size = get_format_pixel_size(format);
     const size_t count = size_t(width) * height;
     for (size_t i = 0; i < count / 2; i++) {
         image_swap_pixels(pixels + i * pixel_size, pixels + (count - 1 - i) * pixel_size, pixel_size);
     }
-    if (had_mipmaps) {
-        generate_mipmaps();
-    }
 }
 
 void Image::flip_y() {
     ERR_FAIL_COND_MSG(is_compressed(), "Cannot flip_y in compressed image formats.");
-    const bool had_mipmaps = mipmaps;
-    if (had_mipmaps) {
-        clear_mipmaps();
-    }
+    ImageChainRebuild rebuild(this);
     if (!data.is_empty()) {
         uint8_t *pixels = data.ptrw();
         const size_t row_bytes = size_t(width) * get_format_pixel_size(format);
@@ -195,17 +197,11 @@ void Image::flip_y() {
             }
         }
     }
-    if (had_mipmaps) {
-        generate_mipmaps();
-    }
 }
 
 void Image::flip_x() {
     ERR_FAIL_COND_MSG(is_compressed(), "Cannot flip_x in compressed image formats.");
-    const bool had_mipmaps = mipmaps;
-    if (had_mipmaps) {
-        clear_mipmaps();
-    }
+    ImageChainRebuild rebuild(this);
     if (!data.is_empty()) {
         uint8_t *pixels = data.ptrw();
         const int pixel_size = get_format_pixel_size(format);
@@ -215,9 +211,6 @@ void Image::flip_x() {
                 image_swap_pixels(row + size_t(x) * pixel_size, row + size_t(width - 1 - x) * pixel_size, pixel_size);
             }
         }
-    }
-    if (had_mipmaps) {
-        generate_mipmaps();
     }
 }
 

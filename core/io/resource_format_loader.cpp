@@ -1,6 +1,7 @@
 #include "core/io/resource_format_loader.h"
 
 #include "core/io/file_access.h"
+#include "core/io/resource_uid.h"
 #include "core/object/script_override.h"
 #include "core/variant/dictionary.h"
 
@@ -135,9 +136,15 @@ int64_t ResourceFormatLoader::get_resource_uid(const String &p_path) const {
         const Variant path = p_path;
         const Variant *args[1] = {&path};
         Variant ret;
-        return _call_override(method, args, 1, ret) ? int64_t(ret) : int64_t(-1);
+        return _call_override(method, args, 1, ret) ? int64_t(ret) : int64_t(ResourceUID::INVALID_ID);
     }
-    return -1;
+    // The identifier file beside the resource: "uid://..." on its first line.
+    const Ref<FileAccess> uid_file = FileAccess::open(p_path + ".uid", FileAccess::READ);
+    const ResourceUID *uids = ResourceUID::get_singleton();
+    if (uid_file.is_null() || !uids) {
+        return ResourceUID::INVALID_ID;
+    }
+    return uids->text_to_id(uid_file->get_line());
 }
 
 void ResourceFormatLoader::get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types) {

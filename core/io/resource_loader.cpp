@@ -3,6 +3,7 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/io/dir_access.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/script_instance.h"
@@ -83,6 +84,8 @@ public:
     CompareEqualFunc get_compare_equal_func() const override { return &compare_equal; }
     CompareLessFunc get_compare_less_func() const override { return &compare_less; }
     ObjectID get_object() const override { return ObjectID(); }
+    // Bound to no object, yet always callable: the waiting thread depends on it.
+    bool is_valid() const override { return true; }
     void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value,
               Callable::CallError &r_call_error) const override {
         r_call_error.error = Callable::CallError::CALL_OK;
@@ -239,6 +242,11 @@ String ResourceLoader::get_resource_type(const String &p_path) {
         }
     }
     return String();
+}
+
+int64_t ResourceLoader::get_resource_uid(const String &p_path) {
+    const ResourceUID *uids = ResourceUID::get_singleton();
+    return uids ? uids->get_path_id(_validate_local_path(p_path)) : ResourceUID::INVALID_ID;
 }
 
 PackedStringArray ResourceLoader::list_directory(const String &p_directory) {

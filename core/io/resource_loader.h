@@ -109,6 +109,10 @@ private:
     static inline HashMap<String, LoadToken *> user_load_tokens;
     static inline bool cleaning_tasks = false;
 
+    // Resource path to its "path:locale" entries. Written only at start-up
+    // and clean-up, so loads read it without a lock.
+    static inline HashMap<String, Vector<String>> translation_remaps;
+
     static LoadTask *_find_task(LoadToken *p_token);
     static void _setup_user_token(LoadToken *p_token, const String &p_path);
     static void _run_load_task(void *p_task);
@@ -151,6 +155,25 @@ public:
     static String _validate_local_path(const String &p_path);
     static String _path_remap(const String &p_path, bool *r_translation_remapped = nullptr);
     static String path_remap(const String &p_path) { return _path_remap(p_path); }
+    // The converted file of an imported asset, or the path unchanged.
+    static String import_remap(const String &p_path);
+
+    // Locale-specific variants of resources, from the project settings.
+    static void load_translation_remaps();
+    static void clear_translation_remaps();
+    // Loads every remapped resource again, in the variant of the new locale.
+    static void reload_translation_remaps();
+
+    // The translation server installs these. Until then the locale is empty,
+    // so a configured translation remap is reported as invalid and skipped.
+    struct LocaleHooks {
+        String (*get_locale)();
+        // 0 no match, higher closer, 10 the same locale.
+        int (*compare_locales)(const String &p_locale_a, const String &p_locale_b);
+    };
+    static inline LocaleHooks locale_hooks;
+    static String get_locale();
+    static int compare_locales(const String &p_locale_a, const String &p_locale_b);
 
     // Loading.
     static Ref<Resource> load(const String &p_path, const String &p_type_hint = String(),
@@ -185,5 +208,3 @@ public:
     static void initialize();
     static void finalize();
 };
-
-VARIANT_ENUM_CAST(ResourceLoader::ThreadLoadStatus);

@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/io/file_access.h"
 #include "core/io/resource.h"
+#include "core/io/resource_loader.h"
 #include "core/math/random_pcg.h"
 #include "core/variant/vformat.h"
 
@@ -41,12 +42,20 @@ String resource_uid_decode(const CharString &p_utf8) {
     return text;
 }
 
+// What the value writer puts beside a resource path: the identifier's
+// text, empty when the path has none.
+String resource_uid_text_of_path(const String &p_path) {
+    const String text = ResourceUID::path_to_uid(p_path);
+    return text == p_path ? String() : text;
+}
+
 } // namespace
 
 ResourceUID::ResourceUID() {
     ERR_FAIL_COND(singleton != nullptr);
     singleton = this;
     ResourceLoadHooks::uid_to_path_func = &ResourceUID::uid_to_path;
+    ResourceLoadHooks::path_to_uid_func = &resource_uid_text_of_path;
 }
 
 ResourceUID::~ResourceUID() {
@@ -54,6 +63,9 @@ ResourceUID::~ResourceUID() {
         singleton = nullptr;
         if (ResourceLoadHooks::uid_to_path_func == &ResourceUID::uid_to_path) {
             ResourceLoadHooks::uid_to_path_func = nullptr;
+        }
+        if (ResourceLoadHooks::path_to_uid_func == &resource_uid_text_of_path) {
+            ResourceLoadHooks::path_to_uid_func = nullptr;
         }
     }
     if (random) {
@@ -219,6 +231,14 @@ String ResourceUID::uid_to_path(const String &p_uid) {
     return singleton->get_id_path(singleton->text_to_id(p_uid));
 }
 
+String ResourceUID::path_to_uid(const String &p_path) {
+    const ID id = ResourceLoader::get_resource_uid(p_path);
+    if (id == INVALID_ID || !singleton) {
+        return p_path;
+    }
+    return singleton->id_to_text(id);
+}
+
 String ResourceUID::ensure_path(const String &p_uid_or_path) {
     if (p_uid_or_path.begins_with(resource_uid_prefix)) {
         return uid_to_path(p_uid_or_path);
@@ -278,6 +298,7 @@ void ResourceUID::_bind_methods() {
     ClassDB::bind_method("get_id_path", &ResourceUID::get_id_path);
     ClassDB::bind_method("remove_id", &ResourceUID::remove_id);
     ClassDB::bind_static_method(get_class_static(), "uid_to_path", &ResourceUID::uid_to_path);
+    ClassDB::bind_static_method(get_class_static(), "path_to_uid", &ResourceUID::path_to_uid);
     ClassDB::bind_static_method(get_class_static(), "ensure_path", &ResourceUID::ensure_path);
     BIND_CONSTANT(INVALID_ID);
 }

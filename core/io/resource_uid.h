@@ -58,6 +58,8 @@ public:
     ID get_path_id(const String &p_path) const;
 
     static String uid_to_path(const String &p_uid);
+    // The "uid://" text of the path's identifier, or the path unchanged.
+    static String path_to_uid(const String &p_path);
     static String ensure_path(const String &p_uid_or_path);
 
     void set_reverse_lookup_enabled(bool p_enabled);

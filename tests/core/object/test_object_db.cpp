@@ -4,6 +4,7 @@
 #include "core/object/ref_counted.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
+#include "core/register_core_types.h"
 #include "core/string/print_string.h"
 #include "object_test_classes.h"
 #include "platform/macos/os_host.h"
@@ -36,6 +37,10 @@ uint32_t observed_slot_max() {
 void drop_core_objects() {
     memdelete(WorkerThreadPool::get_singleton());
     memdelete(ResourceUID::get_singleton());
+// The core types keep objects alive (the worker pool, the identifier
+// registry, the resource formats); these tests need an empty table, and each
+// test runs in its own process.
+    unregister_core_resource_formats();
 }
 
 TEST(ObjectDBTest, TableGrowsFromEmptyByDoubling) {

@@ -37,19 +37,21 @@ public:
 class ResourceSaverTest : public ResourceFilesTest {
 protected:
     std::vector<Ref<ResourceFormatSaver>> registered;
+    // The savers the engine registers itself come first.
+    int core_savers = 0;
 
     void SetUp() override {
         ResourceFilesTest::SetUp();
+        core_savers = ResourceSaver::get_saver_count();
         ClassDB::register_class<RecordingSaver>();
         register_method_table_script();
     }
 
     void TearDown() override {
-        while (ResourceSaver::get_saver_count() > 0) {
+        while (!registered.empty()) {
             ResourceSaver::remove_resource_format_saver(registered.back());
             registered.pop_back();
         }
-        registered.clear();
         ResourceFilesTest::TearDown();
     }
 
@@ -206,9 +208,9 @@ TEST_F(ResourceSaverTest, RegistryLimitsAndRefusals) {
         EXPECT_NE(capture.reports[0].error.find("i >= saver_count"), std::string::npos);
         EXPECT_EQ(capture.reports[1].message, "It's not a reference to a valid ResourceFormatSaver object.");
     }
-    EXPECT_EQ(ResourceSaver::get_saver_count(), 1);
+    EXPECT_EQ(ResourceSaver::get_saver_count(), core_savers + 1);
 
-    for (int i = 1; i < ResourceSaver::MAX_SAVERS; i++) {
+    while (ResourceSaver::get_saver_count() < ResourceSaver::MAX_SAVERS) {
         add(kept); // the same saver may take several slots
     }
     EXPECT_EQ(ResourceSaver::get_saver_count(), 64);
@@ -255,7 +257,7 @@ TEST_F(ResourceSaverTest, CustomScriptSavers) {
 
     EXPECT_TRUE(ResourceSaver::add_custom_resource_format_saver("res://savers/tres_saver.ts"));
     EXPECT_FALSE(ResourceSaver::add_custom_resource_format_saver("res://savers/tres_saver.ts"));
-    EXPECT_EQ(ResourceSaver::get_saver_count(), 1);
+    EXPECT_EQ(ResourceSaver::get_saver_count(), core_savers + 1);
     {
         ErrorCapture capture;
         EXPECT_FALSE(ResourceSaver::add_custom_resource_format_saver("res://savers/not_a_saver.ts"));
@@ -272,9 +274,9 @@ TEST_F(ResourceSaverTest, CustomScriptSavers) {
     scripted.instantiate();
     scripted->set_script(tres_script());
     ResourceSaver::add_resource_format_saver(scripted);
-    EXPECT_EQ(ResourceSaver::get_saver_count(), 3);
+    EXPECT_EQ(ResourceSaver::get_saver_count(), core_savers + 3);
     ResourceSaver::remove_custom_savers();
-    EXPECT_EQ(ResourceSaver::get_saver_count(), 1);
+    EXPECT_EQ(ResourceSaver::get_saver_count(), core_savers + 1);
     registered = {native};
 }
 

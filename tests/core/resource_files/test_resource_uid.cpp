@@ -258,7 +258,7 @@ TEST_F(ResourceUIDTest, ScriptInterface) {
     EXPECT_TRUE(ClassDB::class_exists("ResourceUID"));
     EXPECT_EQ(ClassDB::get_integer_constant("ResourceUID", "INVALID_ID"), -1);
     for (const char *method : {"id_to_text", "text_to_id", "create_id", "create_id_for_path", "has_id", "add_id",
-                               "set_id", "get_id_path", "remove_id", "uid_to_path", "ensure_path"}) {
+                               "set_id", "get_id_path", "remove_id", "uid_to_path", "path_to_uid", "ensure_path"}) {
         EXPECT_TRUE(ClassDB::has_method("ResourceUID", method)) << method;
     }
     uid()->add_id(2, "res://two.res");
@@ -268,6 +268,13 @@ TEST_F(ResourceUIDTest, ScriptInterface) {
     const Variant path = uid()->callp("uid_to_path", args, 1, error);
     EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
     EXPECT_EQ(resource_files_text(path), "res://two.res");
+
+    // Paths answer their identifier through the reverse lookup; others stay as they are.
+    uid()->set_reverse_lookup_enabled(true);
+    uid()->add_id(3, "res://three.res");
+    EXPECT_EQ(resource_files_text(ResourceUID::path_to_uid("res://three.res")), "uid://d");
+    EXPECT_EQ(resource_files_text(ResourceUID::path_to_uid("three.res")), "uid://d");
+    EXPECT_EQ(resource_files_text(ResourceUID::path_to_uid("res://four.res")), "res://four.res");
 }
 
 } // namespace

@@ -1,12 +1,11 @@
-#include "core/error/error_capture.h"
-
+#include "method_table_script.h"
 #include "resource_loader_fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ResourceFormatLoader, RecognisesPathsByExtensionSuffixIgnoringCase) {
+TEST_F(ResourceLoaderTest, ResourceFormatLoader_RecognisesPathsByExtensionSuffixIgnoringCase) {
     register_loader_test_classes();
     struct Case {
         Vector<String> extensions;
@@ -33,17 +32,19 @@ TEST(ResourceFormatLoader, RecognisesPathsByExtensionSuffixIgnoringCase) {
     }
 }
 
-// A plain loader object whose behaviour comes from a script instance.
-Ref<ResourceFormatLoader> make_script_loader(AnswerTableScriptInstance *&r_instance) {
+// A plain loader object whose behaviour comes from a script.
+Ref<ResourceFormatLoader> make_script_loader(Ref<MethodTableScript> &r_script) {
+    register_method_table_script();
+    r_script.instantiate();
+    r_script->base_type = "ResourceFormatLoader";
     Ref<ResourceFormatLoader> format;
     format.instantiate();
-    r_instance = memnew(AnswerTableScriptInstance);
-    format->set_script_instance(r_instance);
+    format->set_script_instance(r_script->instance_create(format.ptr()));
     return format;
 }
 
-TEST(ResourceFormatLoader, ScriptLoadAnswersAreConverted) {
-    AnswerTableScriptInstance *script = nullptr;
+TEST_F(ResourceLoaderTest, ResourceFormatLoader_ScriptLoadAnswersAreConverted) {
+    Ref<MethodTableScript> script;
     Ref<ResourceFormatLoader> format = make_script_loader(script);
     Ref<Resource> made;
     made.instantiate();
@@ -61,7 +62,7 @@ TEST(ResourceFormatLoader, ScriptLoadAnswersAreConverted) {
     };
     for (const Case &c : cases) {
         Variant seen_cache_mode;
-        script->answers["_load"] = [&](const Variant **p_args, int p_argcount) {
+        script->methods["_load"] = [&](Object *, const Variant **p_args, int p_argcount) {
             seen_cache_mode = p_argcount == 4 ? *p_args[3] : Variant();
             return c.answer;
         };
@@ -74,8 +75,8 @@ TEST(ResourceFormatLoader, ScriptLoadAnswersAreConverted) {
     }
 }
 
-TEST(ResourceFormatLoader, ScriptOverridesReplaceTheDefaults) {
-    AnswerTableScriptInstance *script = nullptr;
+TEST_F(ResourceLoaderTest, ResourceFormatLoader_ScriptOverridesReplaceTheDefaults) {
+    Ref<MethodTableScript> script;
     Ref<ResourceFormatLoader> format = make_script_loader(script);
 
     // Defaults first: nothing recognised, no classes, no custom identifiers.
@@ -86,13 +87,13 @@ TEST(ResourceFormatLoader, ScriptOverridesReplaceTheDefaults) {
     EXPECT_FALSE(format->has_custom_uid_support());
     EXPECT_EQ(format->rename_dependencies("res://a.abc", HashMap<String, String>()), OK);
 
-    script->answers["_get_recognized_extensions"] = [](const Variant **, int) {
+    script->methods["_get_recognized_extensions"] = [](Object *, const Variant **, int) {
         return Variant(PackedStringArray({"abc"}));
     };
-    script->answers["_get_resource_type"] = [](const Variant **, int) { return Variant("Texture"); };
-    script->answers["_get_resource_uid"] = [](const Variant **, int) { return Variant(int64_t(42)); };
+    script->methods["_get_resource_type"] = [](Object *, const Variant **, int) { return Variant("Texture"); };
+    script->methods["_get_resource_uid"] = [](Object *, const Variant **, int) { return Variant(int64_t(42)); };
     Dictionary seen_renames;
-    script->answers["_rename_dependencies"] = [&](const Variant **p_args, int) {
+    script->methods["_rename_dependencies"] = [&](Object *, const Variant **p_args, int) {
         seen_renames = *p_args[1];
         return Variant(int(ERR_FILE_CANT_WRITE));
     };
@@ -112,7 +113,7 @@ TEST(ResourceFormatLoader, ScriptOverridesReplaceTheDefaults) {
     EXPECT_EQ(String(seen_renames["res://old_a.abc"]), "res://new_a.abc");
 }
 
-TEST(ResourceFormatLoader, MissingLoadOverrideIsReportedOncePerProcess) {
+TEST_F(ResourceLoaderTest, ResourceFormatLoader_MissingLoadOverrideIsReportedOncePerProcess) {
     ErrorCapture capture;
     for (int i = 0; i < 2; i++) {
         Ref<ResourceFormatLoader> format;
@@ -127,7 +128,7 @@ TEST(ResourceFormatLoader, MissingLoadOverrideIsReportedOncePerProcess) {
               "Required virtual method ResourceFormatLoader::_load must be overridden before calling.");
 }
 
-TEST(ResourceLoaderRegistry, RecognisingLoadersAreAskedInOrderUntilOneLoads) {
+TEST_F(ResourceLoaderTest, ResourceLoaderRegistry_RecognisingLoadersAreAskedInOrderUntilOneLoads) {
     ScopedFormatLoader first({"tst"});
     ScopedFormatLoader second({"tst"});
     ScopedFormatLoader other({"zzz"});
@@ -170,7 +171,7 @@ TEST(ResourceLoaderRegistry, RecognisingLoadersAreAskedInOrderUntilOneLoads) {
     EXPECT_EQ(first.format->loads, 2);
 }
 
-TEST(ResourceLoaderRegistry, UnrecognisedPathsFailAndTheThreadStateIsRestored) {
+TEST_F(ResourceLoaderTest, ResourceLoaderRegistry_UnrecognisedPathsFailAndTheThreadStateIsRestored) {
     ScopedFormatLoader format({"tst"});
     struct Case {
         const char *type_hint;
@@ -193,7 +194,7 @@ TEST(ResourceLoaderRegistry, UnrecognisedPathsFailAndTheThreadStateIsRestored) {
     }
 }
 
-TEST(ResourceLoaderRegistry, MisuseIsReportedAndChangesNothing) {
+TEST_F(ResourceLoaderTest, ResourceLoaderRegistry_MisuseIsReportedAndChangesNothing) {
     register_loader_test_classes();
     const int registered_before = ResourceLoader::get_resource_format_loader_count();
     Vector<Ref<LoaderTestFormat>> added;
@@ -231,7 +232,7 @@ TEST(ResourceLoaderRegistry, MisuseIsReportedAndChangesNothing) {
     EXPECT_EQ(ResourceLoader::get_resource_format_loader_count(), registered_before);
 }
 
-TEST(ResourceLoaderRegistry, QueriesConsultLoadersWithoutLoading) {
+TEST_F(ResourceLoaderTest, ResourceLoaderRegistry_QueriesConsultLoadersWithoutLoading) {
     ScopedFormatLoader typed({"tst"});
     ScopedFormatLoader untyped({"tst"});
     Ref<LoaderTestResource> cached;
@@ -245,7 +246,11 @@ TEST(ResourceLoaderRegistry, QueriesConsultLoadersWithoutLoading) {
 
     List<String> extensions;
     ResourceLoader::get_recognized_extensions_for_type("", &extensions);
-    EXPECT_EQ(extensions.size(), 2); // Duplicates stay.
+    int tst_count = 0;
+    for (const String &extension : extensions) {
+        tst_count += extension == "tst" ? 1 : 0;
+    }
+    EXPECT_EQ(tst_count, 2); // Duplicates stay; the core's own formats list theirs too.
     EXPECT_EQ(typed.format->loads + untyped.format->loads, 0);
 }
 

@@ -1,6 +1,7 @@
-#include "core/error/error_capture.h"
-
+#include "method_table_script.h"
 #include "resource_loader_fixtures.h"
+
+#include "core/io/resource_uid.h"
 
 #include "core/object/worker_thread_pool.h"
 #include "core/variant/variant_parser.h"
@@ -22,7 +23,7 @@ void start_worker_pool() {
     WorkerThreadPool::get_singleton()->init(4);
 }
 
-TEST(ResourceLoaderLoad, CacheModesDecideWhichInstanceIsReturned) {
+TEST_F(ResourceLoaderTest, ResourceLoaderLoad_CacheModesDecideWhichInstanceIsReturned) {
     ScopedFormatLoader format({"tst"});
 
     // Nothing cached: loaded and entered into the cache.
@@ -57,7 +58,7 @@ TEST(ResourceLoaderLoad, CacheModesDecideWhichInstanceIsReturned) {
     EXPECT_EQ(format.format->loads, 4);
 }
 
-TEST(ResourceLoaderLoad, FailuresGiveTheLoadersCodeOrWhatTheCacheHolds) {
+TEST_F(ResourceLoaderTest, ResourceLoaderLoad_FailuresGiveTheLoadersCodeOrWhatTheCacheHolds) {
     ScopedFormatLoader format({"tst"});
     format.format->load_function = [](const String &, Error *r_error, float *) {
         *r_error = ERR_FILE_CORRUPT;
@@ -93,14 +94,11 @@ void install_cycle(LoaderTestFormat &p_format, Error *r_inner_error, bool *r_b_g
         if (r_b_got_a && p_path == "res://b.tst") {
             *r_b_got_a = dependency.is_valid();
         }
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        res->set_value(dependency.is_valid() ? 1 : 0);
-        return Ref<Resource>(res);
+        return make_test_resource(dependency.is_valid() ? 1 : 0);
     };
 }
 
-TEST(ResourceLoaderLoad, CycleOnOneThreadEndsWithBusy) {
+TEST_F(ResourceLoaderTest, ResourceLoaderLoad_CycleOnOneThreadEndsWithBusy) {
     ScopedFormatLoader format({"tst"});
     Error inner_error = OK;
     bool b_got_a = true;
@@ -116,7 +114,7 @@ TEST(ResourceLoaderLoad, CycleOnOneThreadEndsWithBusy) {
     EXPECT_FALSE(ResourceLoader::is_within_load());
 }
 
-TEST(ResourceLoaderLoad, CycleAcrossPoolTasksClosesOnOneThread) {
+TEST_F(ResourceLoaderTest, ResourceLoaderLoad_CycleAcrossPoolTasksClosesOnOneThread) {
     start_worker_pool();
     ScopedFormatLoader format({"tst"});
     Error inner_error = OK;
@@ -131,16 +129,14 @@ TEST(ResourceLoaderLoad, CycleAcrossPoolTasksClosesOnOneThread) {
     EXPECT_EQ(ResourceCache::get_ref("res://a.tst"), a); // One instance for the path.
 }
 
-TEST(ResourceLoaderLoad, ConcurrentRequestsOfOnePathShareOneRun) {
+TEST_F(ResourceLoaderTest, ResourceLoaderLoad_ConcurrentRequestsOfOnePathShareOneRun) {
     ScopedFormatLoader format({"tst"});
     TestGate started;
     TestGate finish;
     format.format->load_function = [&](const String &, Error *, float *) {
         started.release();
         finish.wait();
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        return Ref<Resource>(res);
+        return make_test_resource();
     };
 
     Ref<Resource> from_first;
@@ -157,7 +153,7 @@ TEST(ResourceLoaderLoad, ConcurrentRequestsOfOnePathShareOneRun) {
     EXPECT_EQ(format.format->loads, 1);
 }
 
-TEST(ResourceLoaderLoad, IgnoringLoadsOfARunningPathLoadAgain) {
+TEST_F(ResourceLoaderTest, ResourceLoaderLoad_IgnoringLoadsOfARunningPathLoadAgain) {
     ScopedFormatLoader format({"tst"});
     TestGate started;
     TestGate finish;
@@ -167,10 +163,7 @@ TEST(ResourceLoaderLoad, IgnoringLoadsOfARunningPathLoadAgain) {
             started.release();
             finish.wait();
         }
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        res->set_value(n);
-        return Ref<Resource>(res);
+        return make_test_resource(n);
     };
 
     Ref<Resource> running;
@@ -186,7 +179,7 @@ TEST(ResourceLoaderLoad, IgnoringLoadsOfARunningPathLoadAgain) {
     EXPECT_EQ(format.format->loads, 4); // Two counted by the loader, two by the function.
 }
 
-TEST(ResourceLoaderThreaded, RequestsAreCountedUntilCollected) {
+TEST_F(ResourceLoaderTest, ResourceLoaderThreaded_RequestsAreCountedUntilCollected) {
     start_worker_pool();
     ScopedFormatLoader format({"tst"});
 
@@ -217,7 +210,7 @@ TEST(ResourceLoaderThreaded, RequestsAreCountedUntilCollected) {
     EXPECT_EQ(format.format->loads, 1);
 }
 
-TEST(ResourceLoaderThreaded, FailedLoadsAreCollectedAsNullWithTheCode) {
+TEST_F(ResourceLoaderTest, ResourceLoaderThreaded_FailedLoadsAreCollectedAsNullWithTheCode) {
     start_worker_pool();
     ScopedFormatLoader format({"tst"});
     format.format->load_function = [](const String &, Error *r_error, float *) {
@@ -236,7 +229,7 @@ TEST(ResourceLoaderThreaded, FailedLoadsAreCollectedAsNullWithTheCode) {
     EXPECT_EQ(error, ERR_FILE_UNRECOGNIZED);
 }
 
-TEST(ResourceLoaderThreaded, ProgressCountsDependenciesAndNeverGoesBack) {
+TEST_F(ResourceLoaderTest, ResourceLoaderThreaded_ProgressCountsDependenciesAndNeverGoesBack) {
     start_worker_pool();
     ScopedFormatLoader format({"tst"});
     TestGate first_child_done;
@@ -257,9 +250,7 @@ TEST(ResourceLoaderThreaded, ProgressCountsDependenciesAndNeverGoesBack) {
             second_child_started.release();
             finish_second_child.wait();
         }
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        return Ref<Resource>(res);
+        return make_test_resource();
     };
 
     ASSERT_EQ(ResourceLoader::load_threaded_request("res://parent.tst"), OK);
@@ -281,7 +272,31 @@ TEST(ResourceLoaderThreaded, ProgressCountsDependenciesAndNeverGoesBack) {
     EXPECT_TRUE(ResourceLoader::load_threaded_get("res://parent.tst").is_valid());
 }
 
-TEST(ResourceLoaderThreaded, ShutdownForgetsPendingRequests) {
+int rendering_syncs = 0;
+
+TEST_F(ResourceLoaderTest, ResourceLoaderThreaded_PollingTwiceInOneFrameLetsTheRendererWork) {
+    start_worker_pool();
+    ScopedFormatLoader format({"tst"});
+    TestGate finish;
+    format.format->load_function = [&](const String &, Error *, float *) {
+        finish.wait();
+        return make_test_resource();
+    };
+    ResourceLoader::rendering_sync_func = [] { rendering_syncs++; };
+
+    ASSERT_EQ(ResourceLoader::load_threaded_request("res://busy.tst"), OK);
+    EXPECT_EQ(ResourceLoader::load_threaded_get_status("res://busy.tst"), ResourceLoader::THREAD_LOAD_IN_PROGRESS);
+    EXPECT_EQ(rendering_syncs, 0); // Once a frame is what a loading screen does.
+    ResourceLoader::load_threaded_get_status("res://busy.tst");
+    ResourceLoader::load_threaded_get_status("res://busy.tst");
+    EXPECT_EQ(rendering_syncs, 2);
+
+    finish.release();
+    EXPECT_TRUE(ResourceLoader::load_threaded_get("res://busy.tst").is_valid());
+    ResourceLoader::rendering_sync_func = nullptr;
+}
+
+TEST_F(ResourceLoaderTest, ResourceLoaderThreaded_ShutdownForgetsPendingRequests) {
     start_worker_pool();
     ScopedFormatLoader format({"tst"});
     ASSERT_EQ(ResourceLoader::load_threaded_request("res://pending.tst"), OK);
@@ -296,7 +311,7 @@ TEST(ResourceLoaderThreaded, ShutdownForgetsPendingRequests) {
     EXPECT_TRUE(ResourceLoader::load("res://pending.tst", "", CacheMode::CACHE_MODE_IGNORE).is_valid());
 }
 
-TEST(ResourceLoaderConnections, ChangedConnectionsMadeOffTheMainThreadAreHandedOver) {
+TEST_F(ResourceLoaderTest, ResourceLoaderConnections_ChangedConnectionsMadeOffTheMainThreadAreHandedOver) {
     start_worker_pool();
     ScopedFormatLoader format({"tst"});
     Ref<LoaderTestResource> source;
@@ -315,9 +330,7 @@ TEST(ResourceLoaderConnections, ChangedConnectionsMadeOffTheMainThreadAreHandedO
         source->disconnect_changed(Callable(dropped_listener.ptr(), "hit"));
         source->emit_changed(); // Reaches the collected callables directly.
         hits_during_load = listener->hits;
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        return Ref<Resource>(res);
+        return make_test_resource();
     };
 
     ASSERT_EQ(ResourceLoader::load_threaded_request("res://connects.tst"), OK);
@@ -330,7 +343,36 @@ TEST(ResourceLoaderConnections, ChangedConnectionsMadeOffTheMainThreadAreHandedO
     EXPECT_EQ(dropped_listener->hits, 0);
 }
 
-TEST(ResourceLoaderOverrides, AScriptOfASceneHoldsTheInstanceTheSceneLoadReturns) {
+TEST_F(ResourceLoaderTest, ResourceLoaderConnections_AnotherThreadWaitsUntilTheMainThreadConnected) {
+    start_worker_pool();
+    ScopedFormatLoader format({"tst"});
+    Ref<LoaderTestResource> source;
+    source.instantiate();
+    Ref<LoaderTestResource> listener;
+    listener.instantiate();
+    format.format->load_function = [&](const String &, Error *, float *) {
+        source->connect_changed(Callable(listener.ptr(), "hit"));
+        return make_test_resource();
+    };
+
+    ASSERT_EQ(ResourceLoader::load_threaded_request("res://handed.tst"), OK);
+    std::atomic<bool> collected{false};
+    bool connected_when_collected = false;
+    std::thread collector([&] {
+        ResourceLoader::load_threaded_get("res://handed.tst");
+        connected_when_collected = source->is_connected("changed", Callable(listener.ptr(), "hit"));
+        collected = true;
+    });
+    // The main loop's queue runs the connections and lets the collector go.
+    while (!collected) {
+        MessageQueue::get_main_singleton()->flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    collector.join();
+    EXPECT_TRUE(connected_when_collected);
+}
+
+TEST_F(ResourceLoaderTest, ResourceLoaderOverrides_AScriptOfASceneHoldsTheInstanceTheSceneLoadReturns) {
     ScopedFormatLoader format({"tst"});
     Ref<Resource> held_by_script;
     Ref<Resource> held_again;
@@ -370,7 +412,7 @@ TEST(ResourceLoaderOverrides, AScriptOfASceneHoldsTheInstanceTheSceneLoadReturns
               "Condition \"thread_state.load_nesting == 0\" is true. Returning: Ref<Resource>()");
 }
 
-TEST(ResourceLoaderHooks, ResourcePathsInValueTextLoadThroughTheRegistry) {
+TEST_F(ResourceLoaderTest, ResourceLoaderHooks_ResourcePathsInValueTextLoadThroughTheRegistry) {
     ScopedFormatLoader format({"tst"});
     VariantParser::StreamString stream;
     stream.source = "Resource(\"res://from_text.tst\")";
@@ -381,6 +423,73 @@ TEST(ResourceLoaderHooks, ResourcePathsInValueTextLoadThroughTheRegistry) {
     EXPECT_EQ(value_of(value), 1);
     EXPECT_EQ(format.format->loads, 1);
     EXPECT_TRUE(ResourceLoadHooks::exists("res://from_text.tst"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ResourceLoaderTest, Queries_ListDirectoryNamesWhatLoadersRecognise) {
+    ScopedFormatLoader format({"png", "zy"});
+    for (const char *name : {"icon.png", "icon.png.import", "a.zyc", "b.zy.uid", "notes.txt", "sub/x.txt"}) {
+        write_res(name, "x");
+    }
+    const PackedStringArray listed = ResourceLoader::list_directory("res://");
+    ASSERT_EQ(listed.size(), 4) << String(", ").join(listed).utf8().get_data();
+    EXPECT_EQ(listed[0], "a.zy");
+    EXPECT_EQ(listed[1], "b.zy");
+    EXPECT_EQ(listed[2], "icon.png"); // Once, with its import file.
+    EXPECT_EQ(listed[3], "sub/");
+    EXPECT_TRUE(ResourceLoader::list_directory("res://absent").is_empty());
+}
+
+TEST_F(ResourceLoaderTest, Queries_IdentifiersComeFromTheRegistryOrTheFileBeside) {
+    ScopedFormatLoader format({"tst"});
+    ResourceUID *uids = ResourceUID::get_singleton();
+    const ResourceUID::ID id = uids->create_id();
+    write_res("a.tst.uid", std::string(uids->id_to_text(id).utf8().get_data()) + "\n");
+    write_res("b.tst.uid", "uid://<invalid>\n");
+
+    EXPECT_EQ(format.format->get_resource_uid("res://a.tst"), id);
+    EXPECT_EQ(format.format->get_resource_uid("res://b.tst"), ResourceUID::INVALID_ID);
+    EXPECT_EQ(format.format->get_resource_uid("res://c.tst"), ResourceUID::INVALID_ID);
+
+    // The loader registry asks only the identifier registry.
+    EXPECT_EQ(ResourceLoader::get_resource_uid("res://a.tst"), ResourceUID::INVALID_ID);
+    uids->set_reverse_lookup_enabled(true);
+    uids->add_id(id, "res://a.tst");
+    EXPECT_EQ(ResourceLoader::get_resource_uid("res://a.tst"), id);
+}
+
+TEST_F(ResourceLoaderTest, CustomLoaders_ScriptClassesRegisterOnce) {
+    register_method_table_script();
+    ScopedFormatLoader scripts({"mts"});
+    scripts.format->load_function = [](const String &p_path, Error *, float *) {
+        Ref<MethodTableScript> script;
+        script.instantiate();
+        script->base_type = (p_path.find("plain") != -1) ? "RefCounted" : "ResourceFormatLoader";
+        script->methods["_get_recognized_extensions"] = [](Object *, const Variant **, int) {
+            return Variant(PackedStringArray({"cst"}));
+        };
+        script->methods["_load"] = [](Object *, const Variant **, int) { return Variant(make_test_resource(9)); };
+        return Ref<Resource>(script);
+    };
+
+    const int before = ResourceLoader::get_resource_format_loader_count();
+    ErrorCapture capture;
+    EXPECT_TRUE(ResourceLoader::add_custom_resource_format_loader("res://loader.mts"));
+    EXPECT_FALSE(ResourceLoader::add_custom_resource_format_loader("res://loader.mts"));
+    EXPECT_TRUE(capture.reports.empty());
+    EXPECT_EQ(ResourceLoader::get_resource_format_loader_count(), before + 1);
+    EXPECT_EQ(value_of(ResourceLoader::load("res://made.cst")), 9);
+
+    EXPECT_FALSE(ResourceLoader::add_custom_resource_format_loader("res://plain.mts"));
+    ASSERT_EQ(capture.reports.size(), 1u);
+    EXPECT_EQ(capture.reports[0].message, "Failed to add a custom resource loader, script 'res://plain.mts' does not "
+                                          "inherit 'ResourceFormatLoader'.");
+
+    ResourceLoader::remove_custom_loaders();
+    EXPECT_EQ(ResourceLoader::get_resource_format_loader_count(), before);
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
-#include "core/object/script_instance.h"
+#include "core/os/thread.h"
+#include "resource_files_fixture.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <map>
-#include <string>
+#include <mutex>
 
 // A resource with one stored number, so that copies of its contents show,
 // and a method "hit" that counts its calls.
@@ -33,6 +33,13 @@ public:
     int64_t get_value() const { return value; }
 };
 
+inline Ref<Resource> make_test_resource(int64_t p_value = 0) {
+    Ref<LoaderTestResource> res;
+    res.instantiate();
+    res->set_value(p_value);
+    return res;
+}
+
 // A format loader whose load runs a function of the test; it counts loads.
 class LoaderTestFormat : public ResourceFormatLoader {
     ZYCLASS(LoaderTestFormat, ResourceFormatLoader);
@@ -44,6 +51,7 @@ public:
     String handled_type;
     LoadFunction load_function;
     std::atomic<int> loads{0};
+    std::atomic<int> last_cache_mode{-1};
 
     void get_recognized_extensions(List<String> *p_extensions) const override {
         for (const String &extension : extensions) {
@@ -55,57 +63,30 @@ public:
     Ref<Resource> load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads,
                        float *r_progress, CacheMode p_cache_mode) override {
         loads++;
+        last_cache_mode = int(p_cache_mode);
         if (load_function) {
             return load_function(p_path, r_error, r_progress);
         }
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        res->set_value(loads);
-        return res;
+        return make_test_resource(loads);
     }
 };
 
-// A script instance that answers the methods of a table; every other call
-// fails as a missing method would.
-class AnswerTableScriptInstance : public ScriptInstance {
-public:
-    typedef std::function<Variant(const Variant **p_args, int p_argcount)> Answer;
-    std::map<std::string, Answer> answers;
-
-    bool set(const StringName &p_name, const Variant &p_value) override { return false; }
-    bool get(const StringName &p_name, Variant &r_ret) const override { return false; }
-    void get_property_list(List<PropertyInfo> *p_properties) const override {}
-    Variant::Type get_property_type(const StringName &p_name, bool *r_is_valid) const override { return Variant::NIL; }
-    void validate_property(PropertyInfo &p_property) const override {}
-    bool property_can_revert(const StringName &p_name) const override { return false; }
-    bool property_get_revert(const StringName &p_name, Variant &r_ret) const override { return false; }
-    void get_method_list(List<MethodInfo> *p_list) const override {}
-    bool has_method(const StringName &p_method) const override {
-        return answers.count(String(p_method).utf8().get_data()) > 0;
-    }
-    Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount,
-                  Callable::CallError &r_error) override {
-        const auto found = answers.find(String(p_method).utf8().get_data());
-        if (found == answers.end()) {
-            r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
-            return Variant();
-        }
-        r_error.error = Callable::CallError::CALL_OK;
-        return found->second(p_args, p_argcount);
-    }
-    void notification(int p_notification, bool p_reversed) override {}
-    Ref<Script> get_script() const override { return Ref<Script>(); }
-    ScriptLanguage *get_language() override { return nullptr; }
-};
-
+// The engine's types come and go with each test.
 inline void register_loader_test_classes() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
+    if (!ClassDB::class_exists("LoaderTestFormat")) {
         ClassDB::register_class<LoaderTestResource>();
         ClassDB::register_class<LoaderTestFormat>();
     }
 }
+
+// The test's own thread is the main one, as the engine's first thread is.
+class ResourceLoaderTest : public ResourceFilesTest {
+protected:
+    void SetUp() override {
+        ::Thread::make_main_thread();
+        ResourceFilesTest::SetUp();
+    }
+};
 
 // Registers a loader for the test's duration.
 class ScopedFormatLoader {
