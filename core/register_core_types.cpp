@@ -30,6 +30,7 @@
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
@@ -61,6 +62,7 @@ namespace {
 
 IP *ip_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
+Ref<ResourceFormatSaverBinary> resource_saver_binary;
 
 } // namespace
 
@@ -83,6 +85,7 @@ void register_core_types() {
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
     ClassDB::register_class<ResourceFormatSaver>();
+    ClassDB::register_class<ResourceFormatSaverBinary>();
     ClassDB::register_class<JSON>();
     ClassDB::register_class<PackedDataContainer>();
     ClassDB::register_class<PackedDataContainerRef>();
@@ -146,6 +149,9 @@ void register_core_types() {
     memnew(WorkerThreadPool(true));
 
     resource_uid = memnew(ResourceUID);
+
+    resource_saver_binary.instantiate();
+    ResourceSaver::add_resource_format_saver(resource_saver_binary);
 
     // The OS layer installs the resolver before this runs; bare tool and test
     // programs that start no OS have no network service.
@@ -225,6 +231,10 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
+    if (resource_saver_binary.is_valid()) {
+        ResourceSaver::remove_resource_format_saver(resource_saver_binary);
+        resource_saver_binary.unref();
+    }
     if (resource_uid) {
         memdelete(resource_uid);
         resource_uid = nullptr;

@@ -4,6 +4,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access_compressed.h"
 #include "core/io/missing_resource.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/variant/vformat.h"
@@ -165,20 +166,14 @@ bool binary_version_supported(uint32_t p_format, uint32_t p_major) {
 }
 
 String binary_uid_text(int64_t p_uid) {
-    // "uid://" and base-34 digits, least significant last.
-    static const char digits[] = "abcdefghijklmnopqrstuvwxy012345678";
-    if (p_uid < 0) {
-        return "uid://<invalid>";
-    }
-    char text[16];
-    int at = sizeof(text) - 1;
-    text[at] = 0;
-    uint64_t v = uint64_t(p_uid);
-    do {
-        text[--at] = digits[v % 34];
-        v /= 34;
-    } while (v);
-    return String("uid://") + String(text + at);
+    const ResourceUID *uids = ResourceUID::get_singleton();
+    return uids ? uids->id_to_text(p_uid) : String("uid://<invalid>");
+}
+
+// The registered path of an identifier, empty when it is unknown.
+String binary_uid_path(int64_t p_uid) {
+    const ResourceUID *uids = ResourceUID::get_singleton();
+    return (uids && uids->has_id(p_uid)) ? uids->get_id_path(p_uid) : String();
 }
 
 // Outside a running loader, dependencies load through the resource hooks;
@@ -798,7 +793,7 @@ void ResourceLoaderBinary::open(Ref<FileAccess> p_file, bool p_no_resources, boo
             entry.uid = int64_t(file->get_64());
         }
         if (!p_keep_uid_paths && entry.uid != -1) {
-            const String uid_path = ResourceLoadHooks::uid_to_path(binary_uid_text(entry.uid));
+            const String uid_path = binary_uid_path(entry.uid);
             if (!uid_path.is_empty()) {
                 entry.path = uid_path;
             } else {
@@ -1080,10 +1075,6 @@ bool ResourceFormatSaverBinaryInstance::NonPersistentKey::operator<(const NonPer
         return property < p_other.property;
     }
     return base.ptr() < p_other.base.ptr();
-}
-
-int64_t ResourceFormatSaverBinaryInstance::_uid_for_path(const String &p_path, bool p_generate) {
-    return uid_for_path_func ? uid_for_path_func(p_path, p_generate) : -1;
 }
 
 int ResourceFormatSaverBinaryInstance::get_string_index(const String &p_name) {
@@ -1573,7 +1564,7 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
 
     Error err = OK;
     Ref<FileAccess> f;
-    if (p_flags & FLAG_COMPRESS) {
+    if (p_flags & ResourceSaver::FLAG_COMPRESS) {
         Ref<FileAccessCompressed> fac;
         fac.instantiate();
         fac->configure("RSCC");
@@ -1586,17 +1577,18 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
     }
     ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot create file '%s'.", p_path));
 
-    relative_paths = p_flags & FLAG_RELATIVE_PATHS;
-    bundle_resources = p_flags & FLAG_BUNDLE_RESOURCES;
-    omit_editor_properties = p_flags & FLAG_OMIT_EDITOR_PROPERTIES;
-    big_endian = p_flags & FLAG_SAVE_BIG_ENDIAN;
-    replace_subresource_paths = (p_flags & FLAG_REPLACE_SUBRESOURCE_PATHS) && p_path.begins_with("res://");
+    relative_paths = p_flags & ResourceSaver::FLAG_RELATIVE_PATHS;
+    bundle_resources = p_flags & ResourceSaver::FLAG_BUNDLE_RESOURCES;
+    omit_editor_properties = p_flags & ResourceSaver::FLAG_OMIT_EDITOR_PROPERTIES;
+    big_endian = p_flags & ResourceSaver::FLAG_SAVE_BIG_ENDIAN;
+    replace_subresource_paths =
+        (p_flags & ResourceSaver::FLAG_REPLACE_SUBRESOURCE_PATHS) && p_path.begins_with("res://");
     base_dir = p_path.get_base_dir();
     local_path = binary_localize(p_path);
 
     _find_resources(p_resource, true);
 
-    if (!(p_flags & FLAG_COMPRESS)) {
+    if (!(p_flags & ResourceSaver::FLAG_COMPRESS)) {
         f->store_buffer(reinterpret_cast<const uint8_t *>("RSRC"), 4);
     }
     f->set_big_endian(false);
@@ -1622,7 +1614,7 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
     }
     f->store_32(BINARY_FLAG_NAMED_IDS | BINARY_FLAG_UIDS |
                 (script_class.is_empty() ? 0u : uint32_t(BINARY_FLAG_SCRIPT_CLASS)));
-    f->store_64(uint64_t(_uid_for_path(p_path, true)));
+    f->store_64(uint64_t(ResourceSaver::get_resource_id_for_path(p_path, true)));
     if (!script_class.is_empty()) {
         binary_store_counted_string(f, script_class);
     }
@@ -1650,7 +1642,7 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
         binary_store_counted_string(f, res->get_save_class());
         const String path = res->get_path();
         binary_store_counted_string(f, relative_paths ? base_dir.path_to_file(path) : path);
-        f->store_64(uint64_t(_uid_for_path(path, false)));
+        f->store_64(uint64_t(ResourceSaver::get_resource_id_for_path(path, false)));
     }
 
     LocalVector<uint64_t> offset_slots;
@@ -1884,7 +1876,7 @@ Error resource_binary_rename_dependencies(const String &p_path, const HashMap<St
         if (flags & BINARY_FLAG_UIDS) {
             const int64_t uid = int64_t(r->get_64());
             if (uid != -1) {
-                const String uid_path = ResourceLoadHooks::uid_to_path(binary_uid_text(uid));
+                const String uid_path = binary_uid_path(uid);
                 if (!uid_path.is_empty()) {
                     path = uid_path;
                 }
@@ -1900,9 +1892,7 @@ Error resource_binary_rename_dependencies(const String &p_path, const HashMap<St
         binary_store_counted_string(w, type);
         binary_store_counted_string(w, relative ? base_dir.path_to_file(full_path) : full_path);
         if (flags & BINARY_FLAG_UIDS) {
-            w->store_64(uint64_t(ResourceFormatSaverBinaryInstance::uid_for_path_func
-                                     ? ResourceFormatSaverBinaryInstance::uid_for_path_func(full_path, false)
-                                     : -1));
+            w->store_64(uint64_t(ResourceSaver::get_resource_id_for_path(full_path, false)));
         }
     }
 
@@ -1922,4 +1912,27 @@ Error resource_binary_rename_dependencies(const String &p_path, const HashMap<St
         return ERR_CANT_CREATE;
     }
     return rw.finish();
+}
+
+// ---------------------------------------------------------------------------
+// Format saver
+
+Error ResourceFormatSaverBinary::save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags) {
+    ResourceFormatSaverBinaryInstance saver;
+    return saver.save(binary_localize(p_path), p_resource, p_flags);
+}
+
+Error ResourceFormatSaverBinary::set_uid(const String &p_path, int64_t p_uid) {
+    ResourceFormatSaverBinaryInstance saver;
+    return saver.set_uid(binary_localize(p_path), p_uid);
+}
+
+void ResourceFormatSaverBinary::get_recognized_extensions(const Ref<Resource> &p_resource,
+                                                          List<String> *p_extensions) const {
+    ERR_FAIL_COND(p_resource.is_null());
+    const String base = p_resource->get_base_extension().to_lower();
+    p_extensions->push_back(base);
+    if (base != "res") {
+        p_extensions->push_back("res");
+    }
 }

@@ -1,6 +1,7 @@
 #include "method_table_script.h"
 #include "resource_files_fixture.h"
 
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_saver.h"
 
 #include <vector>
@@ -37,11 +38,15 @@ public:
 class ResourceSaverTest : public ResourceFilesTest {
 protected:
     std::vector<Ref<ResourceFormatSaver>> registered;
+    Ref<ResourceFormatSaver> builtin_binary;
 
     void SetUp() override {
         ResourceFilesTest::SetUp();
         ClassDB::register_class<RecordingSaver>();
         register_method_table_script();
+        // The tests count and order their own savers: the built-in one steps aside.
+        builtin_binary = Ref<ResourceFormatSaver>(ResourceFormatSaverBinary::singleton);
+        ResourceSaver::remove_resource_format_saver(builtin_binary);
     }
 
     void TearDown() override {
@@ -50,6 +55,8 @@ protected:
             registered.pop_back();
         }
         registered.clear();
+        ResourceSaver::add_resource_format_saver(builtin_binary);
+        builtin_binary.unref();
         ResourceFilesTest::TearDown();
     }
 
