@@ -187,10 +187,14 @@ bool binary_abort_on_missing() {
 // ---------------------------------------------------------------------------
 // Reading
 
+void ResourceLoaderBinary::set_stream(Ref<FileAccess> p_file) {
+    file = p_file;
+    stream_length = file.is_valid() ? file->get_length() : 0;
+}
+
 uint64_t ResourceLoaderBinary::_bytes_left() const {
-    const uint64_t len = file->get_length();
     const uint64_t pos = file->get_position();
-    return pos < len ? len - pos : 0;
+    return pos < stream_length ? stream_length - pos : 0;
 }
 
 bool ResourceLoaderBinary::_fits(uint64_t p_count, uint64_t p_element_size) const {
@@ -707,13 +711,14 @@ Error ResourceLoaderBinary::_open_stream(Ref<FileAccess> p_file) {
             file.unref();
             return err;
         }
-        file = fac;
+        set_stream(fac);
         return OK;
     }
     if (memcmp(magic, "RSRC", 4) != 0) {
         file.unref();
         return ERR_FILE_UNRECOGNIZED;
     }
+    set_stream(file);
     return OK;
 }
 
@@ -901,7 +906,7 @@ Error ResourceLoaderBinary::_load_record(uint32_t p_index) {
         path = resource_path;
     }
 
-    if (entry.offset > file->get_length()) {
+    if (entry.offset > stream_length) {
         error = ERR_FILE_CORRUPT;
         ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("Premature end of file (EOF): '%s'.", local_path));
     }
@@ -1867,7 +1872,7 @@ Error resource_binary_rename_dependencies(const String &p_path, const HashMap<St
     // Entries are read with the loader's string reader so that a corrupt
     // count cannot make it read past the end.
     ResourceLoaderBinary strings;
-    strings.file = r;
+    strings.set_stream(r);
     const uint32_t external_count = r->get_32();
     w->store_32(external_count);
     for (uint32_t i = 0; i < external_count; i++) {
