@@ -182,6 +182,36 @@ bool binary_abort_on_missing() {
     return true;
 }
 
+constexpr uint32_t BINARY_COMPRESSED_BLOCK_SIZE = 4096;
+
+// The reader of an "RSCC" stream whose magic p_file has just passed. The
+// format fixes Zstandard and 4096-byte blocks; any other header is refused
+// before the stream sizes its buffers from it.
+Ref<FileAccess> binary_open_compressed(const Ref<FileAccess> &p_file, Error &r_error) {
+    const uint64_t header_at = p_file->get_position();
+    const uint32_t mode = p_file->get_32();
+    const uint32_t block_size = p_file->get_32();
+    p_file->seek(header_at);
+    if (mode != Compression::MODE_ZSTD || block_size != BINARY_COMPRESSED_BLOCK_SIZE) {
+        r_error = ERR_FILE_CORRUPT;
+        return Ref<FileAccess>();
+    }
+    Ref<FileAccessCompressed> fac;
+    fac.instantiate();
+    fac->configure("RSCC", Compression::MODE_ZSTD, BINARY_COMPRESSED_BLOCK_SIZE);
+    r_error = fac->open_after_magic(p_file);
+    return r_error == OK ? Ref<FileAccess>(fac) : Ref<FileAccess>();
+}
+
+// A block-compressed "RSCC" writer on p_path.
+Ref<FileAccess> binary_create_compressed(const String &p_path, Error &r_error) {
+    Ref<FileAccessCompressed> fac;
+    fac.instantiate();
+    fac->configure("RSCC", Compression::MODE_ZSTD, BINARY_COMPRESSED_BLOCK_SIZE);
+    r_error = fac->open_internal(p_path, FileAccess::WRITE);
+    return r_error == OK ? Ref<FileAccess>(fac) : Ref<FileAccess>();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -703,10 +733,8 @@ Error ResourceLoaderBinary::_open_stream(Ref<FileAccess> p_file) {
     uint8_t magic[4] = {};
     file->get_buffer(magic, 4);
     if (memcmp(magic, "RSCC", 4) == 0) {
-        Ref<FileAccessCompressed> fac;
-        fac.instantiate();
-        fac->configure("RSCC");
-        Error err = fac->open_after_magic(file);
+        Error err = OK;
+        Ref<FileAccess> fac = binary_open_compressed(file, err);
         if (err != OK) {
             file.unref();
             return err;
@@ -1570,13 +1598,7 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
     Error err = OK;
     Ref<FileAccess> f;
     if (p_flags & ResourceSaver::FLAG_COMPRESS) {
-        Ref<FileAccessCompressed> fac;
-        fac.instantiate();
-        fac->configure("RSCC");
-        err = fac->open_internal(p_path, FileAccess::WRITE);
-        if (err == OK) {
-            f = fac;
-        }
+        f = binary_create_compressed(p_path, err);
     } else {
         f = FileAccess::open(p_path, FileAccess::WRITE, &err);
     }
@@ -1691,18 +1713,10 @@ Error ResourceBinaryRewriter::begin(const String &p_path, const char *p_suffix, 
     uint8_t magic[4] = {};
     f->get_buffer(magic, 4);
     if (memcmp(magic, "RSCC", 4) == 0) {
-        Ref<FileAccessCompressed> fac;
-        fac.instantiate();
-        fac->configure("RSCC");
-        err = fac->open_after_magic(f);
+        reader = binary_open_compressed(f, err);
         ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", p_path));
-        reader = fac;
-        Ref<FileAccessCompressed> out;
-        out.instantiate();
-        out->configure("RSCC");
-        err = out->open_internal(temp_path, FileAccess::WRITE);
+        writer = binary_create_compressed(temp_path, err);
         ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CORRUPT, vformat("Cannot create file '%s%s'.", p_path, p_suffix));
-        writer = out;
     } else if (memcmp(magic, "RSRC", 4) == 0) {
         reader = f;
         writer = FileAccess::open(temp_path, FileAccess::WRITE, &err);

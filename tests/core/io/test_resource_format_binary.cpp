@@ -609,6 +609,24 @@ TEST_F(BinaryResourceTest, HeaderChecks) {
         EXPECT_EQ(capture.reports.back().message, t.message);
     }
 
+    // Found by fuzzing: a compressed header with another mode or block size
+    // would size the stream's buffers from the file (1.4 GB here); the
+    // format fixes Zstandard and 4096-byte blocks.
+    const struct {
+        uint32_t mode;
+        uint32_t block_size;
+    } compressed[] = {{0x00100002, 0x53023000}, {2, 0x40000000}, {0, 4096}};
+    for (const auto &c : compressed) {
+        Vector<uint8_t> rscc;
+        for (char ch : {'R', 'S', 'C', 'C'}) {
+            rscc.push_back(uint8_t(ch));
+        }
+        rscc.append_array(words({c.mode, c.block_size, 0x52535243, 16, 0, 0, 0, 0}));
+        capture.reports.clear();
+        EXPECT_EQ(load_bytes(rscc), ERR_FILE_CORRUPT);
+        EXPECT_EQ(capture.reports.back().message, "Failed to open binary resource file: 'memory.res'.");
+    }
+
     // No internal entry: nothing to load.
     Vector<uint8_t> empty_table = words({});
     Ref<FileAccess> mem;
