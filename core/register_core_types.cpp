@@ -7,6 +7,7 @@
 #include "core/bind/logger_bind.h"
 #include "core/bind/marshalls.h"
 #include "core/bind/os_bind.h"
+#include "core/bind/resource_loader_bind.h"
 #include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
 #include "core/config/engine.h"
@@ -31,6 +32,8 @@
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
 #include "core/io/resource_format_binary.h"
+#include "core/io/resource_format_loader.h"
+#include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
@@ -82,6 +85,7 @@ void register_core_types() {
     ClassDB::register_class<Expression>();
     ClassDB::register_class<TriangleMesh>();
     ClassDB::register_class<Resource>();
+    ClassDB::register_class<ResourceFormatLoader>();
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
     ClassDB::register_class<ResourceFormatSaver>();
@@ -132,6 +136,8 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Geometry2D>();
     ClassDB::register_class<CoreBind::Geometry3D>();
     ClassDB::register_class<CoreBind::OS>();
+    ClassDB::register_class<CoreBind::ResourceLoader>();
+    ClassDB::register_class<CoreBind::ResourceSaver>();
     ClassDB::register_class<CoreBind::Logger>();
     ClassDB::register_class<CoreBind::Special::ClassDB>();
     ClassDB::register_class<CoreBind::Engine>();
@@ -141,6 +147,8 @@ void register_core_types() {
     ClassDB::register_abstract_class<ResourceUID>();
 
     Variant::register_types();
+
+    ResourceLoader::initialize();
 
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
@@ -171,6 +179,8 @@ struct CoreSingletonEntry {
 const CoreSingletonEntry core_singleton_entries[] = {
     {"ProjectSettings", []() -> Object * { return ProjectSettings::get_singleton(); }},
     {"OS", []() -> Object * { return CoreBind::OS::get_singleton(); }},
+    {"ResourceLoader", []() -> Object * { return CoreBind::ResourceLoader::get_singleton(); }},
+    {"ResourceSaver", []() -> Object * { return CoreBind::ResourceSaver::get_singleton(); }},
     {"Time", []() -> Object * { return Time::get_singleton(); }},
     {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},
     {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
@@ -188,6 +198,8 @@ void register_core_singletons() {
     memnew(CoreBind::Geometry2D);
     memnew(CoreBind::Geometry3D);
     memnew(CoreBind::OS);
+    memnew(CoreBind::ResourceLoader);
+    memnew(CoreBind::ResourceSaver);
     memnew(CoreBind::Special::ClassDB);
     memnew(CoreBind::Engine);
 
@@ -214,6 +226,8 @@ void unregister_core_singletons() {
     memdelete(CoreBind::Engine::get_singleton());
     memdelete(CoreBind::Special::ClassDB::get_singleton());
     memdelete(CoreBind::OS::get_singleton());
+    memdelete(CoreBind::ResourceSaver::get_singleton());
+    memdelete(CoreBind::ResourceLoader::get_singleton());
     memdelete(CoreBind::Geometry3D::get_singleton());
     memdelete(CoreBind::Geometry2D::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());
@@ -221,6 +235,8 @@ void unregister_core_singletons() {
 }
 
 void unregister_core_types() {
+    // Finished loads whose tokens nobody holds any more go first.
+    ResourceLoader::clear_thread_load_tasks();
     // Stops and joins the workers without running what is still queued.
     if (WorkerThreadPool::get_singleton()) {
         memdelete(WorkerThreadPool::get_singleton());
@@ -235,10 +251,12 @@ void unregister_core_types() {
         ResourceSaver::remove_resource_format_saver(resource_saver_binary);
         resource_saver_binary.unref();
     }
-    if (resource_uid) {
-        memdelete(resource_uid);
-        resource_uid = nullptr;
+    ResourceLoader::finalize();
+    // Through the singleton: a test may have dropped it already.
+    if (ResourceUID::get_singleton()) {
+        memdelete(ResourceUID::get_singleton());
     }
+    resource_uid = nullptr;
     ResourceCache::clear();
     ClassDB::cleanup_defaults();
 

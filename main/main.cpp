@@ -4,9 +4,12 @@
 #include "core/config/project_settings.h"
 #include "core/core_globals.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
+#include "core/os/thread.h"
 #include "core/register_core_types.h"
 #include "modules/register_module_types.h"
 
@@ -29,6 +32,8 @@ bool Main::setup_done = false;
 int Main::setup(int p_argc, char *p_argv[]) {
     using namespace main_detail;
 
+    // Deferred calls, signal hand-overs and loads tell the main thread apart.
+    Thread::make_main_thread();
     engine = memnew(Engine);
     register_core_types();
     packed_data = memnew(PackedData);
@@ -52,7 +57,13 @@ int Main::setup(int p_argc, char *p_argv[]) {
         return 255;
     }
 
+    // A project without an identifier cache starts with an empty registry.
+    ResourceUID::get_singleton()->set_reverse_lookup_enabled(true);
+    ResourceUID::get_singleton()->load_from_cache(true);
+    globals->fix_autoload_paths();
+
     WorkerThreadPool::get_singleton()->init(WORKER_POOL_MAX_THREADS, WORKER_POOL_LOW_PRIORITY_THREAD_RATIO);
+    ResourceLoader::add_custom_loaders();
     return 0;
 }
 
@@ -71,6 +82,8 @@ void Main::cleanup() {
     if (!setup_done) {
         return;
     }
+    ResourceLoader::clear_thread_load_tasks();
+    ResourceLoader::remove_custom_loaders();
     WorkerThreadPool::get_singleton()->exit_languages_threads();
     // Deferred work still queued runs once more, then the queue goes.
     message_queue->flush();

@@ -1,4 +1,5 @@
 #include "core/error/error_capture.h"
+#include "core/io/resource_uid.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/object/worker_thread_pool.h"
@@ -33,6 +34,7 @@ uint32_t observed_slot_max() {
 // empty table, and each test runs in its own process.
 void drop_core_objects() {
     memdelete(WorkerThreadPool::get_singleton());
+    memdelete(ResourceUID::get_singleton());
 }
 
 TEST(ObjectDBTest, TableGrowsFromEmptyByDoubling) {

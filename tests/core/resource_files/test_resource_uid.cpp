@@ -1,5 +1,6 @@
 #include "resource_files_fixture.h"
 
+#include "core/io/pck_packer.h"
 #include "core/io/resource_uid.h"
 
 #include <cstdint>
@@ -229,6 +230,28 @@ TEST_F(ResourceUIDTest, CreatedIdsAreValidAndUnregistered) {
     const ID next = uid()->create_id_for_path("res://data/a.txt");
     EXPECT_NE(next, first);
     EXPECT_GE(next, 0);
+}
+
+TEST_F(ResourceUIDTest, ProjectSettingsResolveIdentifiers) {
+    uid()->add_id(2, "res://auto/player.zy");
+    settings->add_autoload({"Player", "uid://c", true});
+    settings->add_autoload({"Plain", "res://plain.zy", false});
+    settings->fix_autoload_paths();
+    EXPECT_EQ(resource_files_text(settings->get_autoload("Player").path), "res://auto/player.zy");
+    EXPECT_EQ(resource_files_text(settings->get_autoload("Plain").path), "res://plain.zy");
+    EXPECT_EQ(resource_files_text(settings->globalize_path("uid://c")),
+              resource_files_text(path("project/auto/player.zy")));
+
+    // A pack mounted after start-up brings its identifiers along.
+    write_file(path("pack_src/uid_cache.bin"), cache_bytes(1, {{9, "res://from_pack.res"}}));
+    Ref<PCKPacker> packer;
+    packer.instantiate();
+    ASSERT_EQ(packer->pck_start(path("extra.pck")), OK);
+    ASSERT_EQ(packer->add_file("res://.zyrel/uid_cache.bin", path("pack_src/uid_cache.bin")), OK);
+    ASSERT_EQ(packer->flush(), OK);
+    ASSERT_TRUE(settings->load_resource_pack(path("extra.pck")));
+    EXPECT_EQ(resource_files_text(uid()->get_id_path(9)), "res://from_pack.res");
+    EXPECT_TRUE(uid()->has_id(2)) << "mounting reads the cache over the existing entries";
 }
 
 TEST_F(ResourceUIDTest, ScriptInterface) {
