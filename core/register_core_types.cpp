@@ -32,6 +32,7 @@
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_format_json.h"
 #include "core/io/resource_format_loader.h"
 #include "core/io/resource_importer.h"
@@ -66,6 +67,7 @@
 namespace {
 
 IP *ip_singleton = nullptr;
+Ref<ResourceFormatSaverBinary> resource_saver_binary;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
@@ -74,6 +76,8 @@ Ref<ResourceFormatSaverJSON> resource_saver_json;
 } // namespace
 
 void register_core_resource_formats() {
+    resource_saver_binary.instantiate();
+    ResourceSaver::add_resource_format_saver(resource_saver_binary);
     resource_format_importer.instantiate();
     ResourceLoader::add_resource_format_loader(resource_format_importer);
     resource_loader_json.instantiate();
@@ -92,6 +96,10 @@ void unregister_core_resource_formats() {
     if (resource_format_importer_saver.is_valid()) {
         ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
         resource_format_importer_saver.unref();
+    }
+    if (resource_saver_binary.is_valid()) {
+        ResourceSaver::remove_resource_format_saver(resource_saver_binary);
+        resource_saver_binary.unref();
     }
     if (resource_loader_json.is_valid()) {
         ResourceLoader::remove_resource_format_loader(resource_loader_json);
@@ -123,6 +131,7 @@ void register_core_types() {
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
     ClassDB::register_class<ResourceFormatSaver>();
+    ClassDB::register_class<ResourceFormatSaverBinary>();
     ClassDB::register_abstract_class<ResourceImporter>();
     ClassDB::register_class<ResourceFormatImporterSaver>();
     ClassDB::register_class<JSON>();
@@ -186,8 +195,6 @@ void register_core_types() {
 
     ResourceLoader::initialize();
 
-    register_core_resource_formats();
-
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
     // Started by the main set-up once settings are known; until then tasks
@@ -195,6 +202,8 @@ void register_core_types() {
     memnew(WorkerThreadPool(true));
 
     memnew(ResourceUID);
+
+    register_core_resource_formats();
 
     // The OS layer installs the resolver before this runs; bare tool and test
     // programs that start no OS have no network service.
@@ -284,6 +293,7 @@ void unregister_core_types() {
     FileAccessEncrypted::deinitialize();
     unregister_core_resource_formats();
     ResourceLoader::finalize();
+    // Through the singleton: a test may have dropped it already.
     if (ResourceUID::get_singleton()) {
         memdelete(ResourceUID::get_singleton());
     }

@@ -84,6 +84,8 @@ public:
     CompareEqualFunc get_compare_equal_func() const override { return &compare_equal; }
     CompareLessFunc get_compare_less_func() const override { return &compare_less; }
     ObjectID get_object() const override { return ObjectID(); }
+    // Bound to no object, yet always callable: the waiting thread depends on it.
+    bool is_valid() const override { return true; }
     void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value,
               Callable::CallError &r_call_error) const override {
         r_call_error.error = Callable::CallError::CALL_OK;

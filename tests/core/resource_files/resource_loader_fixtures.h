@@ -33,6 +33,13 @@ public:
     int64_t get_value() const { return value; }
 };
 
+inline Ref<Resource> make_test_resource(int64_t p_value = 0) {
+    Ref<LoaderTestResource> res;
+    res.instantiate();
+    res->set_value(p_value);
+    return res;
+}
+
 // A format loader whose load runs a function of the test; it counts loads.
 class LoaderTestFormat : public ResourceFormatLoader {
     ZYCLASS(LoaderTestFormat, ResourceFormatLoader);
@@ -60,10 +67,7 @@ public:
         if (load_function) {
             return load_function(p_path, r_error, r_progress);
         }
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        res->set_value(loads);
-        return res;
+        return make_test_resource(loads);
     }
 };
 

@@ -94,10 +94,7 @@ void install_cycle(LoaderTestFormat &p_format, Error *r_inner_error, bool *r_b_g
         if (r_b_got_a && p_path == "res://b.tst") {
             *r_b_got_a = dependency.is_valid();
         }
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        res->set_value(dependency.is_valid() ? 1 : 0);
-        return Ref<Resource>(res);
+        return make_test_resource(dependency.is_valid() ? 1 : 0);
     };
 }
 
@@ -139,9 +136,7 @@ TEST_F(ResourceLoaderTest, ResourceLoaderLoad_ConcurrentRequestsOfOnePathShareOn
     format.format->load_function = [&](const String &, Error *, float *) {
         started.release();
         finish.wait();
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        return Ref<Resource>(res);
+        return make_test_resource();
     };
 
     Ref<Resource> from_first;
@@ -168,10 +163,7 @@ TEST_F(ResourceLoaderTest, ResourceLoaderLoad_IgnoringLoadsOfARunningPathLoadAga
             started.release();
             finish.wait();
         }
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        res->set_value(n);
-        return Ref<Resource>(res);
+        return make_test_resource(n);
     };
 
     Ref<Resource> running;
@@ -258,9 +250,7 @@ TEST_F(ResourceLoaderTest, ResourceLoaderThreaded_ProgressCountsDependenciesAndN
             second_child_started.release();
             finish_second_child.wait();
         }
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        return Ref<Resource>(res);
+        return make_test_resource();
     };
 
     ASSERT_EQ(ResourceLoader::load_threaded_request("res://parent.tst"), OK);
@@ -316,9 +306,7 @@ TEST_F(ResourceLoaderTest, ResourceLoaderConnections_ChangedConnectionsMadeOffTh
         source->disconnect_changed(Callable(dropped_listener.ptr(), "hit"));
         source->emit_changed(); // Reaches the collected callables directly.
         hits_during_load = listener->hits;
-        Ref<LoaderTestResource> res;
-        res.instantiate();
-        return Ref<Resource>(res);
+        return make_test_resource();
     };
 
     ASSERT_EQ(ResourceLoader::load_threaded_request("res://connects.tst"), OK);
@@ -329,6 +317,35 @@ TEST_F(ResourceLoaderTest, ResourceLoaderConnections_ChangedConnectionsMadeOffTh
     source->emit_changed();
     EXPECT_EQ(listener->hits, 2);
     EXPECT_EQ(dropped_listener->hits, 0);
+}
+
+TEST_F(ResourceLoaderTest, ResourceLoaderConnections_AnotherThreadWaitsUntilTheMainThreadConnected) {
+    start_worker_pool();
+    ScopedFormatLoader format({"tst"});
+    Ref<LoaderTestResource> source;
+    source.instantiate();
+    Ref<LoaderTestResource> listener;
+    listener.instantiate();
+    format.format->load_function = [&](const String &, Error *, float *) {
+        source->connect_changed(Callable(listener.ptr(), "hit"));
+        return make_test_resource();
+    };
+
+    ASSERT_EQ(ResourceLoader::load_threaded_request("res://handed.tst"), OK);
+    std::atomic<bool> collected{false};
+    bool connected_when_collected = false;
+    std::thread collector([&] {
+        ResourceLoader::load_threaded_get("res://handed.tst");
+        connected_when_collected = source->is_connected("changed", Callable(listener.ptr(), "hit"));
+        collected = true;
+    });
+    // The main loop's queue runs the connections and lets the collector go.
+    while (!collected) {
+        MessageQueue::get_main_singleton()->flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    collector.join();
+    EXPECT_TRUE(connected_when_collected);
 }
 
 TEST_F(ResourceLoaderTest, ResourceLoaderOverrides_AScriptOfASceneHoldsTheInstanceTheSceneLoadReturns) {
@@ -430,12 +447,7 @@ TEST_F(ResourceLoaderTest, CustomLoaders_ScriptClassesRegisterOnce) {
         script->methods["_get_recognized_extensions"] = [](Object *, const Variant **, int) {
             return Variant(PackedStringArray({"cst"}));
         };
-        script->methods["_load"] = [](Object *, const Variant **, int) {
-            Ref<LoaderTestResource> res;
-            res.instantiate();
-            res->set_value(9);
-            return Variant(res);
-        };
+        script->methods["_load"] = [](Object *, const Variant **, int) { return Variant(make_test_resource(9)); };
         return Ref<Resource>(script);
     };
 
