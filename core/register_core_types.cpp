@@ -64,6 +64,8 @@
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 
+#include <type_traits>
+
 namespace {
 
 IP *ip_singleton = nullptr;
@@ -75,40 +77,48 @@ Ref<ResourceFormatSaverJSON> resource_saver_json;
 
 } // namespace
 
+namespace {
+
+template <typename T>
+void core_format_add(Ref<T> &r_format) {
+    r_format.instantiate();
+    if constexpr (std::is_base_of_v<ResourceFormatSaver, T>) {
+        ResourceSaver::add_resource_format_saver(r_format);
+    } else {
+        ResourceLoader::add_resource_format_loader(r_format);
+    }
+}
+
+template <typename T>
+void core_format_remove(Ref<T> &r_format) {
+    if (r_format.is_null()) {
+        return;
+    }
+    if constexpr (std::is_base_of_v<ResourceFormatSaver, T>) {
+        ResourceSaver::remove_resource_format_saver(r_format);
+    } else {
+        ResourceLoader::remove_resource_format_loader(r_format);
+    }
+    r_format.unref();
+}
+
+} // namespace
+
+// Registration order is the order formats are asked in.
 void register_core_resource_formats() {
-    resource_saver_binary.instantiate();
-    ResourceSaver::add_resource_format_saver(resource_saver_binary);
-    resource_format_importer.instantiate();
-    ResourceLoader::add_resource_format_loader(resource_format_importer);
-    resource_loader_json.instantiate();
-    ResourceLoader::add_resource_format_loader(resource_loader_json);
-    resource_format_importer_saver.instantiate();
-    ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
-    resource_saver_json.instantiate();
-    ResourceSaver::add_resource_format_saver(resource_saver_json);
+    core_format_add(resource_saver_binary);
+    core_format_add(resource_format_importer);
+    core_format_add(resource_loader_json);
+    core_format_add(resource_format_importer_saver);
+    core_format_add(resource_saver_json);
 }
 
 void unregister_core_resource_formats() {
-    if (resource_saver_json.is_valid()) {
-        ResourceSaver::remove_resource_format_saver(resource_saver_json);
-        resource_saver_json.unref();
-    }
-    if (resource_format_importer_saver.is_valid()) {
-        ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
-        resource_format_importer_saver.unref();
-    }
-    if (resource_saver_binary.is_valid()) {
-        ResourceSaver::remove_resource_format_saver(resource_saver_binary);
-        resource_saver_binary.unref();
-    }
-    if (resource_loader_json.is_valid()) {
-        ResourceLoader::remove_resource_format_loader(resource_loader_json);
-        resource_loader_json.unref();
-    }
-    if (resource_format_importer.is_valid()) {
-        ResourceLoader::remove_resource_format_loader(resource_format_importer);
-        resource_format_importer.unref();
-    }
+    core_format_remove(resource_saver_json);
+    core_format_remove(resource_format_importer_saver);
+    core_format_remove(resource_saver_binary);
+    core_format_remove(resource_loader_json);
+    core_format_remove(resource_format_importer);
 }
 
 void register_core_types() {
