@@ -34,6 +34,7 @@
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_format_json.h"
 #include "core/io/resource_format_loader.h"
 #include "core/io/resource_importer.h"
@@ -68,9 +69,12 @@
 #include "core/string/translation_server.h"
 #include "core/variant/variant.h"
 
+#include <type_traits>
+
 namespace {
 
 IP *ip_singleton = nullptr;
+Ref<ResourceFormatSaverBinary> resource_saver_binary;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
@@ -78,34 +82,48 @@ Ref<ResourceFormatSaverJSON> resource_saver_json;
 
 } // namespace
 
+namespace {
+
+template <typename T>
+void core_format_add(Ref<T> &r_format) {
+    r_format.instantiate();
+    if constexpr (std::is_base_of_v<ResourceFormatSaver, T>) {
+        ResourceSaver::add_resource_format_saver(r_format);
+    } else {
+        ResourceLoader::add_resource_format_loader(r_format);
+    }
+}
+
+template <typename T>
+void core_format_remove(Ref<T> &r_format) {
+    if (r_format.is_null()) {
+        return;
+    }
+    if constexpr (std::is_base_of_v<ResourceFormatSaver, T>) {
+        ResourceSaver::remove_resource_format_saver(r_format);
+    } else {
+        ResourceLoader::remove_resource_format_loader(r_format);
+    }
+    r_format.unref();
+}
+
+} // namespace
+
+// Registration order is the order formats are asked in.
 void register_core_resource_formats() {
-    resource_format_importer.instantiate();
-    ResourceLoader::add_resource_format_loader(resource_format_importer);
-    resource_loader_json.instantiate();
-    ResourceLoader::add_resource_format_loader(resource_loader_json);
-    resource_format_importer_saver.instantiate();
-    ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
-    resource_saver_json.instantiate();
-    ResourceSaver::add_resource_format_saver(resource_saver_json);
+    core_format_add(resource_saver_binary);
+    core_format_add(resource_format_importer);
+    core_format_add(resource_loader_json);
+    core_format_add(resource_format_importer_saver);
+    core_format_add(resource_saver_json);
 }
 
 void unregister_core_resource_formats() {
-    if (resource_saver_json.is_valid()) {
-        ResourceSaver::remove_resource_format_saver(resource_saver_json);
-        resource_saver_json.unref();
-    }
-    if (resource_format_importer_saver.is_valid()) {
-        ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
-        resource_format_importer_saver.unref();
-    }
-    if (resource_loader_json.is_valid()) {
-        ResourceLoader::remove_resource_format_loader(resource_loader_json);
-        resource_loader_json.unref();
-    }
-    if (resource_format_importer.is_valid()) {
-        ResourceLoader::remove_resource_format_loader(resource_format_importer);
-        resource_format_importer.unref();
-    }
+    core_format_remove(resource_saver_json);
+    core_format_remove(resource_format_importer_saver);
+    core_format_remove(resource_saver_binary);
+    core_format_remove(resource_loader_json);
+    core_format_remove(resource_format_importer);
 }
 
 void register_core_types() {
@@ -128,6 +146,7 @@ void register_core_types() {
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
     ClassDB::register_class<ResourceFormatSaver>();
+    ClassDB::register_class<ResourceFormatSaverBinary>();
     ClassDB::register_abstract_class<ResourceImporter>();
     ClassDB::register_class<ResourceFormatImporterSaver>();
     ClassDB::register_class<JSON>();
@@ -197,8 +216,6 @@ void register_core_types() {
 
     ResourceLoader::initialize();
 
-    register_core_resource_formats();
-
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
     // Started by the main set-up once settings are known; until then tasks
@@ -206,6 +223,8 @@ void register_core_types() {
     memnew(WorkerThreadPool(true));
 
     memnew(ResourceUID);
+
+    register_core_resource_formats();
 
     // The OS layer installs the resolver before this runs; bare tool and test
     // programs that start no OS have no network service.
@@ -300,6 +319,7 @@ void unregister_core_types() {
     FileAccessEncrypted::deinitialize();
     unregister_core_resource_formats();
     ResourceLoader::finalize();
+    // Through the singleton: a test may have dropped it already.
     if (ResourceUID::get_singleton()) {
         memdelete(ResourceUID::get_singleton());
     }

@@ -4,6 +4,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access_compressed.h"
 #include "core/io/missing_resource.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/variant/vformat.h"
@@ -165,20 +166,14 @@ bool binary_version_supported(uint32_t p_format, uint32_t p_major) {
 }
 
 String binary_uid_text(int64_t p_uid) {
-    // "uid://" and base-34 digits, least significant last.
-    static const char digits[] = "abcdefghijklmnopqrstuvwxy012345678";
-    if (p_uid < 0) {
-        return "uid://<invalid>";
-    }
-    char text[16];
-    int at = sizeof(text) - 1;
-    text[at] = 0;
-    uint64_t v = uint64_t(p_uid);
-    do {
-        text[--at] = digits[v % 34];
-        v /= 34;
-    } while (v);
-    return String("uid://") + String(text + at);
+    const ResourceUID *uids = ResourceUID::get_singleton();
+    return uids ? uids->id_to_text(p_uid) : String("uid://<invalid>");
+}
+
+// The registered path of an identifier, empty when it is unknown.
+String binary_uid_path(int64_t p_uid) {
+    const ResourceUID *uids = ResourceUID::get_singleton();
+    return (uids && uids->has_id(p_uid)) ? uids->get_id_path(p_uid) : String();
 }
 
 // Outside a running loader, dependencies load through the resource hooks;
@@ -187,15 +182,49 @@ bool binary_abort_on_missing() {
     return true;
 }
 
+constexpr uint32_t BINARY_COMPRESSED_BLOCK_SIZE = 4096;
+
+// The reader of an "RSCC" stream whose magic p_file has just passed. The
+// format fixes Zstandard and 4096-byte blocks; any other header is refused
+// before the stream sizes its buffers from it.
+Ref<FileAccess> binary_open_compressed(const Ref<FileAccess> &p_file, Error &r_error) {
+    const uint64_t header_at = p_file->get_position();
+    const uint32_t mode = p_file->get_32();
+    const uint32_t block_size = p_file->get_32();
+    p_file->seek(header_at);
+    if (mode != Compression::MODE_ZSTD || block_size != BINARY_COMPRESSED_BLOCK_SIZE) {
+        r_error = ERR_FILE_CORRUPT;
+        return Ref<FileAccess>();
+    }
+    Ref<FileAccessCompressed> fac;
+    fac.instantiate();
+    fac->configure("RSCC", Compression::MODE_ZSTD, BINARY_COMPRESSED_BLOCK_SIZE);
+    r_error = fac->open_after_magic(p_file);
+    return r_error == OK ? Ref<FileAccess>(fac) : Ref<FileAccess>();
+}
+
+// A block-compressed "RSCC" writer on p_path.
+Ref<FileAccess> binary_create_compressed(const String &p_path, Error &r_error) {
+    Ref<FileAccessCompressed> fac;
+    fac.instantiate();
+    fac->configure("RSCC", Compression::MODE_ZSTD, BINARY_COMPRESSED_BLOCK_SIZE);
+    r_error = fac->open_internal(p_path, FileAccess::WRITE);
+    return r_error == OK ? Ref<FileAccess>(fac) : Ref<FileAccess>();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Reading
 
+void ResourceLoaderBinary::set_stream(Ref<FileAccess> p_file) {
+    file = p_file;
+    stream_length = file.is_valid() ? file->get_length() : 0;
+}
+
 uint64_t ResourceLoaderBinary::_bytes_left() const {
-    const uint64_t len = file->get_length();
     const uint64_t pos = file->get_position();
-    return pos < len ? len - pos : 0;
+    return pos < stream_length ? stream_length - pos : 0;
 }
 
 bool ResourceLoaderBinary::_fits(uint64_t p_count, uint64_t p_element_size) const {
@@ -704,21 +733,20 @@ Error ResourceLoaderBinary::_open_stream(Ref<FileAccess> p_file) {
     uint8_t magic[4] = {};
     file->get_buffer(magic, 4);
     if (memcmp(magic, "RSCC", 4) == 0) {
-        Ref<FileAccessCompressed> fac;
-        fac.instantiate();
-        fac->configure("RSCC");
-        Error err = fac->open_after_magic(file);
+        Error err = OK;
+        Ref<FileAccess> fac = binary_open_compressed(file, err);
         if (err != OK) {
             file.unref();
             return err;
         }
-        file = fac;
+        set_stream(fac);
         return OK;
     }
     if (memcmp(magic, "RSRC", 4) != 0) {
         file.unref();
         return ERR_FILE_UNRECOGNIZED;
     }
+    set_stream(file);
     return OK;
 }
 
@@ -798,7 +826,7 @@ void ResourceLoaderBinary::open(Ref<FileAccess> p_file, bool p_no_resources, boo
             entry.uid = int64_t(file->get_64());
         }
         if (!p_keep_uid_paths && entry.uid != -1) {
-            const String uid_path = ResourceLoadHooks::uid_to_path(binary_uid_text(entry.uid));
+            const String uid_path = binary_uid_path(entry.uid);
             if (!uid_path.is_empty()) {
                 entry.path = uid_path;
             } else {
@@ -906,7 +934,7 @@ Error ResourceLoaderBinary::_load_record(uint32_t p_index) {
         path = resource_path;
     }
 
-    if (entry.offset > file->get_length()) {
+    if (entry.offset > stream_length) {
         error = ERR_FILE_CORRUPT;
         ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("Premature end of file (EOF): '%s'.", local_path));
     }
@@ -1080,10 +1108,6 @@ bool ResourceFormatSaverBinaryInstance::NonPersistentKey::operator<(const NonPer
         return property < p_other.property;
     }
     return base.ptr() < p_other.base.ptr();
-}
-
-int64_t ResourceFormatSaverBinaryInstance::_uid_for_path(const String &p_path, bool p_generate) {
-    return uid_for_path_func ? uid_for_path_func(p_path, p_generate) : -1;
 }
 
 int ResourceFormatSaverBinaryInstance::get_string_index(const String &p_name) {
@@ -1573,30 +1597,25 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
 
     Error err = OK;
     Ref<FileAccess> f;
-    if (p_flags & FLAG_COMPRESS) {
-        Ref<FileAccessCompressed> fac;
-        fac.instantiate();
-        fac->configure("RSCC");
-        err = fac->open_internal(p_path, FileAccess::WRITE);
-        if (err == OK) {
-            f = fac;
-        }
+    if (p_flags & ResourceSaver::FLAG_COMPRESS) {
+        f = binary_create_compressed(p_path, err);
     } else {
         f = FileAccess::open(p_path, FileAccess::WRITE, &err);
     }
     ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot create file '%s'.", p_path));
 
-    relative_paths = p_flags & FLAG_RELATIVE_PATHS;
-    bundle_resources = p_flags & FLAG_BUNDLE_RESOURCES;
-    omit_editor_properties = p_flags & FLAG_OMIT_EDITOR_PROPERTIES;
-    big_endian = p_flags & FLAG_SAVE_BIG_ENDIAN;
-    replace_subresource_paths = (p_flags & FLAG_REPLACE_SUBRESOURCE_PATHS) && p_path.begins_with("res://");
+    relative_paths = p_flags & ResourceSaver::FLAG_RELATIVE_PATHS;
+    bundle_resources = p_flags & ResourceSaver::FLAG_BUNDLE_RESOURCES;
+    omit_editor_properties = p_flags & ResourceSaver::FLAG_OMIT_EDITOR_PROPERTIES;
+    big_endian = p_flags & ResourceSaver::FLAG_SAVE_BIG_ENDIAN;
+    replace_subresource_paths =
+        (p_flags & ResourceSaver::FLAG_REPLACE_SUBRESOURCE_PATHS) && p_path.begins_with("res://");
     base_dir = p_path.get_base_dir();
     local_path = binary_localize(p_path);
 
     _find_resources(p_resource, true);
 
-    if (!(p_flags & FLAG_COMPRESS)) {
+    if (!(p_flags & ResourceSaver::FLAG_COMPRESS)) {
         f->store_buffer(reinterpret_cast<const uint8_t *>("RSRC"), 4);
     }
     f->set_big_endian(false);
@@ -1622,7 +1641,7 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
     }
     f->store_32(BINARY_FLAG_NAMED_IDS | BINARY_FLAG_UIDS |
                 (script_class.is_empty() ? 0u : uint32_t(BINARY_FLAG_SCRIPT_CLASS)));
-    f->store_64(uint64_t(_uid_for_path(p_path, true)));
+    f->store_64(uint64_t(ResourceSaver::get_resource_id_for_path(p_path, true)));
     if (!script_class.is_empty()) {
         binary_store_counted_string(f, script_class);
     }
@@ -1650,7 +1669,7 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
         binary_store_counted_string(f, res->get_save_class());
         const String path = res->get_path();
         binary_store_counted_string(f, relative_paths ? base_dir.path_to_file(path) : path);
-        f->store_64(uint64_t(_uid_for_path(path, false)));
+        f->store_64(uint64_t(ResourceSaver::get_resource_id_for_path(path, false)));
     }
 
     LocalVector<uint64_t> offset_slots;
@@ -1694,18 +1713,10 @@ Error ResourceBinaryRewriter::begin(const String &p_path, const char *p_suffix, 
     uint8_t magic[4] = {};
     f->get_buffer(magic, 4);
     if (memcmp(magic, "RSCC", 4) == 0) {
-        Ref<FileAccessCompressed> fac;
-        fac.instantiate();
-        fac->configure("RSCC");
-        err = fac->open_after_magic(f);
+        reader = binary_open_compressed(f, err);
         ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", p_path));
-        reader = fac;
-        Ref<FileAccessCompressed> out;
-        out.instantiate();
-        out->configure("RSCC");
-        err = out->open_internal(temp_path, FileAccess::WRITE);
+        writer = binary_create_compressed(temp_path, err);
         ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CORRUPT, vformat("Cannot create file '%s%s'.", p_path, p_suffix));
-        writer = out;
     } else if (memcmp(magic, "RSRC", 4) == 0) {
         reader = f;
         writer = FileAccess::open(temp_path, FileAccess::WRITE, &err);
@@ -1875,7 +1886,7 @@ Error resource_binary_rename_dependencies(const String &p_path, const HashMap<St
     // Entries are read with the loader's string reader so that a corrupt
     // count cannot make it read past the end.
     ResourceLoaderBinary strings;
-    strings.file = r;
+    strings.set_stream(r);
     const uint32_t external_count = r->get_32();
     w->store_32(external_count);
     for (uint32_t i = 0; i < external_count; i++) {
@@ -1884,7 +1895,7 @@ Error resource_binary_rename_dependencies(const String &p_path, const HashMap<St
         if (flags & BINARY_FLAG_UIDS) {
             const int64_t uid = int64_t(r->get_64());
             if (uid != -1) {
-                const String uid_path = ResourceLoadHooks::uid_to_path(binary_uid_text(uid));
+                const String uid_path = binary_uid_path(uid);
                 if (!uid_path.is_empty()) {
                     path = uid_path;
                 }
@@ -1900,9 +1911,7 @@ Error resource_binary_rename_dependencies(const String &p_path, const HashMap<St
         binary_store_counted_string(w, type);
         binary_store_counted_string(w, relative ? base_dir.path_to_file(full_path) : full_path);
         if (flags & BINARY_FLAG_UIDS) {
-            w->store_64(uint64_t(ResourceFormatSaverBinaryInstance::uid_for_path_func
-                                     ? ResourceFormatSaverBinaryInstance::uid_for_path_func(full_path, false)
-                                     : -1));
+            w->store_64(uint64_t(ResourceSaver::get_resource_id_for_path(full_path, false)));
         }
     }
 
@@ -1922,4 +1931,27 @@ Error resource_binary_rename_dependencies(const String &p_path, const HashMap<St
         return ERR_CANT_CREATE;
     }
     return rw.finish();
+}
+
+// ---------------------------------------------------------------------------
+// Format saver
+
+Error ResourceFormatSaverBinary::save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags) {
+    ResourceFormatSaverBinaryInstance saver;
+    return saver.save(binary_localize(p_path), p_resource, p_flags);
+}
+
+Error ResourceFormatSaverBinary::set_uid(const String &p_path, int64_t p_uid) {
+    ResourceFormatSaverBinaryInstance saver;
+    return saver.set_uid(binary_localize(p_path), p_uid);
+}
+
+void ResourceFormatSaverBinary::get_recognized_extensions(const Ref<Resource> &p_resource,
+                                                          List<String> *p_extensions) const {
+    ERR_FAIL_COND(p_resource.is_null());
+    const String base = p_resource->get_base_extension().to_lower();
+    p_extensions->push_back(base);
+    if (base != "res") {
+        p_extensions->push_back("res");
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "core/io/file_access.h"
 #include "core/io/resource.h"
+#include "core/io/resource_saver.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
@@ -74,6 +75,10 @@ public:
     void get_dependencies(Ref<FileAccess> p_file, List<String> *p_dependencies, bool p_add_types);
     void get_classes_used(Ref<FileAccess> p_file, HashSet<StringName> *p_classes);
 
+    // Reads from p_file from its current position (for readers of single
+    // fields such as the file rewriters).
+    void set_stream(Ref<FileAccess> p_file);
+
     // A counted string; sets error and returns the empty text when the
     // count does not fit in what is left of the file.
     String get_unicode_string();
@@ -84,11 +89,16 @@ public:
 
 private:
     Vector<uint8_t> str_buf;
+    // Length of the stream, taken once: asking a plain file each time costs
+    // two seeks (a load of 10^4 sub-resources took 6.6 s instead of 0.35 s in
+    // a debug build, bench_resource_binary).
+    uint64_t stream_length = 0;
     List<Ref<Resource>> loaded_resources;
     LocalVector<StringName> string_table;
 
     // Opens the stream behind the magic: the file itself for "RSRC", a
-    // block-compressed reader for "RSCC". Returns false for anything else.
+    // block-compressed reader for "RSCC"; ERR_FILE_UNRECOGNIZED for
+    // anything else.
     Error _open_stream(Ref<FileAccess> p_file);
     // Byte order, versions. False when the file is of a newer format.
     bool _read_versions(uint32_t &r_major, uint32_t &r_minor);
@@ -112,25 +122,13 @@ private:
 // or gives an existing file a new UID.
 class ResourceFormatSaverBinaryInstance {
 public:
-    enum Flags : uint32_t {
-        FLAG_RELATIVE_PATHS = 1,
-        FLAG_BUNDLE_RESOURCES = 2,
-        FLAG_CHANGE_PATH = 4,
-        FLAG_OMIT_EDITOR_PROPERTIES = 8,
-        FLAG_SAVE_BIG_ENDIAN = 16,
-        FLAG_COMPRESS = 32,
-        FLAG_REPLACE_SUBRESOURCE_PATHS = 64,
-    };
-
+    // p_flags: ResourceSaver::SaverFlags.
     Error save(const String &p_path, const Ref<Resource> &p_resource, uint32_t p_flags = 0);
     Error set_uid(const String &p_path, int64_t p_uid);
 
     void write_variant(Ref<FileAccess> p_file, const Variant &p_value, HashMap<Ref<Resource>, int> &p_internal_map,
                        HashMap<Ref<Resource>, int> &p_external_map, HashMap<StringName, int> &p_string_map);
     int get_string_index(const String &p_name);
-
-    // The UID a saved file carries for a path; -1 until a provider is set.
-    static inline int64_t (*uid_for_path_func)(const String &p_path, bool p_generate) = nullptr;
 
 private:
     struct PropertyRecord {
@@ -165,7 +163,6 @@ private:
     ResourceRecord _make_record(const Ref<Resource> &p_res);
     void _write_internal_table(Ref<FileAccess> p_file, const String &p_path, LocalVector<uint64_t> &r_offset_slots,
                                HashMap<Ref<Resource>, int> &r_internal_map);
-    static int64_t _uid_for_path(const String &p_path, bool p_generate);
 };
 
 // Header words read from one binary file and rewritten into a copy of it
@@ -190,3 +187,23 @@ public:
 
 // Rewrites the external paths of a binary file in place (map: old to new).
 Error resource_binary_rename_dependencies(const String &p_path, const HashMap<String, String> &p_map);
+
+// The binary format in the saver registry: one instance per save.
+class ResourceFormatSaverBinary : public ResourceFormatSaver {
+    ZYCLASS(ResourceFormatSaverBinary, ResourceFormatSaver);
+
+public:
+    static inline ResourceFormatSaverBinary *singleton = nullptr;
+
+    Error save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags = 0) override;
+    Error set_uid(const String &p_path, int64_t p_uid) override;
+    bool recognize(const Ref<Resource> &p_resource) const override { return true; }
+    void get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const override;
+
+    ResourceFormatSaverBinary() { singleton = this; }
+    ~ResourceFormatSaverBinary() override {
+        if (singleton == this) {
+            singleton = nullptr;
+        }
+    }
+};

@@ -4,6 +4,7 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_compressed.h"
 #include "core/io/resource_format_binary.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "drivers/unix/dir_access_unix.h"
@@ -226,10 +227,9 @@ TEST_F(BinaryResourceTest, EveryValueTypeRoundTripsInEachFileForm) {
         uint32_t flags;
     } forms[] = {
         {"plain.res", 0},
-        {"compressed.res", ResourceFormatSaverBinaryInstance::FLAG_COMPRESS},
-        {"big.res", ResourceFormatSaverBinaryInstance::FLAG_SAVE_BIG_ENDIAN},
-        {"both.res",
-         ResourceFormatSaverBinaryInstance::FLAG_COMPRESS | ResourceFormatSaverBinaryInstance::FLAG_SAVE_BIG_ENDIAN},
+        {"compressed.res", ResourceSaver::FLAG_COMPRESS},
+        {"big.res", ResourceSaver::FLAG_SAVE_BIG_ENDIAN},
+        {"both.res", ResourceSaver::FLAG_COMPRESS | ResourceSaver::FLAG_SAVE_BIG_ENDIAN},
     };
     for (const auto &form : forms) {
         SCOPED_TRACE(form.name);
@@ -257,7 +257,7 @@ TEST_F(BinaryResourceTest, HeaderLayout) {
     Ref<BinaryTestResource> res = make_res();
     res->set("a", 1);
     ResourceFormatSaverBinaryInstance saver;
-    ASSERT_EQ(saver.save(file("h.res"), res, ResourceFormatSaverBinaryInstance::FLAG_SAVE_BIG_ENDIAN), OK);
+    ASSERT_EQ(saver.save(file("h.res"), res, ResourceSaver::FLAG_SAVE_BIG_ENDIAN), OK);
     const Vector<uint8_t> b = bytes_of(file("h.res"));
     ASSERT_GT(b.size(), 32);
     const uint8_t head[] = {'R', 'S', 'R', 'C', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 6, 0, 0, 0, 6};
@@ -609,6 +609,24 @@ TEST_F(BinaryResourceTest, HeaderChecks) {
         EXPECT_EQ(capture.reports.back().message, t.message);
     }
 
+    // Found by fuzzing: a compressed header with another mode or block size
+    // would size the stream's buffers from the file (1.4 GB here); the
+    // format fixes Zstandard and 4096-byte blocks.
+    const struct {
+        uint32_t mode;
+        uint32_t block_size;
+    } compressed[] = {{0x00100002, 0x53023000}, {2, 0x40000000}, {0, 4096}};
+    for (const auto &c : compressed) {
+        Vector<uint8_t> rscc;
+        for (char ch : {'R', 'S', 'C', 'C'}) {
+            rscc.push_back(uint8_t(ch));
+        }
+        rscc.append_array(words({c.mode, c.block_size, 0x52535243, 16, 0, 0, 0, 0}));
+        capture.reports.clear();
+        EXPECT_EQ(load_bytes(rscc), ERR_FILE_CORRUPT);
+        EXPECT_EQ(capture.reports.back().message, "Failed to open binary resource file: 'memory.res'.");
+    }
+
     // No internal entry: nothing to load.
     Vector<uint8_t> empty_table = words({});
     Ref<FileAccess> mem;
@@ -737,7 +755,7 @@ TEST_F(BinaryResourceTest, SaverIdsCyclesAndSkippedResources) {
 TEST_F(BinaryResourceTest, SetUidRewritesOnlyTheUidField) {
     Ref<BinaryTestResource> res = make_res();
     res->set("x", 1);
-    for (uint32_t flags : {0u, uint32_t(ResourceFormatSaverBinaryInstance::FLAG_COMPRESS)}) {
+    for (uint32_t flags : {0u, uint32_t(ResourceSaver::FLAG_COMPRESS)}) {
         SCOPED_TRACE(flags);
         ASSERT_EQ(ResourceFormatSaverBinaryInstance().save(file("u.res"), res, flags), OK);
         const Vector<uint8_t> before = bytes_of(file("u.res"));
@@ -779,11 +797,11 @@ TEST_F(BinaryResourceTest, RenameDependenciesShiftsOffsetsAndKeepsRelativePaths)
     main->set("ext", ext);
     main->set("other", other);
     main->set("sub", sub);
-    for (uint32_t flags : {0u, uint32_t(ResourceFormatSaverBinaryInstance::FLAG_COMPRESS)}) {
+    for (uint32_t flags : {0u, uint32_t(ResourceSaver::FLAG_COMPRESS)}) {
         SCOPED_TRACE(flags);
-        ASSERT_EQ(ResourceFormatSaverBinaryInstance().save(
-                      file("m.res"), main, flags | ResourceFormatSaverBinaryInstance::FLAG_RELATIVE_PATHS),
-                  OK);
+        ASSERT_EQ(
+            ResourceFormatSaverBinaryInstance().save(file("m.res"), main, flags | ResourceSaver::FLAG_RELATIVE_PATHS),
+            OK);
         const int64_t before = FileAccess::get_size(file("m.res"));
 
         HashMap<String, String> map;
@@ -817,7 +835,7 @@ TEST_F(BinaryResourceTest, RenameDependenciesShiftsOffsetsAndKeepsRelativePaths)
 
 TEST_F(BinaryResourceTest, DependencyTextsCarryUidsAndTypes) {
     auto uid_for = [](const String &p_path, bool) -> int64_t { return p_path.ends_with("u.res") ? 35 : -1; };
-    ResourceFormatSaverBinaryInstance::uid_for_path_func = uid_for;
+    ResourceSaver::set_get_resource_id_for_path(uid_for);
     Ref<BinaryTestResource> u = make_res();
     u->set_path("res://u.res");
     Ref<BinaryTestResource> plain = make_res();
@@ -826,7 +844,7 @@ TEST_F(BinaryResourceTest, DependencyTextsCarryUidsAndTypes) {
     main->set("u", u);
     main->set("plain", plain);
     const Error saved = ResourceFormatSaverBinaryInstance().save(file("d.res"), main);
-    ResourceFormatSaverBinaryInstance::uid_for_path_func = nullptr;
+    ResourceSaver::set_get_resource_id_for_path(nullptr);
     ASSERT_EQ(saved, OK);
 
     for (bool types : {true, false}) {
@@ -837,11 +855,43 @@ TEST_F(BinaryResourceTest, DependencyTextsCarryUidsAndTypes) {
         EXPECT_EQ(deps.front()->get(), types ? "uid://bb::BinaryTestResource::res://u.res" : "uid://bb::::res://u.res");
         EXPECT_EQ(deps.back()->get(), types ? "res://plain.res::BinaryTestResource" : "res://plain.res");
     }
+    // A UID the registry knows replaces the stored path; an unknown one keeps it, with a warning.
+    ResourceUID::get_singleton()->add_id(35, "res://moved/u.res");
+    ResourceLoaderBinary moved;
+    moved.open(FileAccess::open(file("d.res"), FileAccess::READ));
+    ASSERT_EQ(moved.external_resources.size(), 2u);
+    EXPECT_EQ(moved.external_resources[0].path, "res://moved/u.res");
+    ResourceUID::get_singleton()->remove_id(35);
+    ErrorCapture capture;
+    ResourceLoaderBinary unknown;
+    unknown.resource_path = "res://d.res";
+    unknown.open(FileAccess::open(file("d.res"), FileAccess::READ));
+    EXPECT_EQ(unknown.external_resources[0].path, "res://u.res");
+    ASSERT_EQ(capture.reports.size(), 1u);
+    EXPECT_EQ(capture.reports[0].error, "'res://d.res': In external resource #0, invalid UID: 'uid://bb' - using text "
+                                        "path instead: 'res://u.res'.");
+
     HashSet<StringName> classes;
     ResourceLoaderBinary().get_classes_used(FileAccess::open(file("d.res"), FileAccess::READ), &classes);
     EXPECT_TRUE(classes.has("BinaryTestResource"));
     EXPECT_EQ(ResourceLoaderBinary().recognize(FileAccess::open(file("d.res"), FileAccess::READ)),
               "BinaryTestResource");
+}
+
+TEST_F(BinaryResourceTest, RegisteredSaverWritesBinaryFiles) {
+    Ref<BinaryTestResource> res = make_res();
+    res->set("x", 5);
+    ASSERT_EQ(ResourceSaver::save(res, file("registry.res")), OK);
+    Ref<Resource> loaded = load_path(file("registry.res"));
+    ASSERT_TRUE(loaded.is_valid());
+    EXPECT_EQ(int(loaded->get("x")), 5);
+    ASSERT_EQ(ResourceSaver::save(res, file("registry_c.res"), ResourceSaver::FLAG_COMPRESS), OK);
+    EXPECT_EQ(memcmp(bytes_of(file("registry_c.res")).ptr(), "RSCC", 4), 0);
+
+    List<String> extensions;
+    ResourceFormatSaverBinary::singleton->get_recognized_extensions(res, &extensions);
+    ASSERT_EQ(extensions.size(), 1);
+    EXPECT_EQ(extensions.front()->get(), "res");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "method_table_script.h"
 #include "resource_files_fixture.h"
 
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_saver.h"
 
 #include <vector>
@@ -39,12 +40,17 @@ protected:
     std::vector<Ref<ResourceFormatSaver>> registered;
     // The savers the engine registers itself come first.
     int core_savers = 0;
+    Ref<ResourceFormatSaver> builtin_binary;
 
     void SetUp() override {
         ResourceFilesTest::SetUp();
-        core_savers = ResourceSaver::get_saver_count();
         ClassDB::register_class<RecordingSaver>();
         register_method_table_script();
+        // The tests list the extensions of their own savers: the binary one,
+        // which accepts any resource, steps aside.
+        builtin_binary = Ref<ResourceFormatSaver>(ResourceFormatSaverBinary::singleton);
+        ResourceSaver::remove_resource_format_saver(builtin_binary);
+        core_savers = ResourceSaver::get_saver_count();
     }
 
     void TearDown() override {
@@ -52,6 +58,8 @@ protected:
             ResourceSaver::remove_resource_format_saver(registered.back());
             registered.pop_back();
         }
+        ResourceSaver::add_resource_format_saver(builtin_binary);
+        builtin_binary.unref();
         ResourceFilesTest::TearDown();
     }
 
