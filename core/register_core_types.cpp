@@ -65,6 +65,7 @@ namespace {
 
 IP *ip_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
+Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 Ref<ResourceFormatSaverBinary> resource_saver_binary;
 
 } // namespace
@@ -86,6 +87,7 @@ void register_core_types() {
     ClassDB::register_class<TriangleMesh>();
     ClassDB::register_class<Resource>();
     ClassDB::register_class<ResourceFormatLoader>();
+    ClassDB::register_class<ResourceFormatLoaderBinary>();
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
     ClassDB::register_class<ResourceFormatSaver>();
@@ -158,6 +160,8 @@ void register_core_types() {
 
     resource_uid = memnew(ResourceUID);
 
+    resource_loader_binary.instantiate();
+    ResourceLoader::add_resource_format_loader(resource_loader_binary);
     resource_saver_binary.instantiate();
     ResourceSaver::add_resource_format_saver(resource_saver_binary);
 
@@ -250,6 +254,10 @@ void unregister_core_types() {
     if (resource_saver_binary.is_valid()) {
         ResourceSaver::remove_resource_format_saver(resource_saver_binary);
         resource_saver_binary.unref();
+    }
+    if (resource_loader_binary.is_valid()) {
+        ResourceLoader::remove_resource_format_loader(resource_loader_binary);
+        resource_loader_binary.unref();
     }
     ResourceLoader::finalize();
     // Through the singleton: a test may have dropped it already.

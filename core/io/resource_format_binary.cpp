@@ -176,12 +176,6 @@ String binary_uid_path(int64_t p_uid) {
     return (uids && uids->has_id(p_uid)) ? uids->get_id_path(p_uid) : String();
 }
 
-// Outside a running loader, dependencies load through the resource hooks;
-// a missing one fails the load.
-bool binary_abort_on_missing() {
-    return true;
-}
-
 constexpr uint32_t BINARY_COMPRESSED_BLOCK_SIZE = 4096;
 
 // The reader of an "RSCC" stream whose magic p_file has just passed. The
@@ -352,7 +346,7 @@ Error ResourceLoaderBinary::_parse_object(Variant &r_value) {
             if (const String *mapped = remaps.getptr(path)) {
                 path = *mapped;
             }
-            Ref<Resource> res = ResourceLoadHooks::load(path, type, external_cache_mode);
+            Ref<Resource> res = ResourceLoader::load(path, type, ResourceFormatLoader::CacheMode(external_cache_mode));
             if (res.is_null()) {
                 WARN_PRINT(vformat("Couldn't load resource: %s.", path));
                 r_value = Variant(static_cast<const Object *>(nullptr));
@@ -387,22 +381,31 @@ Error ResourceLoaderBinary::_parse_object(Variant &r_value) {
                 return OK;
             }
             ExternalEntry &entry = external_resources[index];
-            if (!entry.started) {
+            if (entry.load_token.is_null()) {
+                return OK; // Its load could not start; reported then.
+            }
+            Error load_error = OK;
+            const Ref<Resource> res = ResourceLoader::_load_complete(*entry.load_token.ptr(), &load_error);
+            if (res.is_valid()) {
+                r_value = res;
                 return OK;
             }
-            if (entry.resource.is_valid()) {
-                r_value = entry.resource;
+            if (ResourceLoader::is_cleaning_tasks()) {
                 return OK;
             }
-            if (binary_abort_on_missing()) {
-                error = ERR_FILE_MISSING_DEPENDENCIES;
-                ERR_FAIL_V_MSG(error, vformat("Can't load dependency: '%s'.", entry.path));
+            if (!ResourceLoader::abort_on_missing_resource) {
+                if (ResourceLoader::dep_err_notify) {
+                    ResourceLoader::dep_err_notify(local_path, entry.path, entry.type);
+                }
+                return OK;
             }
-            return OK;
-        }
+            error = ERR_FILE_MISSING_DEPENDENCIES;
+            ERR_FAIL_V_MSG(error, vformat("Can't load dependency: '%s'.", entry.path));
+        } break;
         default:
-            ERR_FAIL_V(ERR_FILE_CORRUPT);
+            break;
     }
+    ERR_FAIL_V(ERR_FILE_CORRUPT);
 }
 
 Error ResourceLoaderBinary::parse_variant(Variant &r_value, int p_depth) {
@@ -854,13 +857,6 @@ void ResourceLoaderBinary::open(Ref<FileAccess> p_file, bool p_no_resources, boo
     }
 }
 
-void ResourceLoaderBinary::_start_external(ExternalEntry &p_entry) {
-    Error err = OK;
-    p_entry.resource = ResourceLoadHooks::load(p_entry.path, p_entry.type, external_cache_mode, &err);
-    p_entry.load_error = err;
-    p_entry.started = true;
-}
-
 Error ResourceLoaderBinary::_read_properties(Resource *p_res) {
     const uint32_t count = _bytes_left() < 4 ? UINT32_MAX : file->get_32();
     if (!_fits(count, 8)) {
@@ -946,7 +942,11 @@ Error ResourceLoaderBinary::_load_record(uint32_t p_index) {
 
     Ref<Resource> res;
     bool refill = false;
-    if (cache_mode == ResourceLoadHooks::CACHE_MODE_REPLACE && !path.is_empty()) {
+    if (main) {
+        // An enclosing load may hand over the instance to fill.
+        res = ResourceLoader::get_resource_ref_override(local_path);
+    }
+    if (res.is_null() && cache_mode == ResourceLoadHooks::CACHE_MODE_REPLACE && !path.is_empty()) {
         Ref<Resource> cached = ResourceCache::get_ref(path);
         if (cached.is_valid() && cached->get_class() == type) {
             cached->reset_state();
@@ -1018,7 +1018,14 @@ Error ResourceLoaderBinary::load() {
             path = *mapped;
         }
         entry.path = _resolve_relative(path);
-        _start_external(entry);
+        entry.load_token = ResourceLoader::_load_start(entry.path, entry.type,
+                                                       use_sub_threads ? ResourceLoader::LOAD_THREAD_SUB_TASKS
+                                                                       : ResourceLoader::LOAD_THREAD_CURRENT,
+                                                       ResourceFormatLoader::CacheMode(external_cache_mode));
+        if (entry.load_token.is_null() && ResourceLoader::abort_on_missing_resource) {
+            error = ERR_FILE_MISSING_DEPENDENCIES;
+            ERR_FAIL_V_MSG(error, vformat("Can't load dependency: '%s'.", entry.path));
+        }
     }
     for (uint32_t i = 0; i < internal_resources.size(); i++) {
         Error err = _load_record(i);
@@ -1831,7 +1838,7 @@ Error ResourceFormatSaverBinaryInstance::set_uid(const String &p_path, int64_t p
     return rw.finish();
 }
 
-Error resource_binary_rename_dependencies(const String &p_path, const HashMap<String, String> &p_map) {
+Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, const HashMap<String, String> &p_map) {
     ResourceBinaryRewriter rw;
     Error err = rw.begin(p_path, ".depren", true);
     if (err != OK) {
@@ -1954,4 +1961,134 @@ void ResourceFormatSaverBinary::get_recognized_extensions(const Ref<Resource> &p
     if (base != "res") {
         p_extensions->push_back("res");
     }
+}
+
+// ---------------------------------------------------------------------------
+// Format loader
+
+namespace {
+
+void binary_sorted_lower(List<String> &p_from, List<String> *p_to) {
+    p_from.sort();
+    for (const String &extension : p_from) {
+        p_to->push_back(extension.to_lower());
+    }
+}
+
+// A reader with both paths set to the localised p_path.
+void binary_prepare(ResourceLoaderBinary &r_loader, const String &p_path) {
+    r_loader.local_path = binary_localize(p_path);
+    r_loader.resource_path = r_loader.local_path;
+}
+
+} // namespace
+
+Ref<Resource> ResourceFormatLoaderBinary::load(const String &p_path, const String &p_original_path, Error *r_error,
+                                               bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) {
+    if (r_error) {
+        *r_error = ERR_FILE_CANT_OPEN;
+    }
+    Error err = OK;
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
+    ERR_FAIL_COND_V_MSG(err != OK, Ref<Resource>(), vformat("Cannot open file '%s'.", p_path));
+
+    ResourceLoaderBinary loader;
+    // Deep modes reach the dependencies; this file's own resources use the plain form.
+    switch (p_cache_mode) {
+        case CACHE_MODE_IGNORE_DEEP:
+            loader.cache_mode = ResourceLoadHooks::CACHE_MODE_IGNORE;
+            loader.external_cache_mode = ResourceLoadHooks::CACHE_MODE_IGNORE_DEEP;
+            break;
+        case CACHE_MODE_REPLACE_DEEP:
+            loader.cache_mode = ResourceLoadHooks::CACHE_MODE_REPLACE;
+            loader.external_cache_mode = ResourceLoadHooks::CACHE_MODE_REPLACE_DEEP;
+            break;
+        default:
+            loader.cache_mode = ResourceLoadHooks::CacheMode(p_cache_mode);
+            loader.external_cache_mode = ResourceLoadHooks::CACHE_MODE_REUSE;
+            break;
+    }
+    loader.use_sub_threads = p_use_sub_threads;
+    loader.progress = r_progress;
+    binary_prepare(loader, p_original_path.is_empty() ? p_path : p_original_path);
+    loader.open(f);
+    err = loader.load();
+    if (r_error) {
+        *r_error = err;
+    }
+    return err == OK ? loader.resource : Ref<Resource>();
+}
+
+void ResourceFormatLoaderBinary::get_recognized_extensions(List<String> *p_extensions) const {
+    List<String> extensions;
+    ClassDB::get_resource_base_extensions(&extensions);
+    binary_sorted_lower(extensions, p_extensions);
+}
+
+void ResourceFormatLoaderBinary::get_recognized_extensions_for_type(const String &p_type,
+                                                                    List<String> *p_extensions) const {
+    if (p_type.is_empty()) {
+        get_recognized_extensions(p_extensions);
+        return;
+    }
+    if (p_type == "ZYExtension") {
+        return;
+    }
+    List<String> extensions;
+    ClassDB::get_extensions_for_type(p_type, &extensions);
+    binary_sorted_lower(extensions, p_extensions);
+}
+
+void ResourceFormatLoaderBinary::get_classes_used(const String &p_path, HashSet<StringName> *r_classes) {
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+    ERR_FAIL_COND_MSG(f.is_null(), vformat("Cannot open file '%s'.", p_path));
+    ResourceLoaderBinary loader;
+    binary_prepare(loader, p_path);
+    loader.get_classes_used(f, r_classes);
+    // A packed scene's node types live inside its state, which the scene
+    // layer reads; here only the records' own classes are known.
+}
+
+String ResourceFormatLoaderBinary::get_resource_type(const String &p_path) const {
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+    if (f.is_null()) {
+        return String();
+    }
+    ResourceLoaderBinary loader;
+    binary_prepare(loader, p_path);
+    const String type = loader.recognize(f);
+    return type.is_empty() ? type : String(ClassDB::get_compatibility_remapped_class(type));
+}
+
+String ResourceFormatLoaderBinary::get_resource_script_class(const String &p_path) const {
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+    if (f.is_null()) {
+        return String();
+    }
+    ResourceLoaderBinary loader;
+    binary_prepare(loader, p_path);
+    return loader.recognize_script_class(f);
+}
+
+int64_t ResourceFormatLoaderBinary::get_resource_uid(const String &p_path) const {
+    if (!ClassDB::is_resource_extension(p_path.get_extension().to_lower())) {
+        return -1;
+    }
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+    if (f.is_null()) {
+        return -1;
+    }
+    ResourceLoaderBinary loader;
+    binary_prepare(loader, p_path);
+    loader.open(f, true);
+    return loader.error != OK ? -1 : loader.uid;
+}
+
+void ResourceFormatLoaderBinary::get_dependencies(const String &p_path, List<String> *p_dependencies,
+                                                  bool p_add_types) {
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+    ERR_FAIL_COND_MSG(f.is_null(), vformat("Cannot open file '%s'.", p_path));
+    ResourceLoaderBinary loader;
+    binary_prepare(loader, p_path);
+    loader.get_dependencies(f, p_dependencies, p_add_types);
 }

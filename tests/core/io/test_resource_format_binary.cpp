@@ -806,7 +806,7 @@ TEST_F(BinaryResourceTest, RenameDependenciesShiftsOffsetsAndKeepsRelativePaths)
 
         HashMap<String, String> map;
         map[file("sub/a.res")] = file("sub/much_longer_name.res");
-        ASSERT_EQ(resource_binary_rename_dependencies(file("m.res"), map), OK);
+        ASSERT_EQ(ResourceFormatLoaderBinary().rename_dependencies(file("m.res"), map), OK);
         if (!flags) {
             EXPECT_EQ(FileAccess::get_size(file("m.res")), before + int64_t(strlen("much_longer_name") - 1));
         }
@@ -828,7 +828,8 @@ TEST_F(BinaryResourceTest, RenameDependenciesShiftsOffsetsAndKeepsRelativePaths)
     }
     ErrorCapture capture;
     write_bytes(file("bad.res"), words({1, 2, 3}));
-    EXPECT_EQ(resource_binary_rename_dependencies(file("bad.res"), HashMap<String, String>()), ERR_FILE_UNRECOGNIZED);
+    EXPECT_EQ(ResourceFormatLoaderBinary().rename_dependencies(file("bad.res"), HashMap<String, String>()),
+              ERR_FILE_UNRECOGNIZED);
     EXPECT_EQ(capture.reports.back().message,
               "Unrecognized binary resource file '" + std::string(file("bad.res").utf8().get_data()) + "'.");
 }
