@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -176,6 +177,63 @@ String binary_uid_path(int64_t p_uid) {
     return (uids && uids->has_id(p_uid)) ? uids->get_id_path(p_uid) : String();
 }
 
+// The fields of each fixed-size math type in file order, listed once for
+// the reader and the writer. Reals follow the file's real width; integer
+// types have i32 fields, and Color keeps float32 whatever the width.
+template <typename T>
+struct BinaryFields;
+
+#define ZY_BINARY_FIELDS(m_type, m_reals, ...)                                                                         \
+    template <>                                                                                                        \
+    struct BinaryFields<m_type> {                                                                                      \
+        static constexpr bool reals = m_reals;                                                                         \
+        template <typename V, typename F>                                                                              \
+        static void visit(V &v, F &&f) {                                                                               \
+            for (auto *field : {__VA_ARGS__}) {                                                                        \
+                f(*field);                                                                                             \
+            }                                                                                                          \
+        }                                                                                                              \
+    };
+
+ZY_BINARY_FIELDS(Vector2, true, &v.x, &v.y)
+ZY_BINARY_FIELDS(Vector2i, false, &v.x, &v.y)
+ZY_BINARY_FIELDS(Rect2, true, &v.position.x, &v.position.y, &v.size.x, &v.size.y)
+ZY_BINARY_FIELDS(Rect2i, false, &v.position.x, &v.position.y, &v.size.x, &v.size.y)
+ZY_BINARY_FIELDS(Vector3, true, &v.x, &v.y, &v.z)
+ZY_BINARY_FIELDS(Vector3i, false, &v.x, &v.y, &v.z)
+ZY_BINARY_FIELDS(Vector4, true, &v.x, &v.y, &v.z, &v.w)
+ZY_BINARY_FIELDS(Vector4i, false, &v.x, &v.y, &v.z, &v.w)
+ZY_BINARY_FIELDS(Plane, true, &v.normal.x, &v.normal.y, &v.normal.z, &v.d)
+ZY_BINARY_FIELDS(Quaternion, true, &v.x, &v.y, &v.z, &v.w)
+ZY_BINARY_FIELDS(AABB, true, &v.position.x, &v.position.y, &v.position.z, &v.size.x, &v.size.y, &v.size.z)
+ZY_BINARY_FIELDS(Basis, true, &v.rows[0].x, &v.rows[0].y, &v.rows[0].z, &v.rows[1].x, &v.rows[1].y, &v.rows[1].z,
+                 &v.rows[2].x, &v.rows[2].y, &v.rows[2].z)
+ZY_BINARY_FIELDS(Transform3D, true, &v.basis.rows[0].x, &v.basis.rows[0].y, &v.basis.rows[0].z, &v.basis.rows[1].x,
+                 &v.basis.rows[1].y, &v.basis.rows[1].z, &v.basis.rows[2].x, &v.basis.rows[2].y, &v.basis.rows[2].z,
+                 &v.origin.x, &v.origin.y, &v.origin.z)
+ZY_BINARY_FIELDS(Transform2D, true, &v.columns[0].x, &v.columns[0].y, &v.columns[1].x, &v.columns[1].y, &v.columns[2].x,
+                 &v.columns[2].y)
+ZY_BINARY_FIELDS(Projection, true, &v.columns[0].x, &v.columns[0].y, &v.columns[0].z, &v.columns[0].w, &v.columns[1].x,
+                 &v.columns[1].y, &v.columns[1].z, &v.columns[1].w, &v.columns[2].x, &v.columns[2].y, &v.columns[2].z,
+                 &v.columns[2].w, &v.columns[3].x, &v.columns[3].y, &v.columns[3].z, &v.columns[3].w)
+ZY_BINARY_FIELDS(Color, false, &v.r, &v.g, &v.b, &v.a)
+
+#undef ZY_BINARY_FIELDS
+
+template <typename T>
+void binary_write_fields(const Ref<FileAccess> &p_file, const Variant &p_value) {
+    T v = p_value;
+    BinaryFields<T>::visit(v, [&p_file](auto &p_field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(p_field)>, int32_t>) {
+            p_file->store_32(uint32_t(p_field));
+        } else if constexpr (BinaryFields<T>::reals) {
+            p_file->store_real(p_field);
+        } else {
+            p_file->store_float(p_field);
+        }
+    });
+}
+
 constexpr uint32_t BINARY_COMPRESSED_BLOCK_SIZE = 4096;
 
 // The reader of an "RSCC" stream whose magic p_file has just passed. The
@@ -321,6 +379,21 @@ Error ResourceLoaderBinary::_read_packed_reals(Vector<T> &r_array, uint32_t p_co
     return OK;
 }
 
+template <typename T>
+T ResourceLoaderBinary::_read_fields() {
+    T v;
+    BinaryFields<T>::visit(v, [this](auto &p_field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(p_field)>, int32_t>) {
+            p_field = int32_t(file->get_32());
+        } else if constexpr (BinaryFields<T>::reals) {
+            p_field = file->get_real();
+        } else {
+            p_field = file->get_float();
+        }
+    });
+    return v;
+}
+
 String ResourceLoaderBinary::_resolve_relative(const String &p_path) const {
     // Relative paths are stored relative to the directory of the file.
     if (p_path.find("://") != -1 || !p_path.is_relative_path()) {
@@ -422,7 +495,6 @@ Error ResourceLoaderBinary::parse_variant(Variant &r_value, int p_depth) {
 
     auto real = [this]() { return file->get_real(); };
     auto i32 = [this]() { return int32_t(file->get_32()); };
-    auto f32 = [this]() { return file->get_float(); };
 
     switch (tag) {
         case TAG_NIL:
@@ -450,133 +522,54 @@ Error ResourceLoaderBinary::parse_variant(Variant &r_value, int p_depth) {
             ERR_FAIL_COND_V(err != OK, ERR_FILE_CORRUPT);
             r_value = tag == TAG_STRING ? Variant(text) : Variant(StringName(text));
         } break;
-        case TAG_VECTOR2: {
-            Vector2 v;
-            v.x = real();
-            v.y = real();
-            r_value = v;
-        } break;
-        case TAG_VECTOR2I: {
-            Vector2i v;
-            v.x = i32();
-            v.y = i32();
-            r_value = v;
-        } break;
-        case TAG_RECT2: {
-            Rect2 v;
-            v.position.x = real();
-            v.position.y = real();
-            v.size.x = real();
-            v.size.y = real();
-            r_value = v;
-        } break;
-        case TAG_RECT2I: {
-            Rect2i v;
-            v.position.x = i32();
-            v.position.y = i32();
-            v.size.x = i32();
-            v.size.y = i32();
-            r_value = v;
-        } break;
-        case TAG_VECTOR3: {
-            Vector3 v;
-            v.x = real();
-            v.y = real();
-            v.z = real();
-            r_value = v;
-        } break;
-        case TAG_VECTOR3I: {
-            Vector3i v;
-            v.x = i32();
-            v.y = i32();
-            v.z = i32();
-            r_value = v;
-        } break;
-        case TAG_VECTOR4: {
-            Vector4 v;
-            v.x = real();
-            v.y = real();
-            v.z = real();
-            v.w = real();
-            r_value = v;
-        } break;
-        case TAG_VECTOR4I: {
-            Vector4i v;
-            v.x = i32();
-            v.y = i32();
-            v.z = i32();
-            v.w = i32();
-            r_value = v;
-        } break;
-        case TAG_PLANE: {
-            Plane v;
-            v.normal.x = real();
-            v.normal.y = real();
-            v.normal.z = real();
-            v.d = real();
-            r_value = v;
-        } break;
-        case TAG_QUATERNION: {
-            Quaternion v;
-            v.x = real();
-            v.y = real();
-            v.z = real();
-            v.w = real();
-            r_value = v;
-        } break;
-        case TAG_AABB: {
-            AABB v;
-            v.position.x = real();
-            v.position.y = real();
-            v.position.z = real();
-            v.size.x = real();
-            v.size.y = real();
-            v.size.z = real();
-            r_value = v;
-        } break;
+        case TAG_VECTOR2:
+            r_value = _read_fields<Vector2>();
+            break;
+        case TAG_VECTOR2I:
+            r_value = _read_fields<Vector2i>();
+            break;
+        case TAG_RECT2:
+            r_value = _read_fields<Rect2>();
+            break;
+        case TAG_RECT2I:
+            r_value = _read_fields<Rect2i>();
+            break;
+        case TAG_VECTOR3:
+            r_value = _read_fields<Vector3>();
+            break;
+        case TAG_VECTOR3I:
+            r_value = _read_fields<Vector3i>();
+            break;
+        case TAG_VECTOR4:
+            r_value = _read_fields<Vector4>();
+            break;
+        case TAG_VECTOR4I:
+            r_value = _read_fields<Vector4i>();
+            break;
+        case TAG_PLANE:
+            r_value = _read_fields<Plane>();
+            break;
+        case TAG_QUATERNION:
+            r_value = _read_fields<Quaternion>();
+            break;
+        case TAG_AABB:
+            r_value = _read_fields<AABB>();
+            break;
         case TAG_BASIS:
-        case TAG_TRANSFORM3D: {
-            Transform3D v;
-            for (int i = 0; i < 3; i++) {
-                v.basis.rows[i].x = real();
-                v.basis.rows[i].y = real();
-                v.basis.rows[i].z = real();
-            }
-            if (tag == TAG_BASIS) {
-                r_value = v.basis;
-                break;
-            }
-            v.origin.x = real();
-            v.origin.y = real();
-            v.origin.z = real();
-            r_value = v;
-        } break;
-        case TAG_TRANSFORM2D: {
-            Transform2D v;
-            for (int i = 0; i < 3; i++) {
-                v.columns[i].x = real();
-                v.columns[i].y = real();
-            }
-            r_value = v;
-        } break;
-        case TAG_PROJECTION: {
-            Projection v;
-            for (int i = 0; i < 4; i++) {
-                v.columns[i].x = real();
-                v.columns[i].y = real();
-                v.columns[i].z = real();
-                v.columns[i].w = real();
-            }
-            r_value = v;
-        } break;
-        case TAG_COLOR: {
-            Color v;
-            v.r = f32();
-            v.g = f32();
-            v.b = f32();
-            v.a = f32();
-            r_value = v;
-        } break;
+            r_value = _read_fields<Basis>();
+            break;
+        case TAG_TRANSFORM3D:
+            r_value = _read_fields<Transform3D>();
+            break;
+        case TAG_TRANSFORM2D:
+            r_value = _read_fields<Transform2D>();
+            break;
+        case TAG_PROJECTION:
+            r_value = _read_fields<Projection>();
+            break;
+        case TAG_COLOR:
+            r_value = _read_fields<Color>();
+            break;
         case TAG_NODE_PATH: {
             const uint32_t name_count = file->get_16();
             uint32_t sub_count = file->get_16();
@@ -1184,11 +1177,6 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> p_file, co
             p_file->store_real(r);
         }
     };
-    auto ints = [&p_file](std::initializer_list<int32_t> p_values) {
-        for (int32_t v : p_values) {
-            p_file->store_32(uint32_t(v));
-        }
-    };
 
     switch (type) {
         case Variant::RID:
@@ -1233,79 +1221,54 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> p_file, co
         case Variant::STRING_NAME:
             binary_store_counted_string(p_file, p_value);
             break;
-        case Variant::VECTOR2: {
-            const Vector2 v = p_value;
-            reals({v.x, v.y});
-        } break;
-        case Variant::VECTOR2I: {
-            const Vector2i v = p_value;
-            ints({v.x, v.y});
-        } break;
-        case Variant::RECT2: {
-            const Rect2 v = p_value;
-            reals({v.position.x, v.position.y, v.size.x, v.size.y});
-        } break;
-        case Variant::RECT2I: {
-            const Rect2i v = p_value;
-            ints({v.position.x, v.position.y, v.size.x, v.size.y});
-        } break;
-        case Variant::VECTOR3: {
-            const Vector3 v = p_value;
-            reals({v.x, v.y, v.z});
-        } break;
-        case Variant::VECTOR3I: {
-            const Vector3i v = p_value;
-            ints({v.x, v.y, v.z});
-        } break;
-        case Variant::VECTOR4: {
-            const Vector4 v = p_value;
-            reals({v.x, v.y, v.z, v.w});
-        } break;
-        case Variant::VECTOR4I: {
-            const Vector4i v = p_value;
-            ints({v.x, v.y, v.z, v.w});
-        } break;
-        case Variant::PLANE: {
-            const Plane v = p_value;
-            reals({v.normal.x, v.normal.y, v.normal.z, v.d});
-        } break;
-        case Variant::QUATERNION: {
-            const Quaternion v = p_value;
-            reals({v.x, v.y, v.z, v.w});
-        } break;
-        case Variant::AABB: {
-            const AABB v = p_value;
-            reals({v.position.x, v.position.y, v.position.z, v.size.x, v.size.y, v.size.z});
-        } break;
+        case Variant::VECTOR2:
+            binary_write_fields<Vector2>(p_file, p_value);
+            break;
+        case Variant::VECTOR2I:
+            binary_write_fields<Vector2i>(p_file, p_value);
+            break;
+        case Variant::RECT2:
+            binary_write_fields<Rect2>(p_file, p_value);
+            break;
+        case Variant::RECT2I:
+            binary_write_fields<Rect2i>(p_file, p_value);
+            break;
+        case Variant::VECTOR3:
+            binary_write_fields<Vector3>(p_file, p_value);
+            break;
+        case Variant::VECTOR3I:
+            binary_write_fields<Vector3i>(p_file, p_value);
+            break;
+        case Variant::VECTOR4:
+            binary_write_fields<Vector4>(p_file, p_value);
+            break;
+        case Variant::VECTOR4I:
+            binary_write_fields<Vector4i>(p_file, p_value);
+            break;
+        case Variant::PLANE:
+            binary_write_fields<Plane>(p_file, p_value);
+            break;
+        case Variant::QUATERNION:
+            binary_write_fields<Quaternion>(p_file, p_value);
+            break;
+        case Variant::AABB:
+            binary_write_fields<AABB>(p_file, p_value);
+            break;
         case Variant::BASIS:
-        case Variant::TRANSFORM3D: {
-            const Transform3D v =
-                type == Variant::BASIS ? Transform3D(Basis(p_value), Vector3()) : Transform3D(p_value);
-            for (int i = 0; i < 3; i++) {
-                reals({v.basis.rows[i].x, v.basis.rows[i].y, v.basis.rows[i].z});
-            }
-            if (type == Variant::TRANSFORM3D) {
-                reals({v.origin.x, v.origin.y, v.origin.z});
-            }
-        } break;
-        case Variant::TRANSFORM2D: {
-            const Transform2D v = p_value;
-            for (int i = 0; i < 3; i++) {
-                reals({v.columns[i].x, v.columns[i].y});
-            }
-        } break;
-        case Variant::PROJECTION: {
-            const Projection v = p_value;
-            for (int i = 0; i < 4; i++) {
-                reals({v.columns[i].x, v.columns[i].y, v.columns[i].z, v.columns[i].w});
-            }
-        } break;
-        case Variant::COLOR: {
-            const Color v = p_value;
-            for (float c : {v.r, v.g, v.b, v.a}) {
-                p_file->store_float(c);
-            }
-        } break;
+            binary_write_fields<Basis>(p_file, p_value);
+            break;
+        case Variant::TRANSFORM3D:
+            binary_write_fields<Transform3D>(p_file, p_value);
+            break;
+        case Variant::TRANSFORM2D:
+            binary_write_fields<Transform2D>(p_file, p_value);
+            break;
+        case Variant::PROJECTION:
+            binary_write_fields<Projection>(p_file, p_value);
+            break;
+        case Variant::COLOR:
+            binary_write_fields<Color>(p_file, p_value);
+            break;
         case Variant::NODE_PATH: {
             const NodePath np = p_value;
             p_file->store_16(uint16_t(np.get_name_count()));

@@ -115,6 +115,8 @@ private:
     Error _read_packed_block(Vector<T> &r_array, uint32_t p_count);
     template <typename T, int N>
     Error _read_packed_reals(Vector<T> &r_array, uint32_t p_count);
+    template <typename T>
+    T _read_fields();
 };
 
 // Writes one resource and the resources built into it as a binary file,
