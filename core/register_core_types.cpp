@@ -65,8 +65,6 @@ namespace {
 
 IP *ip_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
-Ref<ResourceFormatLoaderBinary> resource_loader_binary;
-Ref<ResourceFormatSaverBinary> resource_saver_binary;
 
 } // namespace
 
@@ -160,10 +158,9 @@ void register_core_types() {
 
     resource_uid = memnew(ResourceUID);
 
-    resource_loader_binary.instantiate();
-    ResourceLoader::add_resource_format_loader(resource_loader_binary);
-    resource_saver_binary.instantiate();
-    ResourceSaver::add_resource_format_saver(resource_saver_binary);
+    // The registries own the binary format's loader and saver.
+    ResourceLoader::add_resource_format_loader(memnew(ResourceFormatLoaderBinary));
+    ResourceSaver::add_resource_format_saver(memnew(ResourceFormatSaverBinary));
 
     // The OS layer installs the resolver before this runs; bare tool and test
     // programs that start no OS have no network service.
@@ -251,13 +248,12 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
-    if (resource_saver_binary.is_valid()) {
-        ResourceSaver::remove_resource_format_saver(resource_saver_binary);
-        resource_saver_binary.unref();
+    // Through their singletons: a test may have dropped them already.
+    if (ResourceFormatSaverBinary::singleton) {
+        ResourceSaver::remove_resource_format_saver(ResourceFormatSaverBinary::singleton);
     }
-    if (resource_loader_binary.is_valid()) {
-        ResourceLoader::remove_resource_format_loader(resource_loader_binary);
-        resource_loader_binary.unref();
+    if (ResourceFormatLoaderBinary::singleton) {
+        ResourceLoader::remove_resource_format_loader(ResourceFormatLoaderBinary::singleton);
     }
     ResourceLoader::finalize();
     // Through the singleton: a test may have dropped it already.

@@ -198,7 +198,11 @@ public:
     bool recognize(const Ref<Resource> &p_resource) const override { return true; }
     void get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const override;
 
-    ResourceFormatSaverBinary() { singleton = this; }
+    ResourceFormatSaverBinary() {
+        if (!singleton) {
+            singleton = this;
+        }
+    }
     ~ResourceFormatSaverBinary() override {
         if (singleton == this) {
             singleton = nullptr;
@@ -211,6 +215,20 @@ class ResourceFormatLoaderBinary : public ResourceFormatLoader {
     ZYCLASS(ResourceFormatLoaderBinary, ResourceFormatLoader);
 
 public:
+    // The instance core registration made, while it lives.
+    static inline ResourceFormatLoaderBinary *singleton = nullptr;
+
+    ResourceFormatLoaderBinary() {
+        if (!singleton) {
+            singleton = this;
+        }
+    }
+    ~ResourceFormatLoaderBinary() override {
+        if (singleton == this) {
+            singleton = nullptr;
+        }
+    }
+
     Ref<Resource> load(const String &p_path, const String &p_original_path = String(), Error *r_error = nullptr,
                        bool p_use_sub_threads = false, float *r_progress = nullptr,
                        CacheMode p_cache_mode = CACHE_MODE_REUSE) override;

@@ -1,4 +1,5 @@
 #include "core/error/error_capture.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_uid.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
@@ -30,11 +31,14 @@ uint32_t observed_slot_max() {
     return 64;
 }
 
-// The core types keep one object alive, the worker pool; these tests need an
+// The core types keep a few objects alive (the worker pool, the identifier
+// registry, the binary format loader and saver); these tests need an
 // empty table, and each test runs in its own process.
 void drop_core_objects() {
     memdelete(WorkerThreadPool::get_singleton());
     memdelete(ResourceUID::get_singleton());
+    ResourceLoader::remove_resource_format_loader(ResourceFormatLoaderBinary::singleton);
+    ResourceSaver::remove_resource_format_saver(ResourceFormatSaverBinary::singleton);
 }
 
 TEST(ObjectDBTest, TableGrowsFromEmptyByDoubling) {
