@@ -84,6 +84,8 @@ void register_core_types() {
     ClassDB::register_class<Expression>();
     ClassDB::register_class<TriangleMesh>();
     ClassDB::register_class<Resource>();
+    // Files of this extension hold any resource; the binary loader answers for them.
+    ClassDB::add_resource_base_extension("res", "Resource");
     ClassDB::register_class<ResourceFormatLoader>();
     ClassDB::register_class<ResourceFormatLoaderBinary>();
     ClassDB::register_class<EncodedObjectAsID>();
