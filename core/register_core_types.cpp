@@ -79,6 +79,7 @@ Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
 Ref<ResourceFormatSaverJSON> resource_saver_json;
+ResourceUID *resource_uid = nullptr;
 
 } // namespace
 
@@ -142,7 +143,10 @@ void register_core_types() {
     ClassDB::register_class<Expression>();
     ClassDB::register_class<TriangleMesh>();
     ClassDB::register_class<Resource>();
+    // Files of this extension hold any resource; the binary loader answers for them.
+    ClassDB::add_resource_base_extension("res", "Resource");
     ClassDB::register_class<ResourceFormatLoader>();
+    ClassDB::register_class<ResourceFormatLoaderBinary>();
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
     ClassDB::register_class<ResourceFormatSaver>();
@@ -225,6 +229,9 @@ void register_core_types() {
     memnew(ResourceUID);
 
     register_core_resource_formats();
+    // The registries own the binary format's loader and saver.
+    ResourceLoader::add_resource_format_loader(memnew(ResourceFormatLoaderBinary));
+    ResourceSaver::add_resource_format_saver(memnew(ResourceFormatSaverBinary));
 
     // The OS layer installs the resolver before this runs; bare tool and test
     // programs that start no OS have no network service.
@@ -318,6 +325,13 @@ void unregister_core_types() {
     }
     FileAccessEncrypted::deinitialize();
     unregister_core_resource_formats();
+    // Through their singletons: a test may have dropped them already.
+    if (ResourceFormatSaverBinary::singleton) {
+        ResourceSaver::remove_resource_format_saver(ResourceFormatSaverBinary::singleton);
+    }
+    if (ResourceFormatLoaderBinary::singleton) {
+        ResourceLoader::remove_resource_format_loader(ResourceFormatLoaderBinary::singleton);
+    }
     ResourceLoader::finalize();
     // Through the singleton: a test may have dropped it already.
     if (ResourceUID::get_singleton()) {

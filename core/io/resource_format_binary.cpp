@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -176,10 +177,61 @@ String binary_uid_path(int64_t p_uid) {
     return (uids && uids->has_id(p_uid)) ? uids->get_id_path(p_uid) : String();
 }
 
-// Outside a running loader, dependencies load through the resource hooks;
-// a missing one fails the load.
-bool binary_abort_on_missing() {
-    return true;
+// The fields of each fixed-size math type in file order, listed once for
+// the reader and the writer. Reals follow the file's real width; integer
+// types have i32 fields, and Color keeps float32 whatever the width.
+template <typename T>
+struct BinaryFields;
+
+#define ZY_BINARY_FIELDS(m_type, m_reals, ...)                                                                         \
+    template <>                                                                                                        \
+    struct BinaryFields<m_type> {                                                                                      \
+        static constexpr bool reals = m_reals;                                                                         \
+        template <typename V, typename F>                                                                              \
+        static void visit(V &v, F &&f) {                                                                               \
+            for (auto *field : {__VA_ARGS__}) {                                                                        \
+                f(*field);                                                                                             \
+            }                                                                                                          \
+        }                                                                                                              \
+    };
+
+ZY_BINARY_FIELDS(Vector2, true, &v.x, &v.y)
+ZY_BINARY_FIELDS(Vector2i, false, &v.x, &v.y)
+ZY_BINARY_FIELDS(Rect2, true, &v.position.x, &v.position.y, &v.size.x, &v.size.y)
+ZY_BINARY_FIELDS(Rect2i, false, &v.position.x, &v.position.y, &v.size.x, &v.size.y)
+ZY_BINARY_FIELDS(Vector3, true, &v.x, &v.y, &v.z)
+ZY_BINARY_FIELDS(Vector3i, false, &v.x, &v.y, &v.z)
+ZY_BINARY_FIELDS(Vector4, true, &v.x, &v.y, &v.z, &v.w)
+ZY_BINARY_FIELDS(Vector4i, false, &v.x, &v.y, &v.z, &v.w)
+ZY_BINARY_FIELDS(Plane, true, &v.normal.x, &v.normal.y, &v.normal.z, &v.d)
+ZY_BINARY_FIELDS(Quaternion, true, &v.x, &v.y, &v.z, &v.w)
+ZY_BINARY_FIELDS(AABB, true, &v.position.x, &v.position.y, &v.position.z, &v.size.x, &v.size.y, &v.size.z)
+ZY_BINARY_FIELDS(Basis, true, &v.rows[0].x, &v.rows[0].y, &v.rows[0].z, &v.rows[1].x, &v.rows[1].y, &v.rows[1].z,
+                 &v.rows[2].x, &v.rows[2].y, &v.rows[2].z)
+ZY_BINARY_FIELDS(Transform3D, true, &v.basis.rows[0].x, &v.basis.rows[0].y, &v.basis.rows[0].z, &v.basis.rows[1].x,
+                 &v.basis.rows[1].y, &v.basis.rows[1].z, &v.basis.rows[2].x, &v.basis.rows[2].y, &v.basis.rows[2].z,
+                 &v.origin.x, &v.origin.y, &v.origin.z)
+ZY_BINARY_FIELDS(Transform2D, true, &v.columns[0].x, &v.columns[0].y, &v.columns[1].x, &v.columns[1].y, &v.columns[2].x,
+                 &v.columns[2].y)
+ZY_BINARY_FIELDS(Projection, true, &v.columns[0].x, &v.columns[0].y, &v.columns[0].z, &v.columns[0].w, &v.columns[1].x,
+                 &v.columns[1].y, &v.columns[1].z, &v.columns[1].w, &v.columns[2].x, &v.columns[2].y, &v.columns[2].z,
+                 &v.columns[2].w, &v.columns[3].x, &v.columns[3].y, &v.columns[3].z, &v.columns[3].w)
+ZY_BINARY_FIELDS(Color, false, &v.r, &v.g, &v.b, &v.a)
+
+#undef ZY_BINARY_FIELDS
+
+template <typename T>
+void binary_write_fields(const Ref<FileAccess> &p_file, const Variant &p_value) {
+    T v = p_value;
+    BinaryFields<T>::visit(v, [&p_file](auto &p_field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(p_field)>, int32_t>) {
+            p_file->store_32(uint32_t(p_field));
+        } else if constexpr (BinaryFields<T>::reals) {
+            p_file->store_real(p_field);
+        } else {
+            p_file->store_float(p_field);
+        }
+    });
 }
 
 constexpr uint32_t BINARY_COMPRESSED_BLOCK_SIZE = 4096;
@@ -327,6 +379,21 @@ Error ResourceLoaderBinary::_read_packed_reals(Vector<T> &r_array, uint32_t p_co
     return OK;
 }
 
+template <typename T>
+T ResourceLoaderBinary::_read_fields() {
+    T v;
+    BinaryFields<T>::visit(v, [this](auto &p_field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(p_field)>, int32_t>) {
+            p_field = int32_t(file->get_32());
+        } else if constexpr (BinaryFields<T>::reals) {
+            p_field = file->get_real();
+        } else {
+            p_field = file->get_float();
+        }
+    });
+    return v;
+}
+
 String ResourceLoaderBinary::_resolve_relative(const String &p_path) const {
     // Relative paths are stored relative to the directory of the file.
     if (p_path.find("://") != -1 || !p_path.is_relative_path()) {
@@ -352,7 +419,7 @@ Error ResourceLoaderBinary::_parse_object(Variant &r_value) {
             if (const String *mapped = remaps.getptr(path)) {
                 path = *mapped;
             }
-            Ref<Resource> res = ResourceLoadHooks::load(path, type, external_cache_mode);
+            Ref<Resource> res = ResourceLoader::load(path, type, ResourceFormatLoader::CacheMode(external_cache_mode));
             if (res.is_null()) {
                 WARN_PRINT(vformat("Couldn't load resource: %s.", path));
                 r_value = Variant(static_cast<const Object *>(nullptr));
@@ -387,22 +454,31 @@ Error ResourceLoaderBinary::_parse_object(Variant &r_value) {
                 return OK;
             }
             ExternalEntry &entry = external_resources[index];
-            if (!entry.started) {
+            if (entry.load_token.is_null()) {
+                return OK; // Its load could not start; reported then.
+            }
+            Error load_error = OK;
+            const Ref<Resource> res = ResourceLoader::_load_complete(*entry.load_token.ptr(), &load_error);
+            if (res.is_valid()) {
+                r_value = res;
                 return OK;
             }
-            if (entry.resource.is_valid()) {
-                r_value = entry.resource;
+            if (ResourceLoader::is_cleaning_tasks()) {
                 return OK;
             }
-            if (binary_abort_on_missing()) {
-                error = ERR_FILE_MISSING_DEPENDENCIES;
-                ERR_FAIL_V_MSG(error, vformat("Can't load dependency: '%s'.", entry.path));
+            if (!ResourceLoader::abort_on_missing_resource) {
+                if (ResourceLoader::dep_err_notify) {
+                    ResourceLoader::dep_err_notify(local_path, entry.path, entry.type);
+                }
+                return OK;
             }
-            return OK;
-        }
+            error = ERR_FILE_MISSING_DEPENDENCIES;
+            ERR_FAIL_V_MSG(error, vformat("Can't load dependency: '%s'.", entry.path));
+        } break;
         default:
-            ERR_FAIL_V(ERR_FILE_CORRUPT);
+            break;
     }
+    ERR_FAIL_V(ERR_FILE_CORRUPT);
 }
 
 Error ResourceLoaderBinary::parse_variant(Variant &r_value, int p_depth) {
@@ -419,7 +495,6 @@ Error ResourceLoaderBinary::parse_variant(Variant &r_value, int p_depth) {
 
     auto real = [this]() { return file->get_real(); };
     auto i32 = [this]() { return int32_t(file->get_32()); };
-    auto f32 = [this]() { return file->get_float(); };
 
     switch (tag) {
         case TAG_NIL:
@@ -447,133 +522,54 @@ Error ResourceLoaderBinary::parse_variant(Variant &r_value, int p_depth) {
             ERR_FAIL_COND_V(err != OK, ERR_FILE_CORRUPT);
             r_value = tag == TAG_STRING ? Variant(text) : Variant(StringName(text));
         } break;
-        case TAG_VECTOR2: {
-            Vector2 v;
-            v.x = real();
-            v.y = real();
-            r_value = v;
-        } break;
-        case TAG_VECTOR2I: {
-            Vector2i v;
-            v.x = i32();
-            v.y = i32();
-            r_value = v;
-        } break;
-        case TAG_RECT2: {
-            Rect2 v;
-            v.position.x = real();
-            v.position.y = real();
-            v.size.x = real();
-            v.size.y = real();
-            r_value = v;
-        } break;
-        case TAG_RECT2I: {
-            Rect2i v;
-            v.position.x = i32();
-            v.position.y = i32();
-            v.size.x = i32();
-            v.size.y = i32();
-            r_value = v;
-        } break;
-        case TAG_VECTOR3: {
-            Vector3 v;
-            v.x = real();
-            v.y = real();
-            v.z = real();
-            r_value = v;
-        } break;
-        case TAG_VECTOR3I: {
-            Vector3i v;
-            v.x = i32();
-            v.y = i32();
-            v.z = i32();
-            r_value = v;
-        } break;
-        case TAG_VECTOR4: {
-            Vector4 v;
-            v.x = real();
-            v.y = real();
-            v.z = real();
-            v.w = real();
-            r_value = v;
-        } break;
-        case TAG_VECTOR4I: {
-            Vector4i v;
-            v.x = i32();
-            v.y = i32();
-            v.z = i32();
-            v.w = i32();
-            r_value = v;
-        } break;
-        case TAG_PLANE: {
-            Plane v;
-            v.normal.x = real();
-            v.normal.y = real();
-            v.normal.z = real();
-            v.d = real();
-            r_value = v;
-        } break;
-        case TAG_QUATERNION: {
-            Quaternion v;
-            v.x = real();
-            v.y = real();
-            v.z = real();
-            v.w = real();
-            r_value = v;
-        } break;
-        case TAG_AABB: {
-            AABB v;
-            v.position.x = real();
-            v.position.y = real();
-            v.position.z = real();
-            v.size.x = real();
-            v.size.y = real();
-            v.size.z = real();
-            r_value = v;
-        } break;
+        case TAG_VECTOR2:
+            r_value = _read_fields<Vector2>();
+            break;
+        case TAG_VECTOR2I:
+            r_value = _read_fields<Vector2i>();
+            break;
+        case TAG_RECT2:
+            r_value = _read_fields<Rect2>();
+            break;
+        case TAG_RECT2I:
+            r_value = _read_fields<Rect2i>();
+            break;
+        case TAG_VECTOR3:
+            r_value = _read_fields<Vector3>();
+            break;
+        case TAG_VECTOR3I:
+            r_value = _read_fields<Vector3i>();
+            break;
+        case TAG_VECTOR4:
+            r_value = _read_fields<Vector4>();
+            break;
+        case TAG_VECTOR4I:
+            r_value = _read_fields<Vector4i>();
+            break;
+        case TAG_PLANE:
+            r_value = _read_fields<Plane>();
+            break;
+        case TAG_QUATERNION:
+            r_value = _read_fields<Quaternion>();
+            break;
+        case TAG_AABB:
+            r_value = _read_fields<AABB>();
+            break;
         case TAG_BASIS:
-        case TAG_TRANSFORM3D: {
-            Transform3D v;
-            for (int i = 0; i < 3; i++) {
-                v.basis.rows[i].x = real();
-                v.basis.rows[i].y = real();
-                v.basis.rows[i].z = real();
-            }
-            if (tag == TAG_BASIS) {
-                r_value = v.basis;
-                break;
-            }
-            v.origin.x = real();
-            v.origin.y = real();
-            v.origin.z = real();
-            r_value = v;
-        } break;
-        case TAG_TRANSFORM2D: {
-            Transform2D v;
-            for (int i = 0; i < 3; i++) {
-                v.columns[i].x = real();
-                v.columns[i].y = real();
-            }
-            r_value = v;
-        } break;
-        case TAG_PROJECTION: {
-            Projection v;
-            for (int i = 0; i < 4; i++) {
-                v.columns[i].x = real();
-                v.columns[i].y = real();
-                v.columns[i].z = real();
-                v.columns[i].w = real();
-            }
-            r_value = v;
-        } break;
-        case TAG_COLOR: {
-            Color v;
-            v.r = f32();
-            v.g = f32();
-            v.b = f32();
-            v.a = f32();
-            r_value = v;
-        } break;
+            r_value = _read_fields<Basis>();
+            break;
+        case TAG_TRANSFORM3D:
+            r_value = _read_fields<Transform3D>();
+            break;
+        case TAG_TRANSFORM2D:
+            r_value = _read_fields<Transform2D>();
+            break;
+        case TAG_PROJECTION:
+            r_value = _read_fields<Projection>();
+            break;
+        case TAG_COLOR:
+            r_value = _read_fields<Color>();
+            break;
         case TAG_NODE_PATH: {
             const uint32_t name_count = file->get_16();
             uint32_t sub_count = file->get_16();
@@ -854,13 +850,6 @@ void ResourceLoaderBinary::open(Ref<FileAccess> p_file, bool p_no_resources, boo
     }
 }
 
-void ResourceLoaderBinary::_start_external(ExternalEntry &p_entry) {
-    Error err = OK;
-    p_entry.resource = ResourceLoadHooks::load(p_entry.path, p_entry.type, external_cache_mode, &err);
-    p_entry.load_error = err;
-    p_entry.started = true;
-}
-
 Error ResourceLoaderBinary::_read_properties(Resource *p_res) {
     const uint32_t count = _bytes_left() < 4 ? UINT32_MAX : file->get_32();
     if (!_fits(count, 8)) {
@@ -946,7 +935,11 @@ Error ResourceLoaderBinary::_load_record(uint32_t p_index) {
 
     Ref<Resource> res;
     bool refill = false;
-    if (cache_mode == ResourceLoadHooks::CACHE_MODE_REPLACE && !path.is_empty()) {
+    if (main) {
+        // An enclosing load may hand over the instance to fill.
+        res = ResourceLoader::get_resource_ref_override(local_path);
+    }
+    if (res.is_null() && cache_mode == ResourceLoadHooks::CACHE_MODE_REPLACE && !path.is_empty()) {
         Ref<Resource> cached = ResourceCache::get_ref(path);
         if (cached.is_valid() && cached->get_class() == type) {
             cached->reset_state();
@@ -1018,7 +1011,14 @@ Error ResourceLoaderBinary::load() {
             path = *mapped;
         }
         entry.path = _resolve_relative(path);
-        _start_external(entry);
+        entry.load_token = ResourceLoader::_load_start(entry.path, entry.type,
+                                                       use_sub_threads ? ResourceLoader::LOAD_THREAD_SUB_TASKS
+                                                                       : ResourceLoader::LOAD_THREAD_CURRENT,
+                                                       ResourceFormatLoader::CacheMode(external_cache_mode));
+        if (entry.load_token.is_null() && ResourceLoader::abort_on_missing_resource) {
+            error = ERR_FILE_MISSING_DEPENDENCIES;
+            ERR_FAIL_V_MSG(error, vformat("Can't load dependency: '%s'.", entry.path));
+        }
     }
     for (uint32_t i = 0; i < internal_resources.size(); i++) {
         Error err = _load_record(i);
@@ -1177,11 +1177,6 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> p_file, co
             p_file->store_real(r);
         }
     };
-    auto ints = [&p_file](std::initializer_list<int32_t> p_values) {
-        for (int32_t v : p_values) {
-            p_file->store_32(uint32_t(v));
-        }
-    };
 
     switch (type) {
         case Variant::RID:
@@ -1226,79 +1221,54 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> p_file, co
         case Variant::STRING_NAME:
             binary_store_counted_string(p_file, p_value);
             break;
-        case Variant::VECTOR2: {
-            const Vector2 v = p_value;
-            reals({v.x, v.y});
-        } break;
-        case Variant::VECTOR2I: {
-            const Vector2i v = p_value;
-            ints({v.x, v.y});
-        } break;
-        case Variant::RECT2: {
-            const Rect2 v = p_value;
-            reals({v.position.x, v.position.y, v.size.x, v.size.y});
-        } break;
-        case Variant::RECT2I: {
-            const Rect2i v = p_value;
-            ints({v.position.x, v.position.y, v.size.x, v.size.y});
-        } break;
-        case Variant::VECTOR3: {
-            const Vector3 v = p_value;
-            reals({v.x, v.y, v.z});
-        } break;
-        case Variant::VECTOR3I: {
-            const Vector3i v = p_value;
-            ints({v.x, v.y, v.z});
-        } break;
-        case Variant::VECTOR4: {
-            const Vector4 v = p_value;
-            reals({v.x, v.y, v.z, v.w});
-        } break;
-        case Variant::VECTOR4I: {
-            const Vector4i v = p_value;
-            ints({v.x, v.y, v.z, v.w});
-        } break;
-        case Variant::PLANE: {
-            const Plane v = p_value;
-            reals({v.normal.x, v.normal.y, v.normal.z, v.d});
-        } break;
-        case Variant::QUATERNION: {
-            const Quaternion v = p_value;
-            reals({v.x, v.y, v.z, v.w});
-        } break;
-        case Variant::AABB: {
-            const AABB v = p_value;
-            reals({v.position.x, v.position.y, v.position.z, v.size.x, v.size.y, v.size.z});
-        } break;
+        case Variant::VECTOR2:
+            binary_write_fields<Vector2>(p_file, p_value);
+            break;
+        case Variant::VECTOR2I:
+            binary_write_fields<Vector2i>(p_file, p_value);
+            break;
+        case Variant::RECT2:
+            binary_write_fields<Rect2>(p_file, p_value);
+            break;
+        case Variant::RECT2I:
+            binary_write_fields<Rect2i>(p_file, p_value);
+            break;
+        case Variant::VECTOR3:
+            binary_write_fields<Vector3>(p_file, p_value);
+            break;
+        case Variant::VECTOR3I:
+            binary_write_fields<Vector3i>(p_file, p_value);
+            break;
+        case Variant::VECTOR4:
+            binary_write_fields<Vector4>(p_file, p_value);
+            break;
+        case Variant::VECTOR4I:
+            binary_write_fields<Vector4i>(p_file, p_value);
+            break;
+        case Variant::PLANE:
+            binary_write_fields<Plane>(p_file, p_value);
+            break;
+        case Variant::QUATERNION:
+            binary_write_fields<Quaternion>(p_file, p_value);
+            break;
+        case Variant::AABB:
+            binary_write_fields<AABB>(p_file, p_value);
+            break;
         case Variant::BASIS:
-        case Variant::TRANSFORM3D: {
-            const Transform3D v =
-                type == Variant::BASIS ? Transform3D(Basis(p_value), Vector3()) : Transform3D(p_value);
-            for (int i = 0; i < 3; i++) {
-                reals({v.basis.rows[i].x, v.basis.rows[i].y, v.basis.rows[i].z});
-            }
-            if (type == Variant::TRANSFORM3D) {
-                reals({v.origin.x, v.origin.y, v.origin.z});
-            }
-        } break;
-        case Variant::TRANSFORM2D: {
-            const Transform2D v = p_value;
-            for (int i = 0; i < 3; i++) {
-                reals({v.columns[i].x, v.columns[i].y});
-            }
-        } break;
-        case Variant::PROJECTION: {
-            const Projection v = p_value;
-            for (int i = 0; i < 4; i++) {
-                reals({v.columns[i].x, v.columns[i].y, v.columns[i].z, v.columns[i].w});
-            }
-        } break;
-        case Variant::COLOR: {
-            const Color v = p_value;
-            for (float c : {v.r, v.g, v.b, v.a}) {
-                p_file->store_float(c);
-            }
-        } break;
+            binary_write_fields<Basis>(p_file, p_value);
+            break;
+        case Variant::TRANSFORM3D:
+            binary_write_fields<Transform3D>(p_file, p_value);
+            break;
+        case Variant::TRANSFORM2D:
+            binary_write_fields<Transform2D>(p_file, p_value);
+            break;
+        case Variant::PROJECTION:
+            binary_write_fields<Projection>(p_file, p_value);
+            break;
+        case Variant::COLOR:
+            binary_write_fields<Color>(p_file, p_value);
+            break;
         case Variant::NODE_PATH: {
             const NodePath np = p_value;
             p_file->store_16(uint16_t(np.get_name_count()));
@@ -1831,7 +1801,7 @@ Error ResourceFormatSaverBinaryInstance::set_uid(const String &p_path, int64_t p
     return rw.finish();
 }
 
-Error resource_binary_rename_dependencies(const String &p_path, const HashMap<String, String> &p_map) {
+Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, const HashMap<String, String> &p_map) {
     ResourceBinaryRewriter rw;
     Error err = rw.begin(p_path, ".depren", true);
     if (err != OK) {
@@ -1954,4 +1924,134 @@ void ResourceFormatSaverBinary::get_recognized_extensions(const Ref<Resource> &p
     if (base != "res") {
         p_extensions->push_back("res");
     }
+}
+
+// ---------------------------------------------------------------------------
+// Format loader
+
+namespace {
+
+void binary_sorted_lower(List<String> &p_from, List<String> *p_to) {
+    p_from.sort();
+    for (const String &extension : p_from) {
+        p_to->push_back(extension.to_lower());
+    }
+}
+
+// A reader with both paths set to the localised p_path.
+void binary_prepare(ResourceLoaderBinary &r_loader, const String &p_path) {
+    r_loader.local_path = binary_localize(p_path);
+    r_loader.resource_path = r_loader.local_path;
+}
+
+} // namespace
+
+Ref<Resource> ResourceFormatLoaderBinary::load(const String &p_path, const String &p_original_path, Error *r_error,
+                                               bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) {
+    if (r_error) {
+        *r_error = ERR_FILE_CANT_OPEN;
+    }
+    Error err = OK;
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
+    ERR_FAIL_COND_V_MSG(err != OK, Ref<Resource>(), vformat("Cannot open file '%s'.", p_path));
+
+    ResourceLoaderBinary loader;
+    // Deep modes reach the dependencies; this file's own resources use the plain form.
+    switch (p_cache_mode) {
+        case CACHE_MODE_IGNORE_DEEP:
+            loader.cache_mode = ResourceLoadHooks::CACHE_MODE_IGNORE;
+            loader.external_cache_mode = ResourceLoadHooks::CACHE_MODE_IGNORE_DEEP;
+            break;
+        case CACHE_MODE_REPLACE_DEEP:
+            loader.cache_mode = ResourceLoadHooks::CACHE_MODE_REPLACE;
+            loader.external_cache_mode = ResourceLoadHooks::CACHE_MODE_REPLACE_DEEP;
+            break;
+        default:
+            loader.cache_mode = ResourceLoadHooks::CacheMode(p_cache_mode);
+            loader.external_cache_mode = ResourceLoadHooks::CACHE_MODE_REUSE;
+            break;
+    }
+    loader.use_sub_threads = p_use_sub_threads;
+    loader.progress = r_progress;
+    binary_prepare(loader, p_original_path.is_empty() ? p_path : p_original_path);
+    loader.open(f);
+    err = loader.load();
+    if (r_error) {
+        *r_error = err;
+    }
+    return err == OK ? loader.resource : Ref<Resource>();
+}
+
+void ResourceFormatLoaderBinary::get_recognized_extensions(List<String> *p_extensions) const {
+    List<String> extensions;
+    ClassDB::get_resource_base_extensions(&extensions);
+    binary_sorted_lower(extensions, p_extensions);
+}
+
+void ResourceFormatLoaderBinary::get_recognized_extensions_for_type(const String &p_type,
+                                                                    List<String> *p_extensions) const {
+    if (p_type.is_empty()) {
+        get_recognized_extensions(p_extensions);
+        return;
+    }
+    if (p_type == "ZYExtension") {
+        return;
+    }
+    List<String> extensions;
+    ClassDB::get_extensions_for_type(p_type, &extensions);
+    binary_sorted_lower(extensions, p_extensions);
+}
+
+void ResourceFormatLoaderBinary::get_classes_used(const String &p_path, HashSet<StringName> *r_classes) {
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+    ERR_FAIL_COND_MSG(f.is_null(), vformat("Cannot open file '%s'.", p_path));
+    ResourceLoaderBinary loader;
+    binary_prepare(loader, p_path);
+    loader.get_classes_used(f, r_classes);
+    // A packed scene's node types live inside its state, which the scene
+    // layer reads; here only the records' own classes are known.
+}
+
+String ResourceFormatLoaderBinary::get_resource_type(const String &p_path) const {
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+    if (f.is_null()) {
+        return String();
+    }
+    ResourceLoaderBinary loader;
+    binary_prepare(loader, p_path);
+    const String type = loader.recognize(f);
+    return type.is_empty() ? type : String(ClassDB::get_compatibility_remapped_class(type));
+}
+
+String ResourceFormatLoaderBinary::get_resource_script_class(const String &p_path) const {
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+    if (f.is_null()) {
+        return String();
+    }
+    ResourceLoaderBinary loader;
+    binary_prepare(loader, p_path);
+    return loader.recognize_script_class(f);
+}
+
+int64_t ResourceFormatLoaderBinary::get_resource_uid(const String &p_path) const {
+    if (!ClassDB::is_resource_extension(p_path.get_extension().to_lower())) {
+        return -1;
+    }
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+    if (f.is_null()) {
+        return -1;
+    }
+    ResourceLoaderBinary loader;
+    binary_prepare(loader, p_path);
+    loader.open(f, true);
+    return loader.error != OK ? -1 : loader.uid;
+}
+
+void ResourceFormatLoaderBinary::get_dependencies(const String &p_path, List<String> *p_dependencies,
+                                                  bool p_add_types) {
+    Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+    ERR_FAIL_COND_MSG(f.is_null(), vformat("Cannot open file '%s'.", p_path));
+    ResourceLoaderBinary loader;
+    binary_prepare(loader, p_path);
+    loader.get_dependencies(f, p_dependencies, p_add_types);
 }

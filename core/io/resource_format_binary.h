@@ -2,6 +2,8 @@
 
 #include "core/io/file_access.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_loader.h"
+#include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
@@ -34,11 +36,9 @@ public:
         String path;
         String type;
         int64_t uid = -1;
-        // Set once load() has asked for the resource; a started entry
-        // without a resource could not be loaded.
-        bool started = false;
-        Ref<Resource> resource;
-        Error load_error = OK;
+        // The load started for the entry; null until load() starts it, or
+        // when it could not start.
+        Ref<ResourceLoader::LoadToken> load_token;
     };
 
     struct InternalEntry {
@@ -108,7 +108,6 @@ private:
     Error _read_counted_bytes(uint32_t p_len, String &r_text);
     // A u32 count and that many bytes; refuses a count cut by the end.
     Error _read_string_field(String &r_text);
-    void _start_external(ExternalEntry &p_entry);
     Error _parse_object(Variant &r_value);
     Error _load_record(uint32_t p_index);
     Error _read_properties(Resource *p_res);
@@ -116,6 +115,8 @@ private:
     Error _read_packed_block(Vector<T> &r_array, uint32_t p_count);
     template <typename T, int N>
     Error _read_packed_reals(Vector<T> &r_array, uint32_t p_count);
+    template <typename T>
+    T _read_fields();
 };
 
 // Writes one resource and the resources built into it as a binary file,
@@ -185,9 +186,6 @@ public:
     Error finish();
 };
 
-// Rewrites the external paths of a binary file in place (map: old to new).
-Error resource_binary_rename_dependencies(const String &p_path, const HashMap<String, String> &p_map);
-
 // The binary format in the saver registry: one instance per save.
 class ResourceFormatSaverBinary : public ResourceFormatSaver {
     ZYCLASS(ResourceFormatSaverBinary, ResourceFormatSaver);
@@ -200,10 +198,48 @@ public:
     bool recognize(const Ref<Resource> &p_resource) const override { return true; }
     void get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const override;
 
-    ResourceFormatSaverBinary() { singleton = this; }
+    ResourceFormatSaverBinary() {
+        if (!singleton) {
+            singleton = this;
+        }
+    }
     ~ResourceFormatSaverBinary() override {
         if (singleton == this) {
             singleton = nullptr;
         }
     }
+};
+
+// The binary format in the loader registry: one reader object per call.
+class ResourceFormatLoaderBinary : public ResourceFormatLoader {
+    ZYCLASS(ResourceFormatLoaderBinary, ResourceFormatLoader);
+
+public:
+    // The instance core registration made, while it lives.
+    static inline ResourceFormatLoaderBinary *singleton = nullptr;
+
+    ResourceFormatLoaderBinary() {
+        if (!singleton) {
+            singleton = this;
+        }
+    }
+    ~ResourceFormatLoaderBinary() override {
+        if (singleton == this) {
+            singleton = nullptr;
+        }
+    }
+
+    Ref<Resource> load(const String &p_path, const String &p_original_path = String(), Error *r_error = nullptr,
+                       bool p_use_sub_threads = false, float *r_progress = nullptr,
+                       CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
+    void get_recognized_extensions(List<String> *p_extensions) const override;
+    void get_recognized_extensions_for_type(const String &p_type, List<String> *p_extensions) const override;
+    bool handles_type(const String &p_type) const override { return true; }
+    void get_classes_used(const String &p_path, HashSet<StringName> *r_classes) override;
+    String get_resource_type(const String &p_path) const override;
+    String get_resource_script_class(const String &p_path) const override;
+    int64_t get_resource_uid(const String &p_path) const override;
+    bool has_custom_uid_support() const override { return true; }
+    void get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types = false) override;
+    Error rename_dependencies(const String &p_path, const HashMap<String, String> &p_map) override;
 };

@@ -166,7 +166,7 @@ Ref<FileAccess> BinaryResourceTest::open_memory(const Vector<uint8_t> &p_bytes) 
 }
 
 // The values every kind of property is saved with; each must load back equal.
-Array every_value() {
+Array binary_every_value() {
     Array values;
     values.push_back(Variant());
     values.push_back(true);
@@ -221,7 +221,7 @@ Array every_value() {
 }
 
 TEST_F(BinaryResourceTest, EveryValueTypeRoundTripsInEachFileForm) {
-    const Array values = every_value();
+    const Array values = binary_every_value();
     const struct {
         const char *name;
         uint32_t flags;
@@ -281,7 +281,7 @@ TEST_F(BinaryResourceTest, HeaderLayout) {
 }
 
 // The bytes of one value as the saver writes them.
-Vector<uint8_t> encoded(const Variant &p_value) {
+Vector<uint8_t> binary_encoded(const Variant &p_value) {
     Ref<FileAccess> f = FileAccess::open("/tmp/zyrel_binary_value_" + itos(getpid()), FileAccess::WRITE_READ);
     ResourceFormatSaverBinaryInstance saver;
     HashMap<Ref<Resource>, int> internal;
@@ -295,7 +295,7 @@ Vector<uint8_t> encoded(const Variant &p_value) {
     return out;
 }
 
-uint32_t le32(const Vector<uint8_t> &p_b, int p_at) {
+uint32_t binary_le32(const Vector<uint8_t> &p_b, int p_at) {
     return uint32_t(p_b[p_at]) | uint32_t(p_b[p_at + 1]) << 8 | uint32_t(p_b[p_at + 2]) << 16 |
            uint32_t(p_b[p_at + 3]) << 24;
 }
@@ -324,21 +324,21 @@ TEST_F(BinaryResourceTest, WriterChoosesTagsAndPadding) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(String(c.value).utf8().get_data());
-        const Vector<uint8_t> b = encoded(c.value);
+        const Vector<uint8_t> b = binary_encoded(c.value);
         ASSERT_GE(b.size(), 4);
-        EXPECT_EQ(le32(b, 0), c.tag);
+        EXPECT_EQ(binary_le32(b, 0), c.tag);
         EXPECT_EQ(b.size(), c.size);
     }
     // An absolute path with 2 names and 1 sub-name, all inline.
-    const Vector<uint8_t> np = encoded(NodePath("/a/b:c"));
+    const Vector<uint8_t> np = binary_encoded(NodePath("/a/b:c"));
     EXPECT_EQ(np[4] | np[5] << 8, 2);
     EXPECT_EQ(np[6] | np[7] << 8, 0x8001);
-    EXPECT_EQ(le32(np, 8), 0x80000002u);
+    EXPECT_EQ(binary_le32(np, 8), 0x80000002u);
 }
 
 // A file holding one resource whose only property "p" is given as raw value
 // bytes, so the reader can be fed any payload.
-Vector<uint8_t> file_with_value(const Vector<uint8_t> &p_value, uint32_t p_format = 6, uint32_t p_flags = 3) {
+Vector<uint8_t> binary_file_with_value(const Vector<uint8_t> &p_value, uint32_t p_format = 6, uint32_t p_flags = 3) {
     Vector<uint8_t> b;
     auto u32 = [&b](uint32_t v) {
         for (int i = 0; i < 4; i++) {
@@ -390,7 +390,7 @@ Vector<uint8_t> file_with_value(const Vector<uint8_t> &p_value, uint32_t p_forma
     return b;
 }
 
-Vector<uint8_t> words(std::initializer_list<uint32_t> p_words) {
+Vector<uint8_t> binary_words(std::initializer_list<uint32_t> p_words) {
     Vector<uint8_t> b;
     for (uint32_t v : p_words) {
         for (int i = 0; i < 4; i++) {
@@ -406,30 +406,30 @@ TEST_F(BinaryResourceTest, ReaderDecodesHandWrittenPayloads) {
         Variant expected;
         uint32_t flags;
     } cases[] = {
-        {words({3, 0xFFFFFFFF}), int64_t(-1), 3},
-        {words({23, 0xDEADBEEF}), int64_t(0xDEADBEEF), 3},
-        {words({5, 0}), String(), 3},
-        {words({2, 7}), true, 3},
+        {binary_words({3, 0xFFFFFFFF}), int64_t(-1), 3},
+        {binary_words({23, 0xDEADBEEF}), int64_t(0xDEADBEEF), 3},
+        {binary_words({5, 0}), String(), 3},
+        {binary_words({2, 7}), true, 3},
         // 64-bit reals: a float payload of eight bytes narrowed on reading.
-        {words({4, 0x00000000, 0x3FF80000}), 1.5, 3 | BINARY_FLAG_64BIT_REALS},
-        {words({10, 0, 0x40000000, 0, 0xC0080000}), Vector2(2, -3), 3 | BINARY_FLAG_64BIT_REALS},
+        {binary_words({4, 0x00000000, 0x3FF80000}), 1.5, 3 | BINARY_FLAG_64BIT_REALS},
+        {binary_words({10, 0, 0x40000000, 0, 0xC0080000}), Vector2(2, -3), 3 | BINARY_FLAG_64BIT_REALS},
     };
     for (const auto &c : cases) {
         Ref<Resource> res;
-        ASSERT_EQ(load_bytes(file_with_value(c.value, 6, c.flags), &res), OK);
+        ASSERT_EQ(load_bytes(binary_file_with_value(c.value, 6, c.flags), &res), OK);
         EXPECT_TRUE(bool(res->get("p") == c.expected)) << String(c.expected).utf8().get_data();
     }
 
     // A repeated dictionary key keeps the later element.
     Ref<Resource> res;
-    ASSERT_EQ(load_bytes(file_with_value(words({26, 2, 3, 1, 3, 10, 3, 1, 3, 20})), &res), OK);
+    ASSERT_EQ(load_bytes(binary_file_with_value(binary_words({26, 2, 3, 1, 3, 10, 3, 1, 3, 20})), &res), OK);
     const Dictionary d = res->get("p");
     EXPECT_EQ(d.size(), 1);
     EXPECT_EQ(int(d[1]), 20);
 
     // Format version 2 stored one more sub-name than the count says.
-    const Vector<uint8_t> np = words({22, 0x00000001, 0x80000004, 0x00000061, 0x80000004, 0x00000062});
-    ASSERT_EQ(load_bytes(file_with_value(np, 2), &res), OK);
+    const Vector<uint8_t> np = binary_words({22, 0x00000001, 0x80000004, 0x00000061, 0x80000004, 0x00000062});
+    ASSERT_EQ(load_bytes(binary_file_with_value(np, 2), &res), OK);
     EXPECT_EQ(NodePath(res->get("p")), NodePath("a:b"));
 }
 
@@ -440,26 +440,27 @@ TEST_F(BinaryResourceTest, MalformedValuesAreRefused) {
         Error expected;
         const char *error;
     } cases[] = {
-        {"unassigned tag", words({25}), ERR_FILE_CORRUPT, "Method/function failed. Returning: ERR_FILE_CORRUPT"},
-        {"tag above 53", words({54}), ERR_FILE_CORRUPT, "Method/function failed. Returning: ERR_FILE_CORRUPT"},
-        {"object kind 4", words({24, 4}), ERR_FILE_CORRUPT, "Method/function failed. Returning: ERR_FILE_CORRUPT"},
-        {"internal index", words({24, 2, 5}), ERR_PARSE_ERROR, nullptr},
-        {"bad array element", words({30, 2, 1, 25}), ERR_FILE_CORRUPT, nullptr},
-        {"huge array", words({30, 0x7FFFFFFF, 1}), ERR_FILE_CORRUPT, nullptr},
-        {"huge dictionary", words({26, 0x40000000}), ERR_FILE_CORRUPT, nullptr},
-        {"huge packed ints", words({32, 0x40000000, 1}), ERR_FILE_CORRUPT, nullptr},
-        {"huge packed bytes", words({31, 0xFFFFFFFF}), ERR_FILE_CORRUPT, nullptr},
-        {"huge packed strings", words({34, 0xFFFFFFFF}), ERR_FILE_CORRUPT, nullptr},
-        {"huge vector2 array", words({37, 0x20000000}), ERR_FILE_CORRUPT, nullptr},
-        {"string length bit 31", words({5, 0x80000005, 0x41414141}), ERR_FILE_CORRUPT, nullptr},
-        {"string past the end", words({5, 0x1000}), ERR_FILE_CORRUPT, nullptr},
-        {"string slot past table", words({22, 1, 77}), ERR_FILE_CORRUPT, nullptr},
-        {"cut transform", words({17, 0, 0}), ERR_FILE_CORRUPT, nullptr},
+        {"unassigned tag", binary_words({25}), ERR_FILE_CORRUPT, "Method/function failed. Returning: ERR_FILE_CORRUPT"},
+        {"tag above 53", binary_words({54}), ERR_FILE_CORRUPT, "Method/function failed. Returning: ERR_FILE_CORRUPT"},
+        {"object kind 4", binary_words({24, 4}), ERR_FILE_CORRUPT,
+         "Method/function failed. Returning: ERR_FILE_CORRUPT"},
+        {"internal index", binary_words({24, 2, 5}), ERR_PARSE_ERROR, nullptr},
+        {"bad array element", binary_words({30, 2, 1, 25}), ERR_FILE_CORRUPT, nullptr},
+        {"huge array", binary_words({30, 0x7FFFFFFF, 1}), ERR_FILE_CORRUPT, nullptr},
+        {"huge dictionary", binary_words({26, 0x40000000}), ERR_FILE_CORRUPT, nullptr},
+        {"huge packed ints", binary_words({32, 0x40000000, 1}), ERR_FILE_CORRUPT, nullptr},
+        {"huge packed bytes", binary_words({31, 0xFFFFFFFF}), ERR_FILE_CORRUPT, nullptr},
+        {"huge packed strings", binary_words({34, 0xFFFFFFFF}), ERR_FILE_CORRUPT, nullptr},
+        {"huge vector2 array", binary_words({37, 0x20000000}), ERR_FILE_CORRUPT, nullptr},
+        {"string length bit 31", binary_words({5, 0x80000005, 0x41414141}), ERR_FILE_CORRUPT, nullptr},
+        {"string past the end", binary_words({5, 0x1000}), ERR_FILE_CORRUPT, nullptr},
+        {"string slot past table", binary_words({22, 1, 77}), ERR_FILE_CORRUPT, nullptr},
+        {"cut transform", binary_words({17, 0, 0}), ERR_FILE_CORRUPT, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ErrorCapture capture;
-        EXPECT_EQ(load_bytes(file_with_value(c.value)), c.expected);
+        EXPECT_EQ(load_bytes(binary_file_with_value(c.value)), c.expected);
         if (c.error) {
             EXPECT_TRUE(capture.has_error(c.error));
         }
@@ -467,7 +468,7 @@ TEST_F(BinaryResourceTest, MalformedValuesAreRefused) {
     // An element that fails turns into the container's own refusal.
     {
         ErrorCapture capture;
-        EXPECT_EQ(load_bytes(file_with_value(words({30, 1, 24, 2, 9}))), ERR_FILE_CORRUPT);
+        EXPECT_EQ(load_bytes(binary_file_with_value(binary_words({30, 1, 24, 2, 9}))), ERR_FILE_CORRUPT);
         EXPECT_TRUE(capture.has_error("Condition \"err\" is true. Returning: ERR_FILE_CORRUPT"));
     }
 }
@@ -475,32 +476,32 @@ TEST_F(BinaryResourceTest, MalformedValuesAreRefused) {
 TEST_F(BinaryResourceTest, DeepNestingIsRefusedNotRecursedWithoutEnd) {
     Vector<uint8_t> nested;
     for (int i = 0; i < 5000; i++) {
-        nested.append_array(words({30, 1}));
+        nested.append_array(binary_words({30, 1}));
     }
-    nested.append_array(words({1}));
+    nested.append_array(binary_words({1}));
     ErrorCapture capture;
-    EXPECT_EQ(load_bytes(file_with_value(nested)), ERR_FILE_CORRUPT);
+    EXPECT_EQ(load_bytes(binary_file_with_value(nested)), ERR_FILE_CORRUPT);
 
     Vector<uint8_t> allowed;
     for (int i = 0; i < 1000; i++) {
-        allowed.append_array(words({30, 1}));
+        allowed.append_array(binary_words({30, 1}));
     }
-    allowed.append_array(words({1}));
-    EXPECT_EQ(load_bytes(file_with_value(allowed)), OK);
+    allowed.append_array(binary_words({1}));
+    EXPECT_EQ(load_bytes(binary_file_with_value(allowed)), OK);
 }
 
 TEST_F(BinaryResourceTest, ReferencesToMissingOrLaterRecordsReadAsNil) {
     // Index 0 is the main (last and only) entry: not in the sub-resource cache.
     ErrorCapture capture;
     Ref<Resource> res;
-    ASSERT_EQ(load_bytes(file_with_value(words({24, 2, 0})), &res), OK);
+    ASSERT_EQ(load_bytes(binary_file_with_value(binary_words({24, 2, 0})), &res), OK);
     EXPECT_EQ(res->get("p").get_type(), Variant::NIL);
     ASSERT_EQ(capture.reports.size(), 1u);
     EXPECT_EQ(capture.reports[0].error, "Couldn't load resource (no cache): res://x.res.");
     EXPECT_EQ(capture.reports[0].type, ERR_HANDLER_WARNING);
 
     capture.reports.clear();
-    ASSERT_EQ(load_bytes(file_with_value(words({24, 3, 0xFFFFFFFF})), &res), OK);
+    ASSERT_EQ(load_bytes(binary_file_with_value(binary_words({24, 3, 0xFFFFFFFF})), &res), OK);
     EXPECT_EQ(res->get("p").get_type(), Variant::NIL);
     ASSERT_EQ(capture.reports.size(), 1u);
     EXPECT_EQ(capture.reports[0].error, "Broken external resource! (index out of size)");
@@ -512,7 +513,7 @@ TEST_F(BinaryResourceTest, TruncatedAndCorruptedFilesFailCleanly) {
     sub->set("self", sub);
     sub->set("text", "payload");
     main->set("sub", sub);
-    main->set("all", every_value());
+    main->set("all", binary_every_value());
     ResourceFormatSaverBinaryInstance saver;
     ASSERT_EQ(saver.save(file("t.res"), main), OK);
     sub->set("self", Variant()); // Break the cycle of the saved graph.
@@ -555,7 +556,7 @@ TEST_F(BinaryResourceTest, TruncatedAndCorruptedFilesFailCleanly) {
 
 TEST_F(BinaryResourceTest, HeaderChecks) {
     ErrorCapture capture;
-    Vector<uint8_t> b = file_with_value(words({1}));
+    Vector<uint8_t> b = binary_file_with_value(binary_words({1}));
     b.write[0] = 'X';
     EXPECT_EQ(load_bytes(b), ERR_FILE_UNRECOGNIZED);
     EXPECT_EQ(capture.reports.back().message, "Unrecognized binary resource file: 'memory.res'.");
@@ -568,12 +569,12 @@ TEST_F(BinaryResourceTest, HeaderChecks) {
         Error expected;
     } versions[] = {{20, 7, ERR_FILE_EOF}, {12, 5, ERR_FILE_EOF}, {16, 99, OK}};
     for (const auto &v : versions) {
-        Vector<uint8_t> f = file_with_value(words({1}));
+        Vector<uint8_t> f = binary_file_with_value(binary_words({1}));
         f.write[v.at] = v.value;
         capture.reports.clear();
         EXPECT_EQ(load_bytes(f), v.expected);
     }
-    Vector<uint8_t> f = file_with_value(words({1}));
+    Vector<uint8_t> f = binary_file_with_value(binary_words({1}));
     f.write[20] = 7;
     capture.reports.clear();
     load_bytes(f);
@@ -590,13 +591,13 @@ TEST_F(BinaryResourceTest, HeaderChecks) {
         {"RefCounted", "'memory.res': Resource type in resource field not a resource, type is: RefCounted."},
     };
     for (const auto &t : types) {
-        Vector<uint8_t> v = file_with_value(words({1}));
+        Vector<uint8_t> v = binary_file_with_value(binary_words({1}));
         const int name_at = v.size() - 4 - 12 - 19; // Record type text.
         Vector<uint8_t> patched;
         for (int i = 0; i < name_at - 4; i++) {
             patched.push_back(v[i]);
         }
-        patched.append_array(words({uint32_t(strlen(t.type) + 1)}));
+        patched.append_array(binary_words({uint32_t(strlen(t.type) + 1)}));
         for (const char *c = t.type; *c; c++) {
             patched.push_back(uint8_t(*c));
         }
@@ -621,19 +622,19 @@ TEST_F(BinaryResourceTest, HeaderChecks) {
         for (char ch : {'R', 'S', 'C', 'C'}) {
             rscc.push_back(uint8_t(ch));
         }
-        rscc.append_array(words({c.mode, c.block_size, 0x52535243, 16, 0, 0, 0, 0}));
+        rscc.append_array(binary_words({c.mode, c.block_size, 0x52535243, 16, 0, 0, 0, 0}));
         capture.reports.clear();
         EXPECT_EQ(load_bytes(rscc), ERR_FILE_CORRUPT);
         EXPECT_EQ(capture.reports.back().message, "Failed to open binary resource file: 'memory.res'.");
     }
 
     // No internal entry: nothing to load.
-    Vector<uint8_t> empty_table = words({});
+    Vector<uint8_t> empty_table = binary_words({});
     Ref<FileAccess> mem;
-    Vector<uint8_t> head = file_with_value(words({1}));
+    Vector<uint8_t> head = binary_file_with_value(binary_words({1}));
     const int internal_count_at = 4 + 20 + 4 + 19 + 8 + 4 + 8 + 44 + 4 + 4 + 2 + 4;
     head.resize(internal_count_at);
-    head.append_array(words({0}));
+    head.append_array(binary_words({0}));
     EXPECT_EQ(load_bytes(head), ERR_FILE_EOF);
 }
 
@@ -780,7 +781,7 @@ TEST_F(BinaryResourceTest, SetUidRewritesOnlyTheUidField) {
         EXPECT_EQ(int(loaded->get("x")), 1);
     }
     // Not a binary resource: refused without a message.
-    write_bytes(file("bad.res"), words({1, 2, 3}));
+    write_bytes(file("bad.res"), binary_words({1, 2, 3}));
     ErrorCapture capture;
     EXPECT_EQ(ResourceFormatSaverBinaryInstance().set_uid(file("bad.res"), 5), ERR_FILE_UNRECOGNIZED);
     EXPECT_TRUE(capture.reports.empty());
@@ -806,7 +807,7 @@ TEST_F(BinaryResourceTest, RenameDependenciesShiftsOffsetsAndKeepsRelativePaths)
 
         HashMap<String, String> map;
         map[file("sub/a.res")] = file("sub/much_longer_name.res");
-        ASSERT_EQ(resource_binary_rename_dependencies(file("m.res"), map), OK);
+        ASSERT_EQ(ResourceFormatLoaderBinary().rename_dependencies(file("m.res"), map), OK);
         if (!flags) {
             EXPECT_EQ(FileAccess::get_size(file("m.res")), before + int64_t(strlen("much_longer_name") - 1));
         }
@@ -827,8 +828,9 @@ TEST_F(BinaryResourceTest, RenameDependenciesShiftsOffsetsAndKeepsRelativePaths)
         ext->set_path(file("sub/a.res"));
     }
     ErrorCapture capture;
-    write_bytes(file("bad.res"), words({1, 2, 3}));
-    EXPECT_EQ(resource_binary_rename_dependencies(file("bad.res"), HashMap<String, String>()), ERR_FILE_UNRECOGNIZED);
+    write_bytes(file("bad.res"), binary_words({1, 2, 3}));
+    EXPECT_EQ(ResourceFormatLoaderBinary().rename_dependencies(file("bad.res"), HashMap<String, String>()),
+              ERR_FILE_UNRECOGNIZED);
     EXPECT_EQ(capture.reports.back().message,
               "Unrecognized binary resource file '" + std::string(file("bad.res").utf8().get_data()) + "'.");
 }
@@ -892,6 +894,34 @@ TEST_F(BinaryResourceTest, RegisteredSaverWritesBinaryFiles) {
     ResourceFormatSaverBinary::singleton->get_recognized_extensions(res, &extensions);
     ASSERT_EQ(extensions.size(), 1);
     EXPECT_EQ(extensions.front()->get(), "res");
+}
+
+TEST_F(BinaryResourceTest, RegisteredLoaderAnswersForBinaryFiles) {
+    Ref<BinaryTestResource> res = make_res();
+    Ref<BinaryTestResource> sub = make_res();
+    sub->set("v", 3);
+    res->set("sub", sub);
+    ASSERT_EQ(ResourceSaver::save(res, file("reg.res")), OK);
+
+    Error err = FAILED;
+    Ref<Resource> loaded = ResourceLoader::load(file("reg.res"), "", ResourceFormatLoader::CACHE_MODE_REUSE, &err);
+    ASSERT_EQ(err, OK);
+    ASSERT_TRUE(loaded.is_valid());
+    EXPECT_EQ(loaded->get_path(), file("reg.res"));
+    EXPECT_EQ(int(Ref<Resource>(loaded->get("sub"))->get("v")), 3);
+    // A second load shares the cached resource.
+    EXPECT_EQ(ResourceLoader::load(file("reg.res")), loaded);
+
+    ResourceFormatLoaderBinary *format = ResourceFormatLoaderBinary::singleton;
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->get_resource_type(file("reg.res")), "BinaryTestResource");
+    EXPECT_EQ(format->get_resource_type(file("missing.res")), "");
+    EXPECT_EQ(format->get_resource_uid(file("reg.res")), -1);
+    EXPECT_EQ(format->get_resource_uid(file("reg.txt")), -1);
+    EXPECT_EQ(format->get_resource_script_class(file("reg.res")), "");
+    List<String> extensions;
+    format->get_recognized_extensions(&extensions);
+    EXPECT_NE(extensions.find("res"), nullptr);
 }
 
 } // namespace

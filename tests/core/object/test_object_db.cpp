@@ -1,4 +1,5 @@
 #include "core/error/error_capture.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_uid.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
@@ -41,6 +42,11 @@ void drop_core_objects() {
 // registry, the resource formats); these tests need an empty table, and each
 // test runs in its own process.
     unregister_core_resource_formats();
+// The core types keep a few objects alive (the worker pool, the identifier
+// registry, the binary format loader and saver); these tests need an
+// empty table, and each test runs in its own process.
+    ResourceLoader::remove_resource_format_loader(ResourceFormatLoaderBinary::singleton);
+    ResourceSaver::remove_resource_format_saver(ResourceFormatSaverBinary::singleton);
 }
 
 TEST(ObjectDBTest, TableGrowsFromEmptyByDoubling) {

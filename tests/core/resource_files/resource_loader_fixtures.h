@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/os/thread.h"
@@ -85,6 +86,8 @@ protected:
     void SetUp() override {
         ::Thread::make_main_thread();
         ResourceFilesTest::SetUp();
+        // The tests count and order their own loaders: the built-in one steps aside.
+        ResourceLoader::remove_resource_format_loader(ResourceFormatLoaderBinary::singleton);
     }
 };
 
