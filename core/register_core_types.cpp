@@ -17,6 +17,7 @@
 #include "core/crypto/hashing_context.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
+#include "core/io/dtls_server.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/http_client.h"
@@ -28,9 +29,14 @@
 #include "core/io/net_socket.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/packet_peer.h"
+#include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_loader.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
+#include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
 #include "core/io/stream_peer_tcp.h"
@@ -53,7 +59,10 @@
 #include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/memory.h"
+#include "core/string/optimized_translation.h"
 #include "core/string/string_name.h"
+#include "core/string/translation_domain.h"
+#include "core/string/translation_server.h"
 #include "core/variant/variant.h"
 
 namespace {
@@ -78,12 +87,18 @@ void register_core_types() {
     ClassDB::register_class<Expression>();
     ClassDB::register_class<TriangleMesh>();
     ClassDB::register_class<Resource>();
+    ClassDB::register_class<ResourceFormatLoader>();
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
+    ClassDB::register_class<ResourceFormatSaver>();
     ClassDB::register_class<JSON>();
     ClassDB::register_class<Image>();
     ClassDB::register_class<PackedDataContainer>();
     ClassDB::register_class<PackedDataContainerRef>();
+    ClassDB::register_class<Translation>();
+    ClassDB::register_class<OptimizedTranslation>();
+    ClassDB::register_class<TranslationDomain>();
+    ClassDB::register_class<TranslationServer>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
     ClassDB::register_class<ScriptBacktrace>();
@@ -110,6 +125,8 @@ void register_core_types() {
     ClassDB::register_class<PacketPeerStream>();
     ClassDB::register_class<PacketPeerUDP>();
     ClassDB::register_class<UDPServer>();
+    ClassDB::register_custom_instance_class<PacketPeerDTLS>();
+    ClassDB::register_custom_instance_class<DTLSServer>();
     ClassDB::register_custom_instance_class<HTTPClient>();
     ClassDB::register_class<HashingContext>();
     ClassDB::register_class<AESContext>();
@@ -132,14 +149,20 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Engine>();
     // One store exists per process; scripts reach it and cannot make another.
     ClassDB::register_abstract_class<ProjectSettings>();
+    // One identifier registry per process, reached from scripts as a singleton.
+    ClassDB::register_abstract_class<ResourceUID>();
 
     Variant::register_types();
+
+    ResourceLoader::initialize();
 
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
     // Started by the main set-up once settings are known; until then tasks
     // run on the thread that posts them.
     memnew(WorkerThreadPool(true));
+
+    memnew(ResourceUID);
 
     // The OS layer installs the resolver before this runs; bare tool and test
     // programs that start no OS have no network service.
@@ -154,17 +177,22 @@ namespace {
 struct CoreSingletonEntry {
     const char *name;
     Object *(*get)();
+    // Presented under this class instead of the object's own (the platform's subclass).
+    const char *class_name = nullptr;
 };
 
 const CoreSingletonEntry core_singleton_entries[] = {
     {"ProjectSettings", []() -> Object * { return ProjectSettings::get_singleton(); }},
+    {"TranslationServer", []() -> Object * { return TranslationServer::get_singleton(); }},
     {"OS", []() -> Object * { return CoreBind::OS::get_singleton(); }},
     {"Time", []() -> Object * { return Time::get_singleton(); }},
+    {"IP", []() -> Object * { return IP::get_singleton(); }, "IP"},
     {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},
     {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
     {"Geometry2D", []() -> Object * { return CoreBind::Geometry2D::get_singleton(); }},
     {"Geometry3D", []() -> Object * { return CoreBind::Geometry3D::get_singleton(); }},
     {"Engine", []() -> Object * { return CoreBind::Engine::get_singleton(); }},
+    {"ResourceUID", []() -> Object * { return ResourceUID::get_singleton(); }},
 };
 
 } // namespace
@@ -185,7 +213,8 @@ void register_core_singletons() {
     for (const CoreSingletonEntry &entry : core_singleton_entries) {
         Object *object = entry.get();
         if (object) {
-            engine->add_singleton(Engine::Singleton(entry.name, object, object->get_class_name()));
+            const StringName class_name = entry.class_name ? StringName(entry.class_name) : object->get_class_name();
+            engine->add_singleton(Engine::Singleton(entry.name, object, class_name));
         }
     }
 }
@@ -208,6 +237,8 @@ void unregister_core_singletons() {
 }
 
 void unregister_core_types() {
+    // Finished loads whose tokens nobody holds any more go first.
+    ResourceLoader::clear_thread_load_tasks();
     // Stops and joins the workers without running what is still queued.
     if (WorkerThreadPool::get_singleton()) {
         memdelete(WorkerThreadPool::get_singleton());
@@ -218,6 +249,10 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
+    ResourceLoader::finalize();
+    if (ResourceUID::get_singleton()) {
+        memdelete(ResourceUID::get_singleton());
+    }
     ResourceCache::clear();
     ClassDB::cleanup_defaults();
 

@@ -4,10 +4,14 @@
 #include "core/config/project_settings.h"
 #include "core/core_globals.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
+#include "core/io/rotated_file_logger.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
 #include "core/register_core_types.h"
+#include "core/string/translation_server.h"
 #include "modules/register_module_types.h"
 
 namespace main_detail {
@@ -16,10 +20,26 @@ Engine *engine = nullptr;
 ProjectSettings *globals = nullptr;
 PackedData *packed_data = nullptr;
 MessageQueue *message_queue = nullptr;
+TranslationServer *translation_server = nullptr;
 
-// Defaults of the worker pool settings until they are read from the project.
-constexpr int WORKER_POOL_MAX_THREADS = -1;
-constexpr float WORKER_POOL_LOW_PRIORITY_THREAD_RATIO = 0.3f;
+// Defines the file logging settings and, once the project's values are read,
+// adds a rotating file logger to the OS object when they ask for one.
+void setup_file_logging() {
+    GLOBAL_DEF("debug/file_logging/enable_file_logging", false);
+    // Desktop platforms log to a file unless the project says otherwise.
+    GLOBAL_DEF("debug/file_logging/enable_file_logging.pc", true);
+    const String log_path = GLOBAL_DEF("debug/file_logging/log_path", "user://logs/zyrel.log");
+    const int max_log_files = GLOBAL_DEF("debug/file_logging/max_log_files", 5);
+    ProjectSettings::get_singleton()->set_custom_property_info(
+        PropertyInfo(Variant::INT, "debug/file_logging/max_log_files", PROPERTY_HINT_RANGE, "0,20,1,or_greater"));
+
+    if (!FileAccess::get_create_func(FileAccess::ACCESS_USERDATA)) {
+        return;
+    }
+    if (bool(GLOBAL_GET("debug/file_logging/enable_file_logging"))) {
+        OS::get_singleton()->add_logger(memnew(RotatedFileLogger(log_path, max_log_files)));
+    }
+}
 
 } // namespace main_detail
 
@@ -33,6 +53,7 @@ int Main::setup(int p_argc, char *p_argv[]) {
     register_core_types();
     packed_data = memnew(PackedData);
     globals = memnew(ProjectSettings);
+    translation_server = memnew(TranslationServer);
     register_core_singletons();
     initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
@@ -52,7 +73,18 @@ int Main::setup(int p_argc, char *p_argv[]) {
         return 255;
     }
 
-    WorkerThreadPool::get_singleton()->init(WORKER_POOL_MAX_THREADS, WORKER_POOL_LOW_PRIORITY_THREAD_RATIO);
+    // A project without an identifier cache starts with an empty registry.
+    ResourceUID::get_singleton()->set_reverse_lookup_enabled(true);
+    ResourceUID::get_singleton()->load_from_cache(true);
+    globals->fix_autoload_paths();
+
+    setup_file_logging();
+    ResourceLoader::add_custom_loaders();
+    WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
+                                            GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
+
+    translation_server->setup();
+    translation_server->load_project_translations(translation_server->get_main_domain());
     return 0;
 }
 
@@ -71,6 +103,8 @@ void Main::cleanup() {
     if (!setup_done) {
         return;
     }
+    ResourceLoader::clear_thread_load_tasks();
+    ResourceLoader::remove_custom_loaders();
     WorkerThreadPool::get_singleton()->exit_languages_threads();
     // Deferred work still queued runs once more, then the queue goes.
     message_queue->flush();
@@ -81,6 +115,8 @@ void Main::cleanup() {
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     CoreGlobals::print_ready = false;
     unregister_core_singletons();
+    memdelete(translation_server);
+    translation_server = nullptr;
     memdelete(globals);
     globals = nullptr;
     memdelete(packed_data);

@@ -92,11 +92,14 @@ private:
 
     // Files.
     Error _load_settings_text(const String &p_path);
+    Error _load_settings_binary(const String &p_path);
     Error _load_settings_text_or_binary(const String &p_text_path, const String &p_bin_path);
     void _apply_feature_version_defaults();
     void _convert_to_last_version(int p_from_version);
     Error _save_settings_text(const String &p_file, const Sections &p_sections, const CustomValues &p_custom,
                               const String &p_custom_features);
+    Error _save_settings_binary(const String &p_file, const Sections &p_sections, const CustomValues &p_custom,
+                                const String &p_custom_features);
     Variant _value_to_save(const String &p_key, const CustomValues &p_custom) const;
     Error _save_custom_bnd(const String &p_file);
 
@@ -150,6 +153,8 @@ public:
     bool has_autoload(const StringName &p_autoload) const { return autoloads.has(p_autoload); }
     AutoloadInfo get_autoload(const StringName &p_name) const;
     const HashMap<StringName, AutoloadInfo> &get_autoload_list() const { return autoloads; }
+    // Resolves "uid://" autoload paths to the paths registered for them.
+    void fix_autoload_paths();
 
     void add_global_group(const StringName &p_name, const String &p_description);
     void remove_global_group(const StringName &p_name);

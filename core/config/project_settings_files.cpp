@@ -2,6 +2,7 @@
 
 #include "core/io/config_file.h"
 #include "core/io/file_access.h"
+#include "core/io/marshalls.h"
 #include "core/object/script_language.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/rb_set.h"
@@ -98,8 +99,54 @@ Error ProjectSettings::_load_settings_text(const String &p_path) {
     return OK;
 }
 
+Error ProjectSettings::_load_settings_binary(const String &p_path) {
+    Error err;
+    Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::READ, &err);
+    if (err != OK) {
+        return err;
+    }
+
+    uint8_t hdr[4] = {};
+    file->get_buffer(hdr, 4);
+    ERR_FAIL_COND_V_MSG((hdr[0] != 'E' || hdr[1] != 'C' || hdr[2] != 'F' || hdr[3] != 'G'), ERR_FILE_CORRUPT,
+                        "Corrupted header in binary project.binary (not ECFG).");
+
+    const uint32_t count = file->get_32();
+    for (uint32_t i = 0; i < count; i++) {
+        // Lengths come from the file: never size a buffer beyond what it still holds.
+        const uint32_t key_length = file->get_32();
+        ERR_FAIL_COND_V_MSG(key_length > file->get_length() - file->get_position(), ERR_FILE_CORRUPT,
+                            "Truncated entry in binary project settings.");
+        Vector<uint8_t> key_bytes;
+        key_bytes.resize_initialized(key_length);
+        file->get_buffer(key_bytes.ptrw(), key_length);
+        const String key = String::utf8(reinterpret_cast<const char *>(key_bytes.ptr()), key_length);
+
+        const uint32_t value_length = file->get_32();
+        ERR_FAIL_COND_V_MSG(value_length > file->get_length() - file->get_position(), ERR_FILE_CORRUPT,
+                            "Truncated entry in binary project settings.");
+        Vector<uint8_t> value_bytes;
+        value_bytes.resize_initialized(value_length);
+        file->get_buffer(value_bytes.ptrw(), value_length);
+
+        Variant value;
+        err = decode_variant(value, value_bytes.ptr(), value_bytes.size(), nullptr, true);
+        ERR_CONTINUE_MSG(err != OK, vformat("Error decoding property: '%s'.", key));
+        set(key, value);
+    }
+    return OK;
+}
+
 Error ProjectSettings::_load_settings_text_or_binary(const String &p_text_path, const String &p_bin_path) {
-    Error err = _load_settings_text(p_text_path);
+    Error err = _load_settings_binary(p_bin_path);
+    if (err == OK) {
+        return OK;
+    }
+    if (err != ERR_FILE_NOT_FOUND) {
+        ERR_PRINT(vformat("Couldn't load file '%s', error code %d.", p_bin_path, err));
+    }
+
+    err = _load_settings_text(p_text_path);
     if (err == ERR_FILE_NOT_FOUND) {
         return err;
     }
@@ -219,6 +266,9 @@ Error ProjectSettings::save_custom(const String &p_path, const CustomValues &p_c
     if (p_path.ends_with(".zyrel") || p_path.ends_with("override.cfg")) {
         return _save_settings_text(p_path, sections, p_custom, features_text);
     }
+    if (p_path.ends_with(".binary")) {
+        return _save_settings_binary(p_path, sections, p_custom, features_text);
+    }
     ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("Unknown config file format: '%s'.", p_path));
     return ERR_FILE_UNRECOGNIZED;
 }
@@ -226,6 +276,68 @@ Error ProjectSettings::save_custom(const String &p_path, const CustomValues &p_c
 Variant ProjectSettings::_value_to_save(const String &p_key, const CustomValues &p_custom) const {
     const Variant *custom = p_custom.getptr(p_key);
     return custom ? *custom : get(p_key);
+}
+
+namespace {
+
+void settings_binary_store_key(FileAccess *p_file, const String &p_key) {
+    const CharString utf8 = p_key.utf8();
+    p_file->store_32(uint32_t(utf8.length()));
+    p_file->store_buffer(reinterpret_cast<const uint8_t *>(utf8.get_data()), utf8.length());
+}
+
+// Measures, then encodes into a buffer of that size.
+Error settings_binary_store_value(FileAccess *p_file, const Variant &p_value, bool p_full_objects) {
+    int length = 0;
+    Error err = encode_variant(p_value, nullptr, length, p_full_objects);
+    if (err != OK) {
+        return err;
+    }
+    Vector<uint8_t> buffer;
+    buffer.resize_initialized(length);
+    err = encode_variant(p_value, buffer.ptrw(), length, p_full_objects);
+    if (err != OK) {
+        return err;
+    }
+    p_file->store_32(uint32_t(length));
+    p_file->store_buffer(buffer.ptr(), length);
+    return OK;
+}
+
+} // namespace
+
+Error ProjectSettings::_save_settings_binary(const String &p_file, const Sections &p_sections,
+                                             const CustomValues &p_custom, const String &p_custom_features) {
+    Error err;
+    Ref<FileAccess> file = FileAccess::open(p_file, FileAccess::WRITE, &err);
+    ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Couldn't save project.binary at '%s'.", p_file));
+
+    const uint8_t hdr[4] = {'E', 'C', 'F', 'G'};
+    file->store_buffer(hdr, 4);
+
+    uint32_t count = 0;
+    for (const KeyValue<String, List<String>> &section : p_sections) {
+        count += uint32_t(section.value.size());
+    }
+
+    if (!p_custom_features.is_empty()) {
+        file->store_32(count + 1);
+        settings_binary_store_key(file.ptr(), "_custom_features");
+        err = settings_binary_store_value(file.ptr(), p_custom_features, false);
+        ERR_FAIL_COND_V(err != OK, err);
+    } else {
+        file->store_32(count);
+    }
+
+    for (const KeyValue<String, List<String>> &section : p_sections) {
+        for (const String &name : section.value) {
+            const String key = section.key.is_empty() ? name : section.key + "/" + name;
+            settings_binary_store_key(file.ptr(), key);
+            err = settings_binary_store_value(file.ptr(), _value_to_save(key, p_custom), true);
+            ERR_FAIL_COND_V_MSG(err != OK, ERR_INVALID_DATA, "Error when trying to encode Variant.");
+        }
+    }
+    return OK;
 }
 
 Error ProjectSettings::_save_settings_text(const String &p_file, const Sections &p_sections,

@@ -163,6 +163,57 @@ String FileAccess::_get_file_as_string(const String &p_path) {
     return get_file_as_string(p_path, &last_file_open_error);
 }
 
+String FileAccess::_get_as_text_bind_compat_110867(bool p_skip_cr) const {
+    const String text = get_as_text();
+    return p_skip_cr ? text.remove_char('\r') : text;
+}
+
+Ref<FileAccess> FileAccess::_open_encrypted_bind_compat_98918(const String &p_path, ModeFlags p_mode_flags,
+                                                              const Vector<uint8_t> &p_key) {
+    return open_encrypted(p_path, p_mode_flags, p_key);
+}
+
+void FileAccess::_bind_compatibility_methods() {
+    const char *cls = "FileAccess";
+    ClassDB::bind_static_compatibility_method(cls, "open_encrypted", &FileAccess::_open_encrypted_bind_compat_98918);
+    ClassDB::bind_static_compatibility_method(cls, "create_temp", &FileAccess::_create_temp, DEFVAL(""), DEFVAL(""),
+                                              DEFVAL(false));
+    ClassDB::bind_compatibility_method("store_8", &FileAccess::_store_bind_compat_78289<&FileAccess::store_8, uint8_t>);
+    ClassDB::bind_compatibility_method("store_16",
+                                       &FileAccess::_store_bind_compat_78289<&FileAccess::store_16, uint16_t>);
+    ClassDB::bind_compatibility_method("store_32",
+                                       &FileAccess::_store_bind_compat_78289<&FileAccess::store_32, uint32_t>);
+    ClassDB::bind_compatibility_method("store_64",
+                                       &FileAccess::_store_bind_compat_78289<&FileAccess::store_64, uint64_t>);
+    ClassDB::bind_compatibility_method("store_half",
+                                       &FileAccess::_store_bind_compat_78289<&FileAccess::store_half, float>);
+    ClassDB::bind_compatibility_method("store_float",
+                                       &FileAccess::_store_bind_compat_78289<&FileAccess::store_float, float>);
+    ClassDB::bind_compatibility_method("store_double",
+                                       &FileAccess::_store_bind_compat_78289<&FileAccess::store_double, double>);
+    ClassDB::bind_compatibility_method("store_real",
+                                       &FileAccess::_store_bind_compat_78289<&FileAccess::store_real, float>);
+    ClassDB::bind_compatibility_method(
+        "store_buffer",
+        &FileAccess::_store_bind_compat_78289<static_cast<bool (FileAccess::*)(const Vector<uint8_t> &)>(
+                                                  &FileAccess::store_buffer),
+                                              const Vector<uint8_t> &>);
+    ClassDB::bind_compatibility_method("store_line",
+                                       &FileAccess::_store_bind_compat_78289<&FileAccess::store_line, const String &>);
+    ClassDB::bind_compatibility_method(
+        "store_csv_line",
+        &FileAccess::_store_bind_compat_78289<&FileAccess::store_csv_line, const Vector<String> &, const String &>,
+        DEFVAL(","));
+    ClassDB::bind_compatibility_method(
+        "store_string", &FileAccess::_store_bind_compat_78289<&FileAccess::store_string, const String &>);
+    ClassDB::bind_compatibility_method(
+        "store_var", &FileAccess::_store_bind_compat_78289<&FileAccess::store_var, const Variant &, bool>,
+        DEFVAL(false));
+    ClassDB::bind_compatibility_method(
+        "store_pascal_string", &FileAccess::_store_bind_compat_78289<&FileAccess::store_pascal_string, const String &>);
+    ClassDB::bind_compatibility_method("get_as_text", &FileAccess::_get_as_text_bind_compat_110867, DEFVAL(false));
+}
+
 void FileAccess::_bind_methods() {
     const char *cls = "FileAccess";
     ClassDB::bind_static_method(cls, "open", &FileAccess::_open);

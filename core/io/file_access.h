@@ -72,6 +72,7 @@ private:
 
 protected:
     static void _bind_methods();
+    static void _bind_compatibility_methods();
 
     AccessType get_access_type() const { return _access_type; }
 
@@ -208,6 +209,15 @@ public:
     // Script forms: the error goes to the calling thread's last open error.
     static Vector<uint8_t> _get_file_as_bytes(const String &p_path);
     static String _get_file_as_string(const String &p_path);
+
+    // Older script signatures: the same operations, answering nothing.
+    template <auto t_store, typename... P>
+    void _store_bind_compat_78289(P... p_args) {
+        (this->*t_store)(p_args...);
+    }
+    String _get_as_text_bind_compat_110867(bool p_skip_cr) const;
+    static Ref<FileAccess> _open_encrypted_bind_compat_98918(const String &p_path, ModeFlags p_mode_flags,
+                                                             const Vector<uint8_t> &p_key);
 
     FileAccess() {}
     ~FileAccess() override;

@@ -6,7 +6,8 @@
 
 // HTTP/1.1 over a TCP stream, optionally inside TLS, directly or through a proxy.
 class HTTPClientTCP : public HTTPClient {
-    ZYCLASS(HTTPClientTCP, HTTPClient);
+    // Scripts and the engine see it only as HTTPClient.
+    ZYSOFTCLASS(HTTPClientTCP, HTTPClient);
 
     // Response header blocks and trailer lines are bounded so a peer cannot
     // make the client buffer without limit.

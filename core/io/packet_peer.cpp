@@ -1,5 +1,7 @@
 #include "core/io/packet_peer.h"
 
+#include "core/io/marshalls.h"
+
 #include <cstring>
 
 namespace {
@@ -59,6 +61,53 @@ Error PacketPeer::put_packet_buffer(const Vector<uint8_t> &p_buffer) {
     return put_packet(p_buffer.ptr(), len);
 }
 
+Error PacketPeer::get_var(Variant &r_variant, bool p_allow_objects) {
+    const uint8_t *buffer = nullptr;
+    int buffer_size = 0;
+    const Error err = get_packet(&buffer, buffer_size);
+    if (err) {
+        return err;
+    }
+    return decode_variant(r_variant, buffer, buffer_size, nullptr, p_allow_objects);
+}
+
+Error PacketPeer::put_var(const Variant &p_packet, bool p_full_objects) {
+    int len = 0;
+    Error err = encode_variant(p_packet, nullptr, len, p_full_objects, 0);
+    if (err) {
+        return err;
+    }
+    if (len == 0) {
+        return OK;
+    }
+    ERR_FAIL_COND_V_MSG(len > encode_buffer_max_size, ERR_OUT_OF_MEMORY,
+                        "Failed to encode variant, encode size is bigger then encode_buffer_max_size. Consider "
+                        "raising it via 'set_encode_buffer_max_size'.");
+    if (encode_buffer.size() < len) {
+        // Emptied first so the old bytes are never copied into the larger buffer.
+        encode_buffer.resize(0);
+        err = encode_buffer.resize(int64_t(packet_peer_next_power_of_2(uint32_t(len))));
+        ERR_FAIL_COND_V(err != OK, err);
+    }
+    err = encode_variant(p_packet, encode_buffer.ptrw(), len, p_full_objects, 0);
+    ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to encode Variant.");
+    return put_packet(encode_buffer.ptr(), len);
+}
+
+void PacketPeer::set_encode_buffer_max_size(int p_max_size) {
+    ERR_FAIL_COND_MSG(p_max_size < 1024, "Max encode buffer must be at least 1024 bytes");
+    ERR_FAIL_COND_MSG(p_max_size > 256 * 1024 * 1024, "Max encode buffer cannot exceed 256 MiB");
+    encode_buffer_max_size = int(packet_peer_next_power_of_2(uint32_t(p_max_size)));
+    encode_buffer.resize(0);
+}
+
+Variant PacketPeer::_bnd_get_var(bool p_allow_objects) {
+    Variant var;
+    const Error err = get_var(var, p_allow_objects);
+    ERR_FAIL_COND_V(err != OK, Variant());
+    return var;
+}
+
 PackedByteArray PacketPeer::_get_packet() {
     PackedByteArray raw;
     last_get_error = get_packet_buffer(raw);
@@ -70,10 +119,17 @@ Error PacketPeer::_put_packet(const PackedByteArray &p_buffer) {
 }
 
 void PacketPeer::_bind_methods() {
+    ClassDB::bind_method("get_var", &PacketPeer::_bnd_get_var, DEFVAL(false));
+    ClassDB::bind_method("put_var", &PacketPeer::put_var, DEFVAL(false));
     ClassDB::bind_method("get_packet", &PacketPeer::_get_packet);
     ClassDB::bind_method("put_packet", &PacketPeer::_put_packet);
     ClassDB::bind_method("get_packet_error", &PacketPeer::_get_packet_error);
     ClassDB::bind_method("get_available_packet_count", &PacketPeer::get_available_packet_count);
+    ClassDB::bind_method("get_encode_buffer_max_size", &PacketPeer::get_encode_buffer_max_size);
+    ClassDB::bind_method("set_encode_buffer_max_size", &PacketPeer::set_encode_buffer_max_size);
+
+    ADD_PROPERTY(PropertyInfo(Variant::INT, "encode_buffer_max_size"), "set_encode_buffer_max_size",
+                 "get_encode_buffer_max_size");
 }
 
 // --- PacketPeerStream ---------------------------------------------------------------------------------------

@@ -10,7 +10,11 @@ class PacketPeer : public RefCounted {
     ZYCLASS(PacketPeer, RefCounted);
 
     Error last_get_error = OK;
+    int encode_buffer_max_size = 8 * 1024 * 1024;
+    // Scratch area of put_var: 0 or a power of two bytes, kept between calls.
+    Vector<uint8_t> encode_buffer;
 
+    Variant _bnd_get_var(bool p_allow_objects = false);
     PackedByteArray _get_packet();
     Error _put_packet(const PackedByteArray &p_buffer);
     Error _get_packet_error() const { return last_get_error; }
@@ -27,6 +31,12 @@ public:
 
     virtual Error get_packet_buffer(Vector<uint8_t> &r_buffer);
     virtual Error put_packet_buffer(const Vector<uint8_t> &p_buffer);
+    // One value per packet in the binary value encoding.
+    virtual Error get_var(Variant &r_variant, bool p_allow_objects = false);
+    virtual Error put_var(const Variant &p_packet, bool p_full_objects = false);
+
+    void set_encode_buffer_max_size(int p_max_size);
+    int get_encode_buffer_max_size() const { return encode_buffer_max_size; }
 };
 
 // Frames packets over any byte stream with a 4-byte little-endian length.

@@ -1,5 +1,7 @@
 #include "core/io/stream_peer.h"
 
+#include "core/io/marshalls.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -248,13 +250,11 @@ String StreamPeer::get_string(int p_bytes) {
     }
     ERR_FAIL_COND_V(p_bytes < 0, String());
 
-    Vector<char> buf;
-    Error err = buf.resize(p_bytes + 1);
+    Vector<uint8_t> buf;
+    const Error err = get_data_growing(buf, p_bytes);
     ERR_FAIL_COND_V(err != OK, String());
-    err = get_data(reinterpret_cast<uint8_t *>(buf.ptrw()), p_bytes);
-    ERR_FAIL_COND_V(err != OK, String());
-    buf.write[p_bytes] = 0;
-    return String::latin1(Span<char>(buf.ptr(), strlen(buf.ptr())));
+    const char *text = reinterpret_cast<const char *>(buf.ptr());
+    return String::latin1(Span<char>(text, strnlen(text, size_t(buf.size()))));
 }
 
 String StreamPeer::get_utf8_string(int p_bytes) {
@@ -264,11 +264,56 @@ String StreamPeer::get_utf8_string(int p_bytes) {
     ERR_FAIL_COND_V(p_bytes < 0, String());
 
     Vector<uint8_t> buf;
-    Error err = buf.resize(p_bytes);
-    ERR_FAIL_COND_V(err != OK, String());
-    err = get_data(buf.ptrw(), p_bytes);
+    const Error err = get_data_growing(buf, p_bytes);
     ERR_FAIL_COND_V(err != OK, String());
     return String::utf8(reinterpret_cast<const char *>(buf.ptr()), buf.size());
+}
+
+// A value that cannot be encoded is reported and nothing is written: a length
+// prefix over unwritten bytes would read back as a different value.
+void StreamPeer::put_var(const Variant &p_variant, bool p_full_objects) {
+    int len = 0;
+    Error err = encode_variant(p_variant, nullptr, len, p_full_objects, 0);
+    ERR_FAIL_COND_MSG(err != OK, "Error when trying to encode Variant.");
+    Vector<uint8_t> buf;
+    err = buf.resize(len);
+    ERR_FAIL_COND(err != OK);
+    err = encode_variant(p_variant, buf.ptrw(), len, p_full_objects, 0);
+    ERR_FAIL_COND_MSG(err != OK, "Error when trying to encode Variant.");
+    put_32(len);
+    put_data(buf.ptr(), len);
+}
+
+Variant StreamPeer::get_var(bool p_allow_objects) {
+    const int32_t len = get_32();
+    Vector<uint8_t> var;
+    Error err = len < 0 ? ERR_INVALID_PARAMETER : get_data_growing(var, len);
+    ERR_FAIL_COND_V(err != OK, Variant());
+
+    Variant ret;
+    err = decode_variant(ret, var.ptr(), len, nullptr, p_allow_objects);
+    ERR_FAIL_COND_V_MSG(err != OK, Variant(), "Error when trying to decode Variant.");
+    return ret;
+}
+
+Error StreamPeer::get_data_growing(Vector<uint8_t> &r_data, int64_t p_bytes) {
+    ERR_FAIL_COND_V(p_bytes < 0 || p_bytes > INT32_MAX, ERR_INVALID_PARAMETER);
+    static constexpr int64_t FIRST_STEP = 64 * 1024;
+    int64_t received = 0;
+    Error err = r_data.resize(MIN(p_bytes, FIRST_STEP));
+    while (err == OK && received < p_bytes) {
+        if (received == r_data.size()) {
+            // Doubling keeps the copies linear and the buffer within twice what arrived.
+            err = r_data.resize(MIN(p_bytes, received * 2));
+            if (err != OK) {
+                break;
+            }
+        }
+        const int64_t chunk = r_data.size() - received;
+        err = get_data(r_data.ptrw() + received, int(chunk));
+        received += chunk;
+    }
+    return err;
 }
 
 void StreamPeer::_bind_methods() {
@@ -293,6 +338,7 @@ void StreamPeer::_bind_methods() {
     ClassDB::bind_method("put_double", &StreamPeer::put_double);
     ClassDB::bind_method("put_string", &StreamPeer::put_string);
     ClassDB::bind_method("put_utf8_string", &StreamPeer::put_utf8_string);
+    ClassDB::bind_method("put_var", &StreamPeer::put_var, DEFVAL(false));
 
     ClassDB::bind_method("get_8", &StreamPeer::get_8);
     ClassDB::bind_method("get_u8", &StreamPeer::get_u8);
@@ -307,6 +353,7 @@ void StreamPeer::_bind_methods() {
     ClassDB::bind_method("get_double", &StreamPeer::get_double);
     ClassDB::bind_method("get_string", &StreamPeer::get_string, DEFVAL(-1));
     ClassDB::bind_method("get_utf8_string", &StreamPeer::get_utf8_string, DEFVAL(-1));
+    ClassDB::bind_method("get_var", &StreamPeer::get_var, DEFVAL(false));
 
     ADD_PROPERTY(PropertyInfo(Variant::BOOL, "big_endian"), "set_big_endian", "is_big_endian_enabled");
 }

@@ -62,6 +62,13 @@ public:
     double get_double();
     String get_string(int p_bytes = -1);
     String get_utf8_string(int p_bytes = -1);
+    // One value in the binary value encoding, after its 32-bit byte count.
+    void put_var(const Variant &p_variant, bool p_full_objects = false);
+    Variant get_var(bool p_allow_objects = false);
+
+    // Reads exactly p_bytes into r_data. The buffer grows only as bytes arrive,
+    // so a length sent by the other side claims no more memory than it delivers.
+    Error get_data_growing(Vector<uint8_t> &r_data, int64_t p_bytes);
 };
 
 // A stream over a byte array in memory with one movable read/write position.

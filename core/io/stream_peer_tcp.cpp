@@ -80,3 +80,7 @@ void StreamPeerTCP::_bind_methods() {
     ClassDB::bind_method("get_local_port", &StreamPeerTCP::get_local_port);
     ClassDB::bind_method("set_no_delay", &StreamPeerTCP::set_no_delay);
 }
+
+void StreamPeerTCP::_bind_compatibility_methods() {
+    ClassDB::bind_compatibility_method("get_status", &StreamPeerTCP::_get_status_bind_compat);
+}

@@ -179,16 +179,23 @@ void AABB::expand_to(const Vector3 &p_vector) {
     size = end - begin;
 }
 
+// The far side where the direction is positive, the near side otherwise
+// (zero and NaN included).
 Vector3 AABB::get_support(const Vector3 &p_direction) const {
-    const Vector3 half = size * 0.5f;
-    const Vector3 center = position + half;
-    return center + Vector3(p_direction.x > 0 ? half.x : -half.x, p_direction.y > 0 ? half.y : -half.y,
-                            p_direction.z > 0 ? half.z : -half.z);
+    const Vector3 end = get_end();
+    return Vector3(p_direction.x > 0 ? end.x : position.x, p_direction.y > 0 ? end.y : position.y,
+                   p_direction.z > 0 ? end.z : position.z);
 }
 
-// Bit 0 picks the far x, bit 1 the far y, bit 2 the far z.
+// Bit 2 picks the far x, bit 1 the far y, bit 0 the far z: corner 0 is the
+// position, 7 the end.
 Vector3 AABB::get_endpoint(int p_point) const {
-    return position + Vector3((p_point & 1) ? size.x : 0, (p_point & 2) ? size.y : 0, (p_point & 4) ? size.z : 0);
+    if (uint32_t(p_point) > 7) {
+        ERR_FAIL_V(Vector3());
+    }
+    const Vector3 end = get_end();
+    return Vector3((p_point & 4) ? end.x : position.x, (p_point & 2) ? end.y : position.y,
+                   (p_point & 1) ? end.z : position.z);
 }
 
 namespace {

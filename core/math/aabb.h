@@ -25,12 +25,13 @@ struct [[nodiscard]] AABB {
         return p_point.x >= position.x && p_point.y >= position.y && p_point.z >= position.z && p_point.x <= end.x &&
                p_point.y <= end.y && p_point.z <= end.z;
     }
-    // Boxes that only touch count as intersecting.
+    // Overlap needs positive depth on every axis: boxes that only share a
+    // face, an edge or a corner do not intersect.
     bool intersects(const AABB &p_aabb) const {
         const Vector3 end = get_end();
         const Vector3 other_end = p_aabb.get_end();
-        return !(position.x > other_end.x || end.x < p_aabb.position.x || position.y > other_end.y ||
-                 end.y < p_aabb.position.y || position.z > other_end.z || end.z < p_aabb.position.z);
+        return !(position.x >= other_end.x || p_aabb.position.x >= end.x || position.y >= other_end.y ||
+                 p_aabb.position.y >= end.y || position.z >= other_end.z || p_aabb.position.z >= end.z);
     }
     bool encloses(const AABB &p_aabb) const {
         const Vector3 end = get_end();

@@ -6,6 +6,8 @@
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 
+#include <cmath>
+
 namespace {
 
 struct NamedColor {
@@ -385,8 +387,8 @@ Color Color::from_rgbe9995(uint32_t p_rgbe) {
     const float r = float(p_rgbe & 0x1ff);
     const float g = float((p_rgbe >> 9) & 0x1ff);
     const float b = float((p_rgbe >> 18) & 0x1ff);
-    const float e = float(p_rgbe >> 27);
-    const float scale = std::pow(2.0f, e - 15.0f - 9.0f);
+    // A power of two from the five exponent bits, biased by 15 plus the 9 mantissa bits.
+    const float scale = std::ldexp(1.0f, int(p_rgbe >> 27) - 24);
     return Color(r * scale, g * scale, b * scale, 1.0f);
 }
 
@@ -465,7 +467,9 @@ void Color::set_hsv(float p_h, float p_s, float p_v, float p_alpha) {
         return;
     }
     const float h6 = Math::fmod(p_h * 6.0f, 6.0f);
-    const int i = int(Math::floor(h6));
+    // A NaN hue (or an infinite one, whose remainder is NaN) takes the last
+    // sector instead of converting NaN to an integer.
+    const int i = Math::is_nan(h6) ? 5 : int(Math::floor(h6));
     const float f = h6 - float(i);
     const float p = p_v * (1.0f - p_s);
     const float q = p_v * (1.0f - p_s * f);
@@ -530,4 +534,43 @@ void Color::set_ok_hsl(float p_h, float p_s, float p_l, float p_alpha) {
 
 Color Color::from_ok_hsv(float p_h, float p_s, float p_v, float p_alpha) {
     return color_from_ok_triple(OkColor::okhsv_to_srgb({p_h, p_s, p_v}), p_alpha);
+}
+
+Color Color::blend(const Color &p_over) const {
+    const float keep = 1.0f - p_over.a;
+    const float alpha = a * keep + p_over.a;
+    if (alpha == 0.0f) {
+        return Color(0, 0, 0, 0);
+    }
+    return Color((p_over.a * p_over.r + (a * r) * keep) / alpha, (p_over.a * p_over.g + (a * g) * keep) / alpha,
+                 (p_over.a * p_over.b + (a * b) * keep) / alpha, alpha);
+}
+
+namespace {
+
+// The offset and scale are applied in double before the single-precision power.
+float color_srgb_channel_to_linear(float p_channel) {
+    if (p_channel < 0.04045f) {
+        return p_channel * 0.07739938f;
+    }
+    const float base = float((double(p_channel) + 0.055) * 0.9478672985781991);
+    return std::pow(base, 2.4f);
+}
+
+float color_linear_channel_to_srgb(float p_channel) {
+    if (p_channel < 0.0031308f) {
+        return p_channel * 12.92f;
+    }
+    const float power = std::pow(p_channel, 0.41666666f);
+    return float(double(power) * 1.055 - 0.055);
+}
+
+} // namespace
+
+Color Color::srgb_to_linear() const {
+    return Color(color_srgb_channel_to_linear(r), color_srgb_channel_to_linear(g), color_srgb_channel_to_linear(b), a);
+}
+
+Color Color::linear_to_srgb() const {
+    return Color(color_linear_channel_to_srgb(r), color_linear_channel_to_srgb(g), color_linear_channel_to_srgb(b), a);
 }

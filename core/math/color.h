@@ -101,6 +101,26 @@ struct [[nodiscard]] Color {
                      Math::clamp(b, p_min.b, p_max.b), Math::clamp(a, p_min.a, p_max.a));
     }
     Color inverted() const { return Color(1.0f - r, 1.0f - g, 1.0f - b, a); }
+    // Every channel, alpha included; the weight is not clamped.
+    Color lerp(const Color &p_to, float p_weight) const {
+        return Color((p_to.r - r) * p_weight + r, (p_to.g - g) * p_weight + g, (p_to.b - b) * p_weight + b,
+                     (p_to.a - a) * p_weight + a);
+    }
+    // Towards white or black; alpha is kept.
+    Color lightened(float p_amount) const {
+        return Color((1.0f - r) * p_amount + r, (1.0f - g) * p_amount + g, (1.0f - b) * p_amount + b, a);
+    }
+    Color darkened(float p_amount) const {
+        const float keep = 1.0f - p_amount;
+        return Color(r * keep, g * keep, b * keep, a);
+    }
+    // p_over laid over this colour; two transparent colours give (0, 0, 0, 0).
+    Color blend(const Color &p_over) const;
+    // Rec. 709 weights; alpha is ignored.
+    float get_luminance() const { return (0.2126f * r + 0.7152f * g) + 0.0722f * b; }
+    // The sRGB transfer functions on r, g and b; alpha is kept.
+    Color srgb_to_linear() const;
+    Color linear_to_srgb() const;
     // An optional "#", then 3, 4, 6 or 8 hexadecimal digits (rgb, rgba,
     // rrggbb, rrggbbaa); a missing alpha is 1.
     static Color html(const String &p_rgba);

@@ -245,18 +245,23 @@ constexpr T cubic_interpolate_in_time(T p_from, T p_to, T p_pre, T p_post, T p_w
     return lerp(b1, b2, p_to_t == 0 ? T(0.5) : t / p_to_t);
 }
 
+// The products and sums run in this order so that single-precision results
+// are the same wherever the curve is evaluated.
 template <typename T>
 constexpr T bezier_interpolate(T p_start, T p_control_1, T p_control_2, T p_end, T p_t) {
     const T omt = T(1) - p_t;
-    return p_start * (omt * omt * omt) + p_control_1 * (omt * omt * p_t * T(3)) +
-           p_control_2 * (omt * p_t * p_t * T(3)) + p_end * (p_t * p_t * p_t);
+    const T omt2 = omt * omt;
+    const T omt3 = omt * omt2;
+    const T t2 = p_t * p_t;
+    const T t3 = t2 * p_t;
+    return ((p_start * omt3 + ((p_control_1 * omt2) * p_t) * T(3)) + ((p_control_2 * omt) * t2) * T(3)) + p_end * t3;
 }
 
 template <typename T>
 constexpr T bezier_derivative(T p_start, T p_control_1, T p_control_2, T p_end, T p_t) {
     const T omt = T(1) - p_t;
-    return (p_control_1 - p_start) * (T(3) * omt * omt) + (p_control_2 - p_control_1) * (T(6) * omt * p_t) +
-           (p_end - p_control_2) * (T(3) * p_t * p_t);
+    return (((p_control_1 - p_start) * T(3)) * (omt * omt) + (((p_control_2 - p_control_1) * T(6)) * omt) * p_t) +
+           ((p_end - p_control_2) * T(3)) * (p_t * p_t);
 }
 
 // Halves go towards +infinity; a zero step leaves the value alone.

@@ -28,14 +28,16 @@ Rect2 Rect2::intersection(const Rect2 &p_rect) const {
     if (!intersects(p_rect)) {
         return Rect2();
     }
-    const Vector2 begin = position.max(p_rect.position);
-    const Vector2 end = get_end().min(p_rect.get_end());
+    // The other rectangle's edge wins only when strictly inside.
+    const Vector2 begin = p_rect.position.max(position);
+    const Vector2 end = p_rect.get_end().min(get_end());
     return Rect2(begin, end - begin);
 }
 
 Rect2 Rect2::merge(const Rect2 &p_rect) const {
-    const Vector2 begin = position.min(p_rect.position);
-    const Vector2 end = get_end().max(p_rect.get_end());
+    // The other rectangle's edge wins only when strictly outside.
+    const Vector2 begin = p_rect.position.min(position);
+    const Vector2 end = p_rect.get_end().max(get_end());
     return Rect2(begin, end - begin);
 }
 
@@ -46,8 +48,9 @@ Rect2 Rect2::expand(const Vector2 &p_vector) const {
 }
 
 void Rect2::expand_to(const Vector2 &p_vector) {
-    const Vector2 begin = position.min(p_vector);
-    const Vector2 end = get_end().max(p_vector);
+    // The point moves an edge only when strictly outside it.
+    const Vector2 begin = p_vector.min(position);
+    const Vector2 end = p_vector.max(get_end());
     position = begin;
     size = end - begin;
 }

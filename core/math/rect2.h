@@ -30,9 +30,10 @@ struct [[nodiscard]] Rect2 {
     real_t get_area() const { return size.width * size.height; }
     bool has_area() const { return size.x > 0.0f && size.y > 0.0f; }
     // The far edges are exclusive.
+    // Rejection tests: a NaN coordinate rejects nothing.
     bool has_point(const Vector2 &p_point) const {
-        return p_point.x >= position.x && p_point.y >= position.y && p_point.x < position.x + size.x &&
-               p_point.y < position.y + size.y;
+        const Vector2 end = get_end();
+        return !(p_point.x < position.x || p_point.y < position.y || p_point.x >= end.x || p_point.y >= end.y);
     }
     bool encloses(const Rect2 &p_rect) const {
         return p_rect.position.x >= position.x && p_rect.position.y >= position.y &&
@@ -46,9 +47,23 @@ struct [[nodiscard]] Rect2 {
     Rect2 merge(const Rect2 &p_rect) const;
     Rect2 expand(const Vector2 &p_vector) const;
     void expand_to(const Vector2 &p_vector);
-    Rect2 abs() const { return Rect2(position + size.min(Vector2(0, 0)), size.abs()); }
+    // A negative size moves the position to the far edge; others keep it bit for bit.
+    Rect2 abs() const {
+        return Rect2(
+            Vector2(size.x < 0 ? position.x + size.x : position.x, size.y < 0 ? position.y + size.y : position.y),
+            size.abs());
+    }
+    // The corner furthest along the direction; zero or NaN picks the lower edge.
+    Vector2 get_support(const Vector2 &p_direction) const {
+        return Vector2(p_direction.x > 0 ? position.x + size.x : position.x,
+                       p_direction.y > 0 ? position.y + size.y : position.y);
+    }
     Rect2 grow(real_t p_amount) const { return grow_individual(p_amount, p_amount, p_amount, p_amount); }
     Rect2 grow_side(Side p_side, real_t p_amount) const;
+    // Any side number outside the enumeration leaves the rectangle as it is.
+    Rect2 grow_side_bind(uint32_t p_side, real_t p_amount) const {
+        return p_side <= SIDE_BOTTOM ? grow_side(Side(p_side), p_amount) : *this;
+    }
     Rect2 grow_individual(real_t p_left, real_t p_top, real_t p_right, real_t p_bottom) const;
 
     // The optional outputs are written only when given.

@@ -73,6 +73,13 @@ struct [[nodiscard]] Vector2 {
     Vector2 round() const { return Vector2(Math::round(x), Math::round(y)); }
     Vector2 min(const Vector2 &p_v) const { return Vector2(Math::min(x, p_v.x), Math::min(y, p_v.y)); }
     Vector2 max(const Vector2 &p_v) const { return Vector2(Math::max(x, p_v.x), Math::max(y, p_v.y)); }
+    Vector2 minf(real_t p_s) const { return min(Vector2(p_s, p_s)); }
+    Vector2 maxf(real_t p_s) const { return max(Vector2(p_s, p_s)); }
+    // Ties and NaN pick x for the largest and y for the smallest.
+    Axis max_axis_index() const { return y > x ? AXIS_Y : AXIS_X; }
+    Axis min_axis_index() const { return y > x ? AXIS_X : AXIS_Y; }
+    Vector2 orthogonal() const { return Vector2(y, -x); }
+    real_t aspect() const { return width / height; }
     Vector2 rotated(real_t p_by) const;
     Vector2 posmod(real_t p_mod) const { return Vector2(Math::fposmod(x, p_mod), Math::fposmod(y, p_mod)); }
     Vector2 posmodv(const Vector2 &p_modv) const {

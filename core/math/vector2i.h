@@ -46,6 +46,18 @@ struct [[nodiscard]] Vector2i {
     int64_t distance_squared_to(const Vector2i &p_to) const { return (p_to - *this).length_squared(); }
     double distance_to(const Vector2i &p_to) const { return (p_to - *this).length(); }
 
+    // Both components become floats before the single-precision quotient.
+    real_t aspect() const { return real_t(x) / real_t(y); }
+    // Ties pick x for the largest and y for the smallest.
+    Axis max_axis_index() const { return x < y ? AXIS_Y : AXIS_X; }
+    Axis min_axis_index() const { return x < y ? AXIS_X : AXIS_Y; }
+    Vector2i sign() const { return Vector2i(Math::sign(x), Math::sign(y)); }
+    // The smallest value has no positive counterpart and stays as it is.
+    Vector2i abs() const { return Vector2i(x < 0 ? Math::wrapping_neg(x) : x, y < 0 ? Math::wrapping_neg(y) : y); }
+    Vector2i min(const Vector2i &p_v) const { return Vector2i(Math::min(x, p_v.x), Math::min(y, p_v.y)); }
+    Vector2i max(const Vector2i &p_v) const { return Vector2i(Math::max(x, p_v.x), Math::max(y, p_v.y)); }
+    Vector2i mini(int32_t p_s) const { return min(Vector2i(p_s, p_s)); }
+    Vector2i maxi(int32_t p_s) const { return max(Vector2i(p_s, p_s)); }
     Vector2i clamp(const Vector2i &p_min, const Vector2i &p_max) const {
         return Vector2i(Math::clamp(x, p_min.x, p_max.x), Math::clamp(y, p_min.y, p_max.y));
     }

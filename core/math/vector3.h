@@ -98,6 +98,10 @@ struct [[nodiscard]] Vector3 {
     Vector3 max(const Vector3 &p_v) const {
         return Vector3(Math::max(x, p_v.x), Math::max(y, p_v.y), Math::max(z, p_v.z));
     }
+    Vector3 minf(real_t p_s) const { return min(Vector3(p_s, p_s, p_s)); }
+    Vector3 maxf(real_t p_s) const { return max(Vector3(p_s, p_s, p_s)); }
+    // No test for zero: a zero component gives an infinity of its sign.
+    Vector3 inverse() const { return Vector3(1.0f / x, 1.0f / y, 1.0f / z); }
     Vector3 clamp(const Vector3 &p_min, const Vector3 &p_max) const {
         return Vector3(Math::clamp(x, p_min.x, p_max.x), Math::clamp(y, p_min.y, p_max.y),
                        Math::clamp(z, p_min.z, p_max.z));

@@ -52,6 +52,12 @@ struct [[nodiscard]] Vector3i {
     Axis min_axis_index() const { return x < y ? (x < z ? AXIS_X : AXIS_Z) : (y < z ? AXIS_Y : AXIS_Z); }
     Axis max_axis_index() const { return x < y ? (y < z ? AXIS_Z : AXIS_Y) : (x < z ? AXIS_Z : AXIS_X); }
 
+    Vector3i sign() const { return Vector3i(Math::sign(x), Math::sign(y), Math::sign(z)); }
+    // The smallest value has no positive counterpart and stays as it is.
+    Vector3i abs() const {
+        return Vector3i(x < 0 ? Math::wrapping_neg(x) : x, y < 0 ? Math::wrapping_neg(y) : y,
+                        z < 0 ? Math::wrapping_neg(z) : z);
+    }
     Vector3i min(const Vector3i &p_v) const {
         return Vector3i(Math::min(x, p_v.x), Math::min(y, p_v.y), Math::min(z, p_v.z));
     }

@@ -105,6 +105,8 @@ struct [[nodiscard]] Vector4 {
     Vector4 max(const Vector4 &p_v) const {
         return Vector4(Math::max(x, p_v.x), Math::max(y, p_v.y), Math::max(z, p_v.z), Math::max(w, p_v.w));
     }
+    Vector4 minf(real_t p_s) const { return min(Vector4(p_s, p_s, p_s, p_s)); }
+    Vector4 maxf(real_t p_s) const { return max(Vector4(p_s, p_s, p_s, p_s)); }
 
     bool is_equal_approx(const Vector4 &p_v) const {
         return Math::is_equal_approx(x, p_v.x) && Math::is_equal_approx(y, p_v.y) && Math::is_equal_approx(z, p_v.z) &&

@@ -61,6 +61,12 @@ struct [[nodiscard]] Vector4i {
         return Axis(axis);
     }
 
+    Vector4i sign() const { return Vector4i(Math::sign(x), Math::sign(y), Math::sign(z), Math::sign(w)); }
+    // The smallest value has no positive counterpart and stays as it is.
+    Vector4i abs() const {
+        return Vector4i(x < 0 ? Math::wrapping_neg(x) : x, y < 0 ? Math::wrapping_neg(y) : y,
+                        z < 0 ? Math::wrapping_neg(z) : z, w < 0 ? Math::wrapping_neg(w) : w);
+    }
     Vector4i min(const Vector4i &p_v) const {
         return Vector4i(Math::min(x, p_v.x), Math::min(y, p_v.y), Math::min(z, p_v.z), Math::min(w, p_v.w));
     }

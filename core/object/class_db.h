@@ -243,6 +243,14 @@ public:
         return _bind_with_defaults(bind, false, p_name, p_args...);
     }
 
+    template <typename M, typename... VarArgs>
+    static MethodBind *bind_static_compatibility_method(const StringName &p_class, const char *p_name, M p_method,
+                                                        VarArgs... p_args) {
+        MethodBind *bind = create_static_method_bind(p_method);
+        bind->set_instance_class(p_class);
+        return _bind_with_defaults(bind, true, p_name, p_args...);
+    }
+
     template <typename M>
     static MethodBind *bind_vararg_method(const StringName &p_name, M p_method, const MethodInfo &p_info = MethodInfo(),
                                           const Vector<Variant> &p_default_args = Vector<Variant>(),

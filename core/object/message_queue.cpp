@@ -1,5 +1,7 @@
 #include "core/object/message_queue.h"
 
+#include "core/config/project_settings.h"
+
 #include "core/object/object.h"
 #include "core/string/print_string.h"
 #include "core/templates/hash_map.h"
@@ -315,8 +317,24 @@ bool CallQueue::has_messages() const {
     return pages_in_use > 1 || (pages_in_use == 1 && page_fill[0] > 0);
 }
 
+namespace {
+
+// The queue's page limit: the size setting in megabytes as 4096-byte pages.
+uint32_t message_queue_max_pages() {
+    int max_size_mb = MessageQueue::DEFAULT_MAX_SIZE_MB;
+    if (ProjectSettings::get_singleton()) {
+        max_size_mb = _GLOBAL_DEF(PropertyInfo(Variant::INT, "memory/limits/message_queue/max_size_mb",
+                                               PROPERTY_HINT_RANGE, "1,512,1,or_greater"),
+                                  MessageQueue::DEFAULT_MAX_SIZE_MB, true);
+    }
+    // A hand-edited project may hold 0 or less; the queue needs one page.
+    return uint32_t(MAX(max_size_mb, 1)) * 256;
+}
+
+} // namespace
+
 MessageQueue::MessageQueue()
-    : CallQueue(nullptr, uint32_t(DEFAULT_MAX_SIZE_MB) * 256,
+    : CallQueue(nullptr, message_queue_max_pages(),
                 "Message queue out of memory. Try increasing 'memory/limits/message_queue/max_size_mb' in project "
                 "settings.") {
     ERR_FAIL_COND_MSG(main_singleton != nullptr, "A MessageQueue singleton already exists.");

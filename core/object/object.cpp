@@ -7,6 +7,7 @@
 #include "core/object/script_language.h"
 #include "core/object/signal_pair_lock.h"
 #include "core/string/print_string.h"
+#include "core/string/translation_server.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/typed_array.h"
@@ -109,7 +110,7 @@ bool Object::is_class(const String &p_class) const {
             return true;
         }
     }
-    return false;
+    return _is_soft_class(p_class);
 }
 
 void Object::_initialize() {
@@ -381,13 +382,21 @@ TypedArray<Dictionary> Object::_get_method_list_bind() const {
 }
 
 String Object::tr(const StringName &p_message, const StringName &p_context) const {
-    // No translation server is running in this build of the core.
-    return String(p_message);
+    TranslationServer *server = TranslationServer::get_singleton();
+    if (!can_translate || !server) {
+        return String(p_message);
+    }
+    return String(server->get_or_add_domain(get_translation_domain())->translate(p_message, p_context));
 }
 
 String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n,
                     const StringName &p_context) const {
-    return p_n == 1 ? String(p_message) : String(p_message_plural);
+    TranslationServer *server = TranslationServer::get_singleton();
+    if (!can_translate || !server) {
+        return p_n == 1 ? String(p_message) : String(p_message_plural);
+    }
+    return String(server->get_or_add_domain(get_translation_domain())
+                      ->translate_plural(p_message, p_message_plural, p_n, p_context));
 }
 
 // Instance bindings.

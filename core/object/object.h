@@ -67,6 +67,31 @@ struct ZYExtensionInstanceBindingCallbacks {
         return &m_class::_notification;                                                                                \
     }
 
+// The address that identifies a class in casts, and the check along its parents.
+#define ZY_CLASS_PTR_GLUE(m_inherits)                                                                                  \
+    static void *get_class_ptr_static() {                                                                              \
+        static int ptr;                                                                                                \
+        return &ptr;                                                                                                   \
+    }                                                                                                                  \
+    virtual bool is_class_ptr(void *p_ptr) const override {                                                            \
+        return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                                     \
+    }
+
+// Glue of a class that is not registered under its own name: it answers with its
+// parent's class name and type, while casts and class checks still know it.
+#define ZYSOFTCLASS(m_class, m_inherits)                                                                               \
+public:                                                                                                                \
+    typedef m_class self_type;                                                                                         \
+    typedef m_inherits super_type;                                                                                     \
+    ZY_CLASS_PTR_GLUE(m_inherits)                                                                                      \
+                                                                                                                       \
+protected:                                                                                                             \
+    virtual bool _is_soft_class(const String &p_class) const override {                                                \
+        return p_class == #m_class || m_inherits::_is_soft_class(p_class);                                             \
+    }                                                                                                                  \
+                                                                                                                       \
+private:
+
 // Class glue every engine class derived from Object carries.
 #define ZYCLASS(m_class, m_inherits)                                                                                   \
 private:                                                                                                               \
@@ -85,13 +110,7 @@ public:                                                                         
     static const StringName &get_class_static() {                                                                      \
         return get_zytype_static()->get_name();                                                                        \
     }                                                                                                                  \
-    static void *get_class_ptr_static() {                                                                              \
-        static int ptr;                                                                                                \
-        return &ptr;                                                                                                   \
-    }                                                                                                                  \
-    virtual bool is_class_ptr(void *p_ptr) const override {                                                            \
-        return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                                     \
-    }                                                                                                                  \
+    ZY_CLASS_PTR_GLUE(m_inherits)                                                                                      \
     static void initialize_class() {                                                                                   \
         static bool initialized = false;                                                                               \
         if (initialized) {                                                                                             \
@@ -514,6 +533,8 @@ public:
 
 protected:
     explicit Object(bool p_ref_counted);
+    // Names that class checks accept beyond the type's lineage (classes not registered on their own).
+    virtual bool _is_soft_class(const String &p_class) const { return false; }
 
 private:
     Object(const Object &) = delete;

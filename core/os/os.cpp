@@ -205,6 +205,11 @@ Dictionary OS::execute_with_pipe(const String &p_path, const List<String> &p_arg
     return Dictionary();
 }
 
+Error OS::setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password,
+                                  String &r_project_path) {
+    return default_rfs.synchronize_with_server(p_server_host, p_port, p_password, r_project_path);
+}
+
 String OS::get_identifier() const {
     return (get_name()).to_lower();
 }

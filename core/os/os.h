@@ -2,6 +2,7 @@
 
 #include "core/error/error_list.h"
 #include "core/io/logger.h"
+#include "core/io/remote_filesystem_client.h"
 #include "core/math/rect2.h"
 #include "core/math/vector2.h"
 #include "core/os/mutex.h"
@@ -106,6 +107,7 @@ private:
     String _benchmark_file;
     bool (*_has_server_feature_callback)(const String &p_feature) = nullptr;
     bool _separate_thread_rendering = false;
+    RemoteFilesystemClient default_rfs;
 
     // Sends formatted text down the logger chain unless that stream is off.
     void _logv(bool p_err, const char *p_format, va_list p_args);
@@ -263,6 +265,10 @@ public:
     virtual void load_shell_environment() const {}
     virtual String get_name() const = 0;
     virtual String get_identifier() const;
+    // Brings the cache at r_path up to date from a remote file server; on success
+    // r_path names the folder of the synchronised files.
+    Error setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password,
+                                  String &r_project_path);
     virtual String get_distribution_name() const = 0;
     virtual String get_version() const = 0;
     virtual String get_version_alias() const { return get_version(); }

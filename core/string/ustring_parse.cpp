@@ -1,6 +1,10 @@
 #include "core/string/char_utils.h"
 #include "core/string/ustring.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/vformat.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -11,6 +15,46 @@ constexpr int USTRING_PARSE_MAX_EXPONENT = 511;
 // Entry k is 10^(2^k).
 constexpr double USTRING_PARSE_POWERS_OF_10[] = {10., 100., 1.0e4, 1.0e8, 1.0e16, 1.0e32, 1.0e64, 1.0e128, 1.0e256};
 static_assert(sizeof(USTRING_PARSE_POWERS_OF_10) / sizeof(double) == 9, "One entry per bit of an exponent up to 511.");
+
+// The double nearest to digits x 10^exponent (digits: p_count ASCII digits,
+// possibly with one '.' that is skipped). Small cases are exact in doubles;
+// the rest goes to the C library, which rounds correctly, so every text that
+// num_scientific writes reads back to the same value.
+double ustring_parse_decimal_value(const char32_t *p_digits, int p_count, int p_exponent) {
+    if (p_count <= 15 && p_exponent >= -22 && p_exponent <= 22) {
+        // Both the integer (< 10^15 < 2^53) and 10^|exponent| are exact, so one
+        // rounding step gives the nearest double.
+        double whole = 0;
+        for (int k = 0; k < p_count; k++, p_digits++) {
+            if (*p_digits == '.') {
+                p_digits++;
+            }
+            whole = whole * 10 + double(*p_digits - '0');
+        }
+        double scale = 1.0;
+        int magnitude = p_exponent < 0 ? -p_exponent : p_exponent;
+        for (int k = 0; magnitude != 0; magnitude >>= 1, k++) {
+            if (magnitude & 1) {
+                scale *= USTRING_PARSE_POWERS_OF_10[k];
+            }
+        }
+        return p_exponent < 0 ? whole / scale : whole * scale;
+    }
+    // No decimal point in the text handed over: strtod's point follows the
+    // C locale setting, digits and 'e' do not.
+    LocalVector<char> text;
+    text.resize(uint32_t(p_count) + 16);
+    uint32_t at = 0;
+    for (int k = 0; k < p_count; k++, p_digits++) {
+        if (*p_digits == '.') {
+            p_digits++;
+        }
+        text[at++] = char(*p_digits);
+    }
+    at += uint32_t(snprintf(text.ptr() + at, 16, "e%d", p_exponent));
+    text[at] = 0;
+    return strtod(text.ptr(), nullptr);
+}
 
 String ustring_parse_overflow_message(const String &p_text, bool p_negative) {
     return "Cannot represent " + p_text + " as a 64-bit signed integer, since the value is " +
@@ -320,27 +364,9 @@ double String::to_float(const char32_t *p_str, const char32_t **r_end) {
     if (point_at < 0) {
         point_at = digits;
     }
-    int frac_exponent;
-    int used = digits;
-    if (digits > 18) {
-        used = 18;
-        frac_exponent = point_at - 18;
-    } else {
-        frac_exponent = point_at - digits;
-    }
-
-    // Two groups of up to nine digits, so no floating-point work per digit.
-    int32_t high = 0;
-    int32_t low = 0;
-    const char32_t *d = mantissa;
-    for (int k = 0; k < used; k++, d++) {
-        if (*d == '.') {
-            d++;
-        }
-        int32_t &group = k < used - 9 ? high : low;
-        group = group * 10 + int32_t(*d - '0');
-    }
-    double fraction = 1.0e9 * high + low;
+    // The exponent limit is checked against the first 18 digits, as the
+    // number rules count it; the value itself is read from every digit.
+    const int frac_exponent = point_at - (digits > 18 ? 18 : digits);
 
     int exponent = 0;
     bool exponent_negative = false;
@@ -363,23 +389,17 @@ double String::to_float(const char32_t *p_str, const char32_t **r_end) {
         }
     }
     int total = exponent_negative ? frac_exponent - exponent : frac_exponent + exponent;
-    bool scale_down = total < 0;
-    int magnitude = scale_down ? -total : total;
-    if (magnitude > USTRING_PARSE_MAX_EXPONENT) {
+    if (total > USTRING_PARSE_MAX_EXPONENT || total < -USTRING_PARSE_MAX_EXPONENT) {
         WARN_PRINT("Exponent too high");
-        magnitude = USTRING_PARSE_MAX_EXPONENT;
+        total = total > 0 ? USTRING_PARSE_MAX_EXPONENT : -USTRING_PARSE_MAX_EXPONENT;
     }
-    double scale = 1.0;
-    for (int k = 0; magnitude != 0; magnitude >>= 1, k++) {
-        if (magnitude & 1) {
-            scale *= USTRING_PARSE_POWERS_OF_10[k];
-        }
-    }
-    fraction = scale_down ? fraction / scale : fraction * scale;
+    // Exponent of the last digit when every digit is read.
+    const int full_exponent = total - (digits > 18 ? digits - 18 : 0);
+    const double value = ustring_parse_decimal_value(mantissa, digits, full_exponent);
     if (r_end) {
         *r_end = p;
     }
-    return negative ? -fraction : fraction;
+    return negative ? -value : value;
 }
 
 double String::to_float() const {

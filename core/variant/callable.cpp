@@ -4,6 +4,7 @@
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_callable.h"
 
 // Callable.
 
@@ -24,6 +25,19 @@ Callable::Callable(ObjectID p_object, const StringName &p_method) {
     }
     target_id = uint64_t(p_object);
     method_name = p_method;
+}
+
+Callable Callable::create(const Variant &p_variant, const StringName &p_method) {
+    ERR_FAIL_COND_V_MSG(p_method == StringName(), Callable(),
+                        "Method argument to Callable::create method must be a non-empty string.");
+    switch (p_variant.get_type()) {
+        case Variant::NIL:
+            return Callable(ObjectID(), p_method);
+        case Variant::OBJECT:
+            return Callable(p_variant.operator ObjectID(), p_method);
+        default:
+            return Callable(memnew(VariantCallable(p_variant, p_method)));
+    }
 }
 
 Callable::Callable(CallableCustom *p_custom) {

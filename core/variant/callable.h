@@ -66,6 +66,10 @@ public:
 
     void operator=(const Callable &p_callable);
 
+    // A callable on an object (Nil gives object id 0), or on a built-in
+    // method of any other value; an empty name gives a null callable.
+    static Callable create(const Variant &p_variant, const StringName &p_method);
+
     void callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
     Variant callv(const Array &p_arguments) const;
     Error rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const;

@@ -662,6 +662,20 @@ public:
     static Variant::Type get_builtin_method_return_type(Variant::Type p_type, const StringName &p_method);
     static bool is_builtin_method_vararg(Variant::Type p_type, const StringName &p_method);
     static uint32_t get_builtin_method_hash(Variant::Type p_type, const StringName &p_method);
+    // The value's methods in registration order; an object's own for an
+    // Object value, nothing for a freed one.
+    void get_method_list(List<MethodInfo> *p_list) const;
+
+    // Named constants and enumerations of the value types (Vector3.UP,
+    // Vector3.Axis). A missing name is not an error: the valid flag says it.
+    static bool has_constant(Variant::Type p_type, const StringName &p_value);
+    static Variant get_constant_value(Variant::Type p_type, const StringName &p_value, bool *r_valid = nullptr);
+    static void get_enumerations_for_enum(Variant::Type p_type, const StringName &p_enum_name,
+                                          List<StringName> *p_enumerations);
+    static int get_enum_value(Variant::Type p_type, const StringName &p_enum_name, const StringName &p_enumeration,
+                              bool *r_valid = nullptr);
+    static bool has_enum(Variant::Type p_type, const StringName &p_enum_name);
+    static StringName get_enum_for_enumeration(Variant::Type p_type, const StringName &p_enumeration);
 
     // Global utility functions (sin, lerp, print...), by name.
     typedef void (*ValidatedUtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount);

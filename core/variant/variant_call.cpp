@@ -8,8 +8,8 @@
 AHashMap<StringName, BuiltinMethodInfo> *builtin_method_info = nullptr;
 List<StringName> **builtin_method_order = nullptr;
 AHashMap<StringName, LocalVector<BuiltinMethodInfo>> *builtin_compat_method_table = nullptr;
-_VariantCall::ConstantData *_VariantCall::constant_data = nullptr;
-_VariantCall::EnumData *_VariantCall::enum_data = nullptr;
+BuiltinConstantTable *_VariantCall::constant_data = nullptr;
+BuiltinEnumTable *_VariantCall::enum_data = nullptr;
 
 // --- Records -------------------------------------------------------------------------
 
@@ -83,8 +83,8 @@ using CompatMethodMap = AHashMap<StringName, LocalVector<BuiltinMethodInfo>>;
 } // namespace
 
 void _allocate_builtin_method_tables() {
-    _VariantCall::constant_data = memnew_arr(_VariantCall::ConstantData, Variant::VARIANT_MAX);
-    _VariantCall::enum_data = memnew_arr(_VariantCall::EnumData, Variant::VARIANT_MAX);
+    _VariantCall::constant_data = memnew_arr(BuiltinConstantTable, Variant::VARIANT_MAX);
+    _VariantCall::enum_data = memnew_arr(BuiltinEnumTable, Variant::VARIANT_MAX);
     builtin_method_info = memnew_arr(MethodMap, Variant::VARIANT_MAX);
     builtin_method_order = memnew_arr(List<StringName> *, Variant::VARIANT_MAX);
     for (int i = 0; i < Variant::VARIANT_MAX; i++) {
@@ -102,6 +102,16 @@ void register_builtin_method(Variant::Type p_type, const StringName &p_name, con
     builtin_method_order[p_type]->push_back(p_name);
 }
 
+void register_builtin_compat_method(Variant::Type p_type, const StringName &p_name, const BuiltinMethodInfo &p_info) {
+    ERR_FAIL_COND(!builtin_method_info[p_type].has(p_name));
+    LocalVector<BuiltinMethodInfo> *older = builtin_compat_method_table[p_type].getptr(p_name);
+    if (older == nullptr) {
+        builtin_compat_method_table[p_type].insert(p_name, LocalVector<BuiltinMethodInfo>());
+        older = builtin_compat_method_table[p_type].getptr(p_name);
+    }
+    older->push_back(p_info);
+}
+
 const BuiltinMethodInfo *get_builtin_method(Variant::Type p_type, const StringName &p_name) {
     if (builtin_method_info == nullptr) {
         return nullptr;
@@ -111,6 +121,9 @@ const BuiltinMethodInfo *get_builtin_method(Variant::Type p_type, const StringNa
 
 void Variant::_register_variant_methods() {
     register_string_builtin_methods();
+    register_math_builtin_methods();
+    register_other_builtin_methods();
+    register_builtin_constants();
 }
 
 void Variant::_unregister_variant_methods() {
@@ -276,6 +289,24 @@ Variant::Type Variant::get_builtin_method_return_type(Variant::Type p_type, cons
 bool Variant::is_builtin_method_vararg(Variant::Type p_type, const StringName &p_method) {
     const BuiltinMethodInfo *method = variant_call_lookup(__FUNCTION__, p_type, p_method);
     return method && method->is_vararg;
+}
+
+void Variant::get_method_list(List<MethodInfo> *p_list) const {
+    if (type == OBJECT) {
+        if (Object *object = get_validated_object()) {
+            object->get_method_list(p_list);
+        }
+        return;
+    }
+    const List<StringName> *order = builtin_method_order ? builtin_method_order[type] : nullptr;
+    if (order == nullptr) {
+        return;
+    }
+    for (const StringName &name : *order) {
+        const BuiltinMethodInfo *method = builtin_method_info[type].getptr(name);
+        ERR_CONTINUE(!method);
+        p_list->push_back(method->to_method_info(name));
+    }
 }
 
 uint32_t Variant::get_builtin_method_hash(Variant::Type p_type, const StringName &p_method) {

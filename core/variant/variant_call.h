@@ -40,28 +40,42 @@ extern AHashMap<StringName, BuiltinMethodInfo> *builtin_method_info;
 extern List<StringName> **builtin_method_order;
 extern AHashMap<StringName, LocalVector<BuiltinMethodInfo>> *builtin_compat_method_table;
 
+// Named constants and enumerations of the value types, per type number.
+// Enumerators are not constants: they live only in the enumeration table.
+struct BuiltinConstantTable {
+    // Consulted first; nothing registers plain integers in this engine.
+    HashMap<StringName, int64_t> integer_constants;
+    HashMap<StringName, Variant> variant_constants;
+};
+
+struct BuiltinEnumTable {
+    HashMap<StringName, HashMap<StringName, int32_t>> enumerations;
+    HashMap<StringName, StringName> enum_of_enumerator;
+};
+
 struct _VariantCall {
-    struct ConstantData {
-        HashMap<StringName, int64_t> value;
-        HashMap<StringName, Variant> variant_value;
-    };
-    struct EnumData {
-        HashMap<StringName, HashMap<StringName, int64_t>> value;
-        HashMap<StringName, StringName> value_to_enum;
-    };
-    static ConstantData *constant_data;
-    static EnumData *enum_data;
+    static BuiltinConstantTable *constant_data;
+    static BuiltinEnumTable *enum_data;
 };
 
 // Adds one record to a type's table and its name to the type's order list;
 // a name already registered for the type is refused once, with a report.
 void register_builtin_method(Variant::Type p_type, const StringName &p_name, const BuiltinMethodInfo &p_info);
 
+// Adds an older signature of a registered method, kept only for native
+// callers that ask for its pointer entry by hash.
+void register_builtin_compat_method(Variant::Type p_type, const StringName &p_name, const BuiltinMethodInfo &p_info);
+
 // Allocates the per-type tables, empty.
 void _allocate_builtin_method_tables();
 
 // The registrations, in start-up order. The string one allocates the tables.
 void register_string_builtin_methods();
+// The math value types: vectors, rectangles, Plane, Quaternion, Color.
+void register_math_builtin_methods();
+void _register_math_type_methods();
+void register_other_builtin_methods();
+void register_builtin_constants();
 
 // The record of a method, or null; the type must be a valid type number.
 const BuiltinMethodInfo *get_builtin_method(Variant::Type p_type, const StringName &p_name);

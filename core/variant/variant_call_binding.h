@@ -24,7 +24,32 @@ bool pick_arguments(const Variant **p_args, int p_argcount, const Vector<Variant
 // (call), read from a Variant of the declared type (validated), read from a
 // native value (ptrcall).
 template <typename T>
-struct Arg;
+struct Arg {
+    // Any value type of the type list: converted by its Variant operator,
+    // read in place from the payload or the raw value.
+    static constexpr Variant::Type type = VariantTypeOf<T>::value;
+    static T convert(const Variant &p_value) { return p_value.operator T(); }
+    static const T &read(const Variant *p_value) { return *VariantInternal::get<T>(p_value); }
+    static const T &read_native(const void *p_value) { return *static_cast<const T *>(p_value); }
+};
+
+// Single-precision parameters travel as 64-bit floats and are narrowed first.
+template <>
+struct Arg<float> {
+    static constexpr Variant::Type type = Variant::FLOAT;
+    static float convert(const Variant &p_value) { return p_value.operator float(); }
+    static float read(const Variant *p_value) { return float(*VariantInternal::get<double>(p_value)); }
+    static float read_native(const void *p_value) { return float(*static_cast<const double *>(p_value)); }
+};
+
+// Unsigned 32-bit parameters (flag sets) keep the low 32 bits.
+template <>
+struct Arg<uint32_t> {
+    static constexpr Variant::Type type = Variant::INT;
+    static uint32_t convert(const Variant &p_value) { return p_value.operator unsigned int(); }
+    static uint32_t read(const Variant *p_value) { return uint32_t(*VariantInternal::get<int64_t>(p_value)); }
+    static uint32_t read_native(const void *p_value) { return uint32_t(*static_cast<const int64_t *>(p_value)); }
+};
 
 template <>
 struct Arg<String> {
@@ -116,7 +141,32 @@ struct StoredRet {
 };
 
 template <typename R>
-struct Ret;
+struct Ret {
+    // Any value type of the type list, stored as it is; a pooled result is
+    // copied into the storage the caller's result already points to.
+    static constexpr Variant::Type type = VariantTypeOf<R>::value;
+    static Variant to_variant(const R &p_value) { return Variant(p_value); }
+    static void write(Variant *r_ret, const R &p_value) { *VariantInternal::get<R>(r_ret) = p_value; }
+    static void write_native(void *r_ret, const R &p_value) { *static_cast<R *>(r_ret) = p_value; }
+};
+
+// A result of any type: assigned whole.
+template <>
+struct Ret<Variant> {
+    static constexpr Variant::Type type = Variant::NIL;
+    static const Variant &to_variant(const Variant &p_value) { return p_value; }
+    static void write(Variant *r_ret, const Variant &p_value) { *r_ret = p_value; }
+    static void write_native(void *r_ret, const Variant &p_value) { *static_cast<Variant *>(r_ret) = p_value; }
+};
+
+// An object result re-points the caller's object reference.
+template <>
+struct Ret<Object *> {
+    static constexpr Variant::Type type = Variant::OBJECT;
+    static Variant to_variant(Object *p_value) { return Variant(p_value); }
+    static void write(Variant *r_ret, Object *p_value) { VariantInternal::get_obj(r_ret).ref_pointer(p_value); }
+    static void write_native(void *r_ret, Object *p_value) { *static_cast<Object **>(r_ret) = p_value; }
+};
 template <>
 struct Ret<int> : StoredRet<int, Variant::INT, int64_t> {};
 template <>
@@ -150,8 +200,8 @@ struct Ret<bool> {
 // The receiver of a method, as the base Variant or native value holds it.
 template <typename Base>
 struct Receiver {
-    static const Base &read(Variant *p_base) { return *VariantInternal::get<Base>(p_base); }
-    static const Base &read_native(void *p_base) { return *static_cast<const Base *>(p_base); }
+    static Base &read(Variant *p_base) { return *VariantInternal::get<Base>(p_base); }
+    static Base &read_native(void *p_base) { return *static_cast<Base *>(p_base); }
 };
 
 // A name receiver works on its text when the operation takes a String.
@@ -170,25 +220,51 @@ struct Signature;
 // A free function whose first parameter is the receiver.
 template <typename R, typename S, typename... A>
 struct Signature<R (*)(const S &, A...)> {
-    using Result = R;
-    using Self = S;
+    using Result = std::decay_t<R>;
     using Params = std::tuple<std::decay_t<A>...>;
     static constexpr bool is_static = false;
-    template <auto F, typename... X>
-    static R invoke(const S &p_self, X &&...p_args) {
-        return F(p_self, std::forward<X>(p_args)...);
+    static constexpr bool is_const = true;
+    template <auto F, typename Base, typename... X>
+    static R invoke(Base &p_self, X &&...p_args) {
+        return F(as_self<S>(static_cast<const Base &>(p_self)), std::forward<X>(p_args)...);
+    }
+};
+
+// A free function that changes the receiver through a pointer to it.
+template <typename R, typename S, typename... A>
+struct Signature<R (*)(S *, A...)> {
+    using Result = std::decay_t<R>;
+    using Params = std::tuple<std::decay_t<A>...>;
+    static constexpr bool is_static = false;
+    static constexpr bool is_const = false;
+    template <auto F, typename Base, typename... X>
+    static R invoke(Base &p_self, X &&...p_args) {
+        return F(&p_self, std::forward<X>(p_args)...);
     }
 };
 
 // A const member function of the receiver's class.
 template <typename R, typename S, typename... A>
 struct Signature<R (S::*)(A...) const> {
-    using Result = R;
-    using Self = S;
+    using Result = std::decay_t<R>;
     using Params = std::tuple<std::decay_t<A>...>;
     static constexpr bool is_static = false;
-    template <auto F, typename... X>
-    static R invoke(const S &p_self, X &&...p_args) {
+    static constexpr bool is_const = true;
+    template <auto F, typename Base, typename... X>
+    static R invoke(Base &p_self, X &&...p_args) {
+        return (as_self<S>(static_cast<const Base &>(p_self)).*F)(std::forward<X>(p_args)...);
+    }
+};
+
+// A member function that changes the receiver.
+template <typename R, typename S, typename... A>
+struct Signature<R (S::*)(A...)> {
+    using Result = std::decay_t<R>;
+    using Params = std::tuple<std::decay_t<A>...>;
+    static constexpr bool is_static = false;
+    static constexpr bool is_const = false;
+    template <auto F, typename Base, typename... X>
+    static R invoke(Base &p_self, X &&...p_args) {
         return (p_self.*F)(std::forward<X>(p_args)...);
     }
 };
@@ -198,10 +274,20 @@ template <typename F>
 struct StaticSignature;
 template <typename R, typename... A>
 struct StaticSignature<R (*)(A...)> {
-    using Result = R;
+    using Result = std::decay_t<R>;
     using Params = std::tuple<std::decay_t<A>...>;
     static constexpr bool is_static = true;
+    static constexpr bool is_const = false;
 };
+
+// Flags and result of a record, shared by the fixed-argument and vararg forms.
+template <typename R>
+void fill_result(BuiltinMethodInfo &r_info) {
+    r_info.has_return_type = !std::is_void_v<R>;
+    if constexpr (!std::is_void_v<R>) {
+        r_info.return_type = Ret<R>::type;
+    }
+}
 
 template <auto F, typename Base, typename Sig>
 struct Method {
@@ -213,23 +299,21 @@ struct Method {
     using ArgOf = Arg<std::tuple_element_t<I, Params>>;
 
     template <typename... X>
-    static R run(Variant *p_base, X &&...p_args) {
+    static decltype(auto) run(Variant *p_base, X &&...p_args) {
         if constexpr (Sig::is_static) {
             (void)p_base;
             return F(std::forward<X>(p_args)...);
         } else {
-            return Sig::template invoke<F>(as_self<typename Sig::Self>(Receiver<Base>::read(p_base)),
-                                           std::forward<X>(p_args)...);
+            return Sig::template invoke<F>(Receiver<Base>::read(p_base), std::forward<X>(p_args)...);
         }
     }
     template <typename... X>
-    static R run_native(void *p_base, X &&...p_args) {
+    static decltype(auto) run_native(void *p_base, X &&...p_args) {
         if constexpr (Sig::is_static) {
             (void)p_base;
             return F(std::forward<X>(p_args)...);
         } else {
-            return Sig::template invoke<F>(as_self<typename Sig::Self>(Receiver<Base>::read_native(p_base)),
-                                           std::forward<X>(p_args)...);
+            return Sig::template invoke<F>(Receiver<Base>::read_native(p_base), std::forward<X>(p_args)...);
         }
     }
 
@@ -238,7 +322,11 @@ struct Method {
         // Braced initialisation converts the arguments first to last.
         std::tuple<decltype(ArgOf<I>::convert(*p_picked[I]))...> converted{ArgOf<I>::convert(*p_picked[I])...};
         (void)p_picked;
-        r_ret = Ret<R>::to_variant(run(p_base, std::get<I>(converted)...));
+        if constexpr (std::is_void_v<R>) {
+            run(p_base, std::get<I>(converted)...);
+        } else {
+            r_ret = Ret<R>::to_variant(run(p_base, std::get<I>(converted)...));
+        }
     }
 
     static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret,
@@ -247,13 +335,21 @@ struct Method {
         if (!pick_arguments(p_args, p_argcount, p_defvals, argcount, picked, r_error)) {
             return;
         }
+        if constexpr (std::is_void_v<R>) {
+            r_ret = Variant();
+        }
         call_picked(p_base, picked, r_ret, std::make_index_sequence<argcount>());
     }
 
     template <size_t... I>
     static void validated_call_seq(Variant *p_base, const Variant **p_args, Variant *r_ret, std::index_sequence<I...>) {
         (void)p_args;
-        Ret<R>::write(r_ret, run(p_base, ArgOf<I>::read(p_args[I])...));
+        if constexpr (std::is_void_v<R>) {
+            (void)r_ret;
+            run(p_base, ArgOf<I>::read(p_args[I])...);
+        } else {
+            Ret<R>::write(r_ret, run(p_base, ArgOf<I>::read(p_args[I])...));
+        }
     }
     static void validated_call(Variant *p_base, const Variant **p_args, int, Variant *r_ret) {
         validated_call_seq(p_base, p_args, r_ret, std::make_index_sequence<argcount>());
@@ -262,7 +358,12 @@ struct Method {
     template <size_t... I>
     static void ptrcall_seq(void *p_base, const void **p_args, void *r_ret, std::index_sequence<I...>) {
         (void)p_args;
-        Ret<R>::write_native(r_ret, run_native(p_base, ArgOf<I>::read_native(p_args[I])...));
+        if constexpr (std::is_void_v<R>) {
+            (void)r_ret;
+            run_native(p_base, ArgOf<I>::read_native(p_args[I])...);
+        } else {
+            Ret<R>::write_native(r_ret, run_native(p_base, ArgOf<I>::read_native(p_args[I])...));
+        }
     }
     static void ptrcall(void *p_base, const void **p_args, void *r_ret, int) {
         ptrcall_seq(p_base, p_args, r_ret, std::make_index_sequence<argcount>());
@@ -281,21 +382,87 @@ struct Method {
         info.validated_call = &validated_call;
         info.ptrcall = &ptrcall;
         info.default_arguments = p_defaults;
-        info.is_const = !Sig::is_static;
+        info.is_const = Sig::is_const;
         info.is_static = Sig::is_static;
-        info.has_return_type = true;
-        info.return_type = Ret<R>::type;
+        fill_result<R>(info);
         info.argument_count = argcount;
         info.get_argument_type = &get_argument_type;
         return info;
     }
 };
 
-// A const method of Base (String, StringName...).
+// A method of Base, const or not as the function's signature says.
 template <auto F, typename Base>
 using ConstMethod = Method<F, Base, Signature<decltype(F)>>;
+template <auto F, typename Base>
+using BaseMethod = Method<F, Base, Signature<decltype(F)>>;
 // A static method of a type.
 template <auto F>
 using StaticMethod = Method<F, void, StaticSignature<decltype(F)>>;
+
+// A body that takes any number of unconverted arguments after FIXED typed
+// ones (0 or 1, of type FIXED_TYPE) and checks them itself. R is void, Variant
+// or the value type the body stores in its result.
+typedef void (*VarargBody)(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret,
+                           Callable::CallError &r_error);
+
+template <VarargBody BODY, typename Base, typename R, bool CONST, int FIXED = 0,
+          Variant::Type FIXED_TYPE = Variant::NIL>
+struct VarargMethod {
+    static_assert(FIXED == 0 || FIXED == 1, "A vararg body has at most one fixed argument.");
+
+    static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &,
+                     Callable::CallError &r_error) {
+        BODY(p_base, p_args, p_argcount, r_ret, r_error);
+    }
+
+    // The body's error report has nowhere to go here and is dropped.
+    static void validated_call(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret) {
+        Callable::CallError dropped;
+        if constexpr (std::is_void_v<R>) {
+            Variant unused;
+            BODY(p_base, p_args, p_argcount, unused, dropped);
+        } else {
+            BODY(p_base, p_args, p_argcount, *r_ret, dropped);
+        }
+    }
+
+    static void ptrcall(void *p_base, const void **p_args, void *r_ret, int p_argcount) {
+        LocalVector<Variant> arguments;
+        LocalVector<const Variant *> pointers;
+        arguments.resize(p_argcount);
+        pointers.resize(p_argcount);
+        for (int i = 0; i < p_argcount; i++) {
+            arguments[i] = *static_cast<const Variant *>(p_args[i]);
+            pointers[i] = &arguments[i];
+        }
+        Variant base(Receiver<Base>::read_native(p_base));
+        Variant result;
+        Callable::CallError dropped;
+        BODY(&base, p_argcount > 0 ? pointers.ptr() : nullptr, p_argcount, result, dropped);
+        if constexpr (std::is_same_v<R, Variant>) {
+            *static_cast<Variant *>(r_ret) = result;
+        } else if constexpr (!std::is_void_v<R>) {
+            Ret<R>::write_native(r_ret, result.operator R());
+        } else {
+            (void)r_ret;
+        }
+    }
+
+    static Variant::Type get_argument_type(int) { return FIXED == 0 ? Variant::NIL : FIXED_TYPE; }
+
+    static BuiltinMethodInfo make_info() {
+        BuiltinMethodInfo info;
+        info.call = &call;
+        info.validated_call = &validated_call;
+        info.ptrcall = &ptrcall;
+        info.is_const = CONST;
+        info.is_vararg = true;
+        fill_result<R>(info);
+        info.argument_count = FIXED;
+        info.get_argument_type = &get_argument_type;
+        return info;
+    }
+};
 
 } // namespace builtin_binding

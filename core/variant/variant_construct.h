@@ -42,6 +42,45 @@ T bare(const void *p_ptr) {
 // An argument of the checked form in its declared type: numbers follow the
 // table's own rules (a float truncates toward zero, NaN and out of range give
 // the smallest value), everything else the value model's conversion.
+// Float vectors to integer ones by the float rule above, never a plain cast
+// (undefined for NaN, infinities and values out of range).
+inline Vector2i int_vector_from_float(const Vector2 &p_from) {
+    return Vector2i(VariantNumbers::float_to_int32(p_from.x), VariantNumbers::float_to_int32(p_from.y));
+}
+inline Rect2i int_vector_from_float(const Rect2 &p_from) {
+    return Rect2i(int_vector_from_float(p_from.position), int_vector_from_float(p_from.size));
+}
+inline Vector3i int_vector_from_float(const Vector3 &p_from) {
+    return Vector3i(VariantNumbers::float_to_int32(p_from.x), VariantNumbers::float_to_int32(p_from.y),
+                    VariantNumbers::float_to_int32(p_from.z));
+}
+inline Vector4i int_vector_from_float(const Vector4 &p_from) {
+    return Vector4i(VariantNumbers::float_to_int32(p_from.x), VariantNumbers::float_to_int32(p_from.y),
+                    VariantNumbers::float_to_int32(p_from.z), VariantNumbers::float_to_int32(p_from.w));
+}
+
+// The float twin of an integer vector type (void for every other type).
+template <typename A>
+struct FloatTwin {
+    using Type = void;
+};
+template <>
+struct FloatTwin<Vector2i> {
+    using Type = Vector2;
+};
+template <>
+struct FloatTwin<Rect2i> {
+    using Type = Rect2;
+};
+template <>
+struct FloatTwin<Vector3i> {
+    using Type = Vector3;
+};
+template <>
+struct FloatTwin<Vector4i> {
+    using Type = Vector4;
+};
+
 template <typename A>
 A argument_as(const Variant &p_value) {
     if (p_value.get_type() == type_of<A>()) {
@@ -63,6 +102,12 @@ A argument_as(const Variant &p_value) {
         }
         return double(*VariantInternal::get<int64_t>(&p_value));
     } else {
+        using Twin = typename FloatTwin<A>::Type;
+        if constexpr (!std::is_void_v<Twin>) {
+            if (p_value.get_type() == type_of<Twin>()) {
+                return int_vector_from_float(*VariantInternal::get<Twin>(&p_value));
+            }
+        }
         return p_value.operator A();
     }
 }
@@ -145,6 +190,19 @@ inline Vector4 make(Tag<Vector4>, const double &p_x, const double &p_y, const do
 inline Vector4i make(Tag<Vector4i>, const int64_t &p_x, const int64_t &p_y, const int64_t &p_z, const int64_t &p_w) {
     return Vector4i(VariantNumbers::low_int32(p_x), VariantNumbers::low_int32(p_y), VariantNumbers::low_int32(p_z),
                     VariantNumbers::low_int32(p_w));
+}
+
+inline Vector2i make(Tag<Vector2i>, const Vector2 &p_from) {
+    return int_vector_from_float(p_from);
+}
+inline Rect2i make(Tag<Rect2i>, const Rect2 &p_from) {
+    return int_vector_from_float(p_from);
+}
+inline Vector3i make(Tag<Vector3i>, const Vector3 &p_from) {
+    return int_vector_from_float(p_from);
+}
+inline Vector4i make(Tag<Vector4i>, const Vector4 &p_from) {
+    return int_vector_from_float(p_from);
 }
 
 Transform2D make(Tag<Transform2D>, const double &p_rotation, const Vector2 &p_position);

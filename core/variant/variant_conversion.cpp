@@ -175,6 +175,10 @@ int32_t truncate_to_int32(double p_value) {
     return int32_t(CLAMP<int64_t>(truncate_to_int64(p_value), INT32_MIN, INT32_MAX));
 }
 
+Vector2i truncate_to_vector2i(const Vector2 &p_value) {
+    return Vector2i(truncate_to_int32(p_value.x), truncate_to_int32(p_value.y));
+}
+
 // Integer conversions share the accepted sources: BOOL, INT, FLOAT, STRING.
 int64_t to_int64(const Variant &p_v, int64_t p_int, double p_float) {
     switch (p_v.get_type()) {
@@ -386,17 +390,19 @@ Variant::operator Vector2() const {
 Variant::operator Vector2i() const {
     switch (type) {
         case VECTOR2:
-            return Vector2i(*_inline_ptr<Vector2>());
+            return variant_conversion::truncate_to_vector2i(*_inline_ptr<Vector2>());
         case VECTOR2I:
             return *_inline_ptr<Vector2i>();
         case VECTOR3:
-            return Vector2i(int32_t(_inline_ptr<Vector3>()->x), int32_t(_inline_ptr<Vector3>()->y));
+            return Vector2i(variant_conversion::truncate_to_int32(_inline_ptr<Vector3>()->x),
+                            variant_conversion::truncate_to_int32(_inline_ptr<Vector3>()->y));
         case VECTOR3I:
         case VECTOR4I:
             // Through a 32-bit float, as the integer vectors of this family do.
-            return Vector2i(operator Vector2());
+            return variant_conversion::truncate_to_vector2i(operator Vector2());
         case VECTOR4:
-            return Vector2i(int32_t(_inline_ptr<Vector4>()->x), int32_t(_inline_ptr<Vector4>()->y));
+            return Vector2i(variant_conversion::truncate_to_int32(_inline_ptr<Vector4>()->x),
+                            variant_conversion::truncate_to_int32(_inline_ptr<Vector4>()->y));
         default:
             return Vector2i();
     }
@@ -428,16 +434,21 @@ Variant::operator Vector3() const {
 Variant::operator Vector3i() const {
     switch (type) {
         case VECTOR2:
-            return Vector3i(int32_t(_inline_ptr<Vector2>()->x), int32_t(_inline_ptr<Vector2>()->y), 0);
+            return Vector3i(variant_conversion::truncate_to_int32(_inline_ptr<Vector2>()->x),
+                            variant_conversion::truncate_to_int32(_inline_ptr<Vector2>()->y), 0);
         case VECTOR2I:
             return Vector3i(_inline_ptr<Vector2i>()->x, _inline_ptr<Vector2i>()->y, 0);
-        case VECTOR3:
-            return Vector3i(*_inline_ptr<Vector3>());
+        case VECTOR3: {
+            const Vector3 &v = *_inline_ptr<Vector3>();
+            return Vector3i(variant_conversion::truncate_to_int32(v.x), variant_conversion::truncate_to_int32(v.y),
+                            variant_conversion::truncate_to_int32(v.z));
+        }
         case VECTOR3I:
             return *_inline_ptr<Vector3i>();
         case VECTOR4: {
             const Vector4 &v = *_inline_ptr<Vector4>();
-            return Vector3i(int32_t(v.x), int32_t(v.y), int32_t(v.z));
+            return Vector3i(variant_conversion::truncate_to_int32(v.x), variant_conversion::truncate_to_int32(v.y),
+                            variant_conversion::truncate_to_int32(v.z));
         }
         case VECTOR4I: {
             const Vector4i &v = *_inline_ptr<Vector4i>();
@@ -474,12 +485,14 @@ Variant::operator Vector4() const {
 Variant::operator Vector4i() const {
     switch (type) {
         case VECTOR2:
-            return Vector4i(int32_t(_inline_ptr<Vector2>()->x), int32_t(_inline_ptr<Vector2>()->y), 0, 0);
+            return Vector4i(variant_conversion::truncate_to_int32(_inline_ptr<Vector2>()->x),
+                            variant_conversion::truncate_to_int32(_inline_ptr<Vector2>()->y), 0, 0);
         case VECTOR2I:
             return Vector4i(_inline_ptr<Vector2i>()->x, _inline_ptr<Vector2i>()->y, 0, 0);
         case VECTOR3: {
             const Vector3 &v = *_inline_ptr<Vector3>();
-            return Vector4i(int32_t(v.x), int32_t(v.y), int32_t(v.z), 0);
+            return Vector4i(variant_conversion::truncate_to_int32(v.x), variant_conversion::truncate_to_int32(v.y),
+                            variant_conversion::truncate_to_int32(v.z), 0);
         }
         case VECTOR3I: {
             const Vector3i &v = *_inline_ptr<Vector3i>();
@@ -487,7 +500,8 @@ Variant::operator Vector4i() const {
         }
         case VECTOR4: {
             const Vector4 &v = *_inline_ptr<Vector4>();
-            return Vector4i(int32_t(v.x), int32_t(v.y), int32_t(v.z), int32_t(v.w));
+            return Vector4i(variant_conversion::truncate_to_int32(v.x), variant_conversion::truncate_to_int32(v.y),
+                            variant_conversion::truncate_to_int32(v.z), variant_conversion::truncate_to_int32(v.w));
         }
         case VECTOR4I:
             return *_inline_ptr<Vector4i>();
@@ -511,7 +525,9 @@ Variant::operator Rect2i() const {
         return *_inline_ptr<Rect2i>();
     }
     if (type == RECT2) {
-        return Rect2i(*_inline_ptr<Rect2>());
+        const Rect2 &r = *_inline_ptr<Rect2>();
+        return Rect2i(variant_conversion::truncate_to_vector2i(r.position),
+                      variant_conversion::truncate_to_vector2i(r.size));
     }
     return Rect2i();
 }

@@ -2,6 +2,7 @@
 
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
+#include "drivers/unix/file_access_unix_pipe.h"
 #include "drivers/unix/ip_unix.h"
 #include "drivers/unix/net_socket_unix.h"
 
@@ -126,6 +127,16 @@ struct ChildArguments {
     _exit(127);
 }
 
+// Runs in the forked child. dup2 clears close-on-exec on the copy and the original
+// closes at exec; an end that already has the standard number only loses the flag.
+void become_std_stream(int p_fd, int p_std_fd) {
+    if (p_fd == p_std_fd) {
+        fcntl(p_fd, F_SETFD, 0);
+    } else {
+        dup2(p_fd, p_std_fd);
+    }
+}
+
 pid_t wait_for(pid_t p_pid, int *r_status, int p_options) {
     pid_t result;
     do {
@@ -159,6 +170,7 @@ void OS_Unix::initialize_core() {
     FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_RESOURCES);
     FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_USERDATA);
     FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_FILESYSTEM);
+    FileAccess::make_default<FileAccessUnixPipe>(FileAccess::ACCESS_PIPE);
     DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
     DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
     DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
@@ -384,6 +396,56 @@ Error OS_Unix::_execute_captured(const String &p_path, const List<String> &p_arg
         *r_exitcode = waited == pid ? os_unix_impl::exit_status_of(status) : 0;
     }
     return OK;
+}
+
+// The child's three standard streams become pipes. They are made close-on-exec so
+// that a child started at the same time from another thread does not inherit them
+// (an inherited write end would keep this child's input from ever ending).
+Dictionary OS_Unix::execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking) {
+    Dictionary ret;
+    int pipe_in[2] = {-1, -1};
+    int pipe_out[2] = {-1, -1};
+    int pipe_err[2] = {-1, -1};
+    if (pipe2(pipe_in, O_CLOEXEC) != 0) {
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"pipe(pipe_in) != 0\" is true. Returning: ret");
+        return ret;
+    }
+    const os_unix_impl::ChildArguments args(p_path, p_arguments);
+    pid_t pid = -1;
+    if (pipe2(pipe_out, O_CLOEXEC) == 0 && pipe2(pipe_err, O_CLOEXEC) == 0) {
+        pid = fork();
+    }
+    if (pid < 0) {
+        for (int end : {pipe_in[0], pipe_in[1], pipe_out[0], pipe_out[1], pipe_err[0], pipe_err[1]}) {
+            if (end >= 0) {
+                close(end);
+            }
+        }
+        ERR_FAIL_V(ret);
+    }
+    if (pid == 0) {
+        setsid();
+        os_unix_impl::become_std_stream(pipe_in[0], STDIN_FILENO);
+        os_unix_impl::become_std_stream(pipe_out[1], STDOUT_FILENO);
+        os_unix_impl::become_std_stream(pipe_err[1], STDERR_FILENO);
+        os_unix_impl::exec_child(args);
+    }
+    close(pipe_in[0]);
+    close(pipe_out[1]);
+    close(pipe_err[1]);
+
+    Ref<FileAccessUnixPipe> main_pipe;
+    main_pipe.instantiate();
+    main_pipe->open_existing(pipe_out[0], pipe_in[1], p_blocking);
+    Ref<FileAccessUnixPipe> err_pipe;
+    err_pipe.instantiate();
+    err_pipe->open_existing(pipe_err[0], -1, p_blocking);
+
+    _record_child(pid);
+    ret["stdio"] = main_pipe;
+    ret["stderr"] = err_pipe;
+    ret["pid"] = pid;
+    return ret;
 }
 
 Error OS_Unix::create_process(const String &p_path, const List<String> &p_arguments, int64_t *r_child_id,

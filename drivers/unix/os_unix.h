@@ -51,6 +51,8 @@ public:
     Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr,
                   int *r_exitcode = nullptr, bool read_stderr = false, Mutex *p_pipe_mutex = nullptr,
                   bool p_open_console = false) override;
+    Dictionary execute_with_pipe(const String &p_path, const List<String> &p_arguments,
+                                 bool p_blocking = true) override;
     Error create_process(const String &p_path, const List<String> &p_arguments, int64_t *r_child_id = nullptr,
                          bool p_open_console = false) override;
     Error kill(const int64_t &p_pid) override;

@@ -967,4 +967,26 @@ private:
     bool warning_ignore_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
     bool warning_ignore_region_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
     bool rpc_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+
+    // Exports: one handler for the hinted family, instantiated per hint and property type.
+    static void register_export_annotations();
+    template <PropertyHint t_hint, Variant::Type t_type>
+    bool export_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+    bool export_storage_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+    bool export_custom_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+    bool export_tool_button_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+    template <PropertyUsageFlags t_usage>
+    bool export_group_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+
+    static Node *export_argument_origin(AnnotationNode *p_annotation, int32_t p_index);
+    bool check_exportable(AnnotationNode *p_annotation, VariableNode *p_variable);
+    bool check_export_flag(const String &p_argument, int32_t p_index, Node *p_origin);
+    bool check_export_node_path(const String &p_argument, int32_t p_index, Node *p_origin);
+    bool build_export_hint_string(AnnotationNode *p_annotation, PropertyInfo &r_info);
+    bool check_node_export_owner(AnnotationNode *p_annotation, const PropertyInfo &p_info, ClassNode *p_class);
+    bool describe_plain_export(AnnotationNode *p_annotation, const DataType &p_type, PropertyInfo &r_info);
+    bool apply_plain_export(AnnotationNode *p_annotation, VariableNode *p_variable, ClassNode *p_class,
+                            const DataType &p_type, bool p_is_dictionary);
+    bool apply_export_type(AnnotationNode *p_annotation, VariableNode *p_variable, ClassNode *p_class,
+                           Variant::Type p_instance_type);
 };

@@ -51,6 +51,7 @@ void ZYScriptParser::register_annotations() {
     register_annotation(MethodInfo("@abstract"), script | AnnotationInfo::CLASS | AnnotationInfo::FUNCTION,
                         &ZYScriptParser::abstract_annotation);
     register_annotation(MethodInfo("@onready"), AnnotationInfo::VARIABLE, &ZYScriptParser::onready_annotation);
+    register_export_annotations();
     register_annotation(MethodInfo("@warning_ignore", PropertyInfo(Variant::STRING, "warning")),
                         AnnotationInfo::CLASS_LEVEL | AnnotationInfo::STATEMENT,
                         &ZYScriptParser::warning_ignore_annotation, Vector<Variant>(), true);

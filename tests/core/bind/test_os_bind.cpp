@@ -1,8 +1,11 @@
 #include "core/bind/os_bind.h"
 
 #include "core/error/error_capture.h"
+#include "core/io/file_access.h"
+#include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +133,21 @@ TEST(ScriptOS, IdentityKeysThreadsAndConstants) {
     EXPECT_EQ(::OS::get_singleton()->get_low_processor_usage_mode_sleep_usec(), 2500);
     EXPECT_EQ(os->get("low_processor_usage_mode_sleep_usec"), Variant(2500));
     os->set("low_processor_usage_mode_sleep_usec", 10000);
+}
+
+// Scripts get the child's streams as files: what goes in comes back out of cat.
+TEST(ScriptOS, ExecuteWithPipeGivesTheChildsStreams) {
+    const Dictionary result = os_call("execute_with_pipe", {String("/bin/cat"), Vector<String>()});
+    ASSERT_EQ(result.size(), 3);
+    Ref<FileAccess> io = result["stdio"];
+    ASSERT_TRUE(io.is_valid());
+    EXPECT_TRUE(io->is_class("FileAccess"));
+    ASSERT_TRUE(io->store_line("through the pipe"));
+    EXPECT_EQ(io->get_line(), "through the pipe");
+    io->close();
+    const int64_t pid = result["pid"];
+    for (int i = 0; i < 500 && bool(os_call("is_process_running", {pid})); i++) {
+        OS::get_singleton()->delay_usec(10000);
+    }
+    EXPECT_EQ(int(os_call("get_process_exit_code", {pid})), 0);
 }

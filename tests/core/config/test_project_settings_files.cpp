@@ -159,4 +159,81 @@ TEST_F(SettingsFiles, SavePathsAreChecked) {
     EXPECT_EQ(read_file(path("x.override.cfg")).rfind("; Engine configuration file.", 0), 0u);
 }
 
+TEST_F(SettingsFiles, BinaryRoundTripWinsOverText) {
+    Dictionary nested;
+    nested["k"] = Vector2i(1, 2);
+    settings->set_setting("game/dict", nested);
+    settings->set_setting("editor_plugins", "top level");
+    settings->set_setting("display/window/size/viewport_width", 640);
+    Vector<String> features;
+    features.push_back(" a ");
+    features.push_back("\"b\"");
+    ASSERT_EQ(settings->save_custom(path("project.binary"), {}, features), OK);
+
+    const auto le32 = [](const uint8_t *p_bytes) {
+        return uint32_t(p_bytes[0]) | uint32_t(p_bytes[1]) << 8 | uint32_t(p_bytes[2]) << 16 |
+               uint32_t(p_bytes[3]) << 24;
+    };
+    // The header, then one more entry than settings: the features come first.
+    const Vector<uint8_t> bytes = FileAccess::get_file_as_bytes(path("project.binary"));
+    ASSERT_GE(bytes.size(), 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes.ptr()), 4), "ECFG");
+    EXPECT_EQ(le32(bytes.ptr() + 4), 4u);
+    EXPECT_EQ(le32(bytes.ptr() + 8), 16u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes.ptr()) + 12, 16), "_custom_features");
+
+    write_file(path("project.zyrel"), "config_version=5\n[game]\ntext_only=1\n");
+    memdelete(settings);
+    settings = memnew(ProjectSettings);
+    ASSERT_EQ(settings->setup(root, ""), OK);
+    EXPECT_TRUE(settings->get_setting("game/dict") == Variant(nested));
+    EXPECT_EQ(settings_text(settings->get_setting("editor_plugins")), "top level");
+    EXPECT_EQ(int(settings->get_setting("display/window/size/viewport_width")), 640);
+    EXPECT_TRUE(settings->has_custom_feature("a"));
+    EXPECT_TRUE(settings->has_custom_feature("b"));
+    EXPECT_FALSE(settings->has_setting("game/text_only"));
+}
+
+TEST_F(SettingsFiles, BrokenBinaryFallsBackOrStops) {
+    struct Case {
+        const char *name;
+        std::string bytes;
+        const std::string report;
+        bool text_read;
+    };
+    const std::string header("ECFG", 4);
+    const std::string one_entry = std::string("\x01\x00\x00\x00", 4);
+    const Case cases[] = {
+        {"bad magic", "ECFX" + one_entry, "Corrupted header in binary project.binary (not ECFG).", true},
+        {"key longer than the file", header + one_entry + std::string("\xff\xff\xff\x7f", 4),
+         "Truncated entry in binary project settings.", true},
+        // An undecodable value is skipped; the rest of the file still loads.
+        {"bad value",
+         header + std::string("\x02\x00\x00\x00", 4) + std::string("\x01\x00\x00\x00", 4) + "a" +
+             std::string("\x04\x00\x00\x00", 4) + std::string("\xff\x00\x00\x00", 4) +
+             std::string("\x01\x00\x00\x00", 4) + "b" + std::string("\x08\x00\x00\x00", 4) +
+             std::string("\x02\x00\x00\x00\x07\x00\x00\x00", 8),
+         "Error decoding property: 'a'.", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(path("project.binary"), c.bytes);
+        write_file(path("project.zyrel"), "config_version=5\n[game]\ntext_only=1\n");
+        memdelete(settings);
+        settings = memnew(ProjectSettings);
+        ErrorCapture capture;
+        ASSERT_EQ(settings->setup(root, ""), OK);
+        bool reported = false;
+        for (const ErrorCapture::Report &report : capture.reports) {
+            reported = reported || report.message == c.report;
+        }
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(settings->has_setting("game/text_only"), c.text_read);
+        if (!c.text_read) {
+            EXPECT_FALSE(settings->has_setting("a"));
+            EXPECT_EQ(int(settings->get_setting("b")), 7);
+        }
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/error/error_capture.h"
+#include "core/io/resource_uid.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/object/worker_thread_pool.h"
@@ -29,10 +30,12 @@ uint32_t observed_slot_max() {
     return 64;
 }
 
-// The core types keep one object alive, the worker pool; these tests need an
-// empty table, and each test runs in its own process.
+// The core types keep two objects alive, the worker pool and the resource
+// identifier registry; these tests need an empty table, and each test runs in
+// its own process.
 void drop_core_objects() {
     memdelete(WorkerThreadPool::get_singleton());
+    memdelete(ResourceUID::get_singleton());
 }
 
 TEST(ObjectDBTest, TableGrowsFromEmptyByDoubling) {

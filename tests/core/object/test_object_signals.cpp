@@ -416,3 +416,43 @@ TEST_F(ObjectSignalsTest, ScriptSignalsCanBeConnected) {
 }
 
 } // namespace
+
+namespace {
+
+Callable bound(const Callable &p_callable, std::initializer_list<Variant> p_values) {
+    Array values;
+    for (const Variant &value : p_values) {
+        values.push_back(value);
+    }
+    return p_callable.bindv(values);
+}
+
+} // namespace
+
+// Bound arguments follow the emitted ones; unbinding drops the last emitted
+// ones. A connection is known by the callable under its binds, so the plain
+// method finds, refuses twice and disconnects it.
+TEST_F(ObjectSignalsTest, BoundAndUnboundCallablesConnectByTheirBase) {
+    emitter->connect("fired", bound(Callable(a, "any"), {"x", 2}));
+    emitter->connect("fired", Callable(b, "one").unbind(1));
+    emitter->emit_signal("fired", 5, "dropped");
+    EXPECT_EQ(log, (std::vector<std::string>{"a(5,dropped,x,2)", "bone(5)"}));
+
+    EXPECT_TRUE(emitter->is_connected("fired", Callable(a, "any")));
+    EXPECT_TRUE(emitter->is_connected("fired", bound(Callable(b, "one"), {9})));
+    {
+        ErrorCapture capture;
+        EXPECT_EQ(emitter->connect("fired", bound(Callable(a, "any"), {"y"})), ERR_INVALID_PARAMETER);
+        EXPECT_EQ(capture.reports.size(), 1u);
+    }
+
+    // Binds and unbinds combine: the emitted 7 is dropped, then 3 is added.
+    Receiver *c = make_receiver("c");
+    emitter->connect("fired", bound(Callable(c, "one"), {3}).unbind(1));
+    emitter->disconnect("fired", Callable(a, "any"));
+    emitter->disconnect("fired", Callable(b, "one"));
+    log.clear();
+    emitter->emit_signal("fired", 7);
+    EXPECT_EQ(log, (std::vector<std::string>{"cone(3)"}));
+    memdelete(c);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -164,6 +165,52 @@ TEST(StringParse, Floats) {
     }
     EXPECT_TRUE(std::signbit(String("-").to_float()));
     EXPECT_EQ(String().to_float(), 0.0);
+}
+
+// Every shortest text num_scientific writes reads back to the same double,
+// bit for bit; long digit runs and values near the ends of the range used to
+// land one step off.
+TEST(StringParse, FloatsReadBackExactly) {
+    const double values[] = {
+        1111111111111111111111.0, // a 22-digit run of ones
+        0.1,
+        0.3,
+        2.0 / 3.0,
+        1e23,
+        8.98846567431158e307,
+        std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::denorm_min(),
+        4.9406564584124654e-324,
+        2.2250738585072011e-308, // just below the smallest normal value
+        9007199254740993.0,      // 2^53 + 1: a halfway case
+        123456789.123456789,
+        -7.2057594037927933e16,
+        1.7976931348623157e-300,
+    };
+    for (double value : values) {
+        const String text = String::num_scientific(value);
+        SCOPED_TRACE(text.utf8().get_data());
+        const double back = text.to_float();
+        EXPECT_EQ(std::memcmp(&back, &value, sizeof(double)), 0) << back;
+    }
+    struct Case {
+        const char *text;
+        double value;
+    };
+    const Case exact[] = {
+        {"1111111111111111111111", 1111111111111111111111.0},
+        {"0.1", 0.1},
+        {"9007199254740993", 9007199254740992.0}, // ties go to the even neighbour
+        {"9007199254740993.000000000001", 9007199254740994.0},
+        {"2.4703282292062328e-324", 4.9406564584124654e-324}, // just above half the smallest subnormal
+        {"1e-400", 0.0},
+        {"00000000000000000000000000000000001", 1.0},
+    };
+    for (const Case &c : exact) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(String(c.text).to_float(), c.value);
+    }
 }
 
 TEST(StringParse, SplitIntoNumbers) {

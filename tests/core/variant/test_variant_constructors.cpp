@@ -192,6 +192,17 @@ Variant build(Variant::Type p_type, const std::vector<Variant> &p_args) {
     return result;
 }
 
+// The table's float rule (NaN, infinities and values out of range give the
+// most negative value) also holds for whole float vectors.
+TEST(VariantConstruct, FloatVectorsToIntegerVectorsHaveNoUndefinedCasts) {
+    const float inf = INFINITY;
+    const float nan = NAN;
+    EXPECT_EQ(Vector2i(build(Variant::VECTOR2I, {Vector2(inf, 2.5f)})), Vector2i(INT32_MIN, 2));
+    EXPECT_EQ(Vector3i(build(Variant::VECTOR3I, {Vector3(nan, -inf, -1.5f)})), Vector3i(INT32_MIN, INT32_MIN, -1));
+    EXPECT_EQ(Vector4i(build(Variant::VECTOR4I, {Vector4(3e9f, 1, nan, 4)})), Vector4i(INT32_MIN, 1, INT32_MIN, 4));
+    EXPECT_EQ(Rect2i(build(Variant::RECT2I, {Rect2(1, nan, inf, 2)})), Rect2i(1, INT32_MIN, INT32_MIN, 2));
+}
+
 TEST(VariantConstruct, ValueTypes) {
     const double nan = std::nan("");
     Transform3D from_basis;

@@ -63,6 +63,23 @@ TEST(VariantConvert, Numbers) {
     EXPECT_EQ(int64_t(Variant(NAN)), 0);
 }
 
+// Float vectors to integer ones: NaN gives 0 and the rest saturate, where a
+// plain cast would be undefined.
+TEST(VariantConvert, FloatVectorsToIntegerVectorsSaturate) {
+    const float inf = INFINITY;
+    const float nan = NAN;
+    EXPECT_EQ(Vector2i(Variant(Vector2(inf, -inf))), Vector2i(INT32_MAX, INT32_MIN));
+    EXPECT_EQ(Vector2i(Variant(Vector3(nan, 3e9f, 0))), Vector2i(0, INT32_MAX));
+    EXPECT_EQ(Vector2i(Variant(Vector4(-3e9f, 2.7f, 0, 0))), Vector2i(INT32_MIN, 2));
+    EXPECT_EQ(Vector3i(Variant(Vector3(inf, nan, -2.5f))), Vector3i(INT32_MAX, 0, -2));
+    EXPECT_EQ(Vector3i(Variant(Vector2(nan, -inf))), Vector3i(0, INT32_MIN, 0));
+    EXPECT_EQ(Vector3i(Variant(Vector4(1e10f, 1, 2, 3))), Vector3i(INT32_MAX, 1, 2));
+    EXPECT_EQ(Vector4i(Variant(Vector4(inf, -inf, nan, 7.9f))), Vector4i(INT32_MAX, INT32_MIN, 0, 7));
+    EXPECT_EQ(Vector4i(Variant(Vector3(nan, inf, 1))), Vector4i(0, INT32_MAX, 1, 0));
+    EXPECT_EQ(Vector4i(Variant(Vector2(-inf, 1))), Vector4i(INT32_MIN, 1, 0, 0));
+    EXPECT_EQ(Rect2i(Variant(Rect2(nan, inf, -inf, 4.5f))), Rect2i(0, INT32_MAX, INT32_MIN, 4));
+}
+
 // Text converts by the engine's number-parsing rules, not the C library's.
 TEST(VariantConvert, TextReadsByTheNumberParsingRules) {
     struct Case {

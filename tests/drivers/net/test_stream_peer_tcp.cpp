@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -238,3 +239,26 @@ TEST(StreamPeerTCP, RefusedConnectionEndsInError) {
 }
 
 } // namespace
+
+// Values larger than the socket buffers cross while the other side reads.
+TEST(StreamPeerTCP, ValuesRoundTrip) {
+    NetTcpPair pair;
+    ASSERT_TRUE(pair.open());
+    PackedByteArray big;
+    big.resize(3 * 1024 * 1024);
+    for (int i = 0; i < big.size(); i++) {
+        big.write[i] = uint8_t(i % 251);
+    }
+    Dictionary small;
+    small["name"] = "value";
+
+    std::thread sender([&]() {
+        pair.client->put_var(big);
+        pair.client->put_var(small);
+    });
+    const Variant first = pair.accepted->get_var();
+    const Variant second = pair.accepted->get_var();
+    sender.join();
+    EXPECT_EQ(first, Variant(big));
+    EXPECT_EQ(second, Variant(small));
+}

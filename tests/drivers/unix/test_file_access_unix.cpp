@@ -1,4 +1,5 @@
 #include "core/error/error_capture.h"
+#include "drivers/unix/file_access_unix_pipe.h"
 #include "unix_fixture.h"
 
 #include <sys/stat.h>
@@ -154,9 +155,11 @@ TEST_F(FileAccessUnixTest, CreateRefusesAccessTypesOutOfRange) {
     ErrorCapture capture;
     EXPECT_TRUE(FileAccess::create(FileAccess::ACCESS_MAX).is_null());
     EXPECT_TRUE(FileAccess::create(FileAccess::AccessType(-1)).is_null());
-    EXPECT_TRUE(FileAccess::create_for_path("pipe://x").is_null());
-    ASSERT_EQ(capture.reports.size(), 3u);
-    EXPECT_EQ(capture.reports[2].error, "Parameter \"create_func[p_access]\" is null.");
+    EXPECT_EQ(capture.reports.size(), 2u);
+    // The OS layer serves every access type, named pipes included.
+    Ref<FileAccess> pipe = FileAccess::create_for_path("pipe://x");
+    ASSERT_TRUE(pipe.is_valid());
+    EXPECT_TRUE(pipe->is_class_ptr(FileAccessUnixPipe::get_class_ptr_static()));
 }
 
 TEST_F(FileAccessUnixTest, OpenErrorsAreRecordedPerThreadOnlyByScriptOpens) {

@@ -1,10 +1,12 @@
 #include "../../core/config/settings_fixture.h"
 #include "core/io/pck_packer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -99,6 +101,33 @@ TEST_F(StartupPackSearch, BareProjectFolder) {
     const std::string expected =
         "Error parsing '" + std::string(game.path_join("project.zyrel").utf8().get_data()) + "' at line 5";
     EXPECT_NE(broken.output.find(expected), std::string::npos) << broken.output;
+}
+
+// File logging is read from the project: each start opens the log anew and keeps
+// the previous run's log as a dated backup.
+TEST_F(StartupPackSearch, FileLoggingFollowsTheProject) {
+    const String game = path("game");
+    install_engine(game, "zyrel");
+    const String logs = path("logs");
+    write_file(game.path_join("project.zyrel"), good_settings);
+    Run quiet = run(game.path_join("zyrel"), game);
+    EXPECT_EQ(quiet.exit_code, 0) << quiet.output;
+    EXPECT_FALSE(DirAccess::dir_exists_absolute(logs));
+
+    const std::string logging = std::string(good_settings) +
+                                "[debug]\nfile_logging/enable_file_logging=true\nfile_logging/log_path=\"" +
+                                std::string(logs.path_join("game.log").utf8().get_data()) + "\"\n";
+    write_file(game.path_join("project.zyrel"), logging);
+    Run first = run(game.path_join("zyrel"), game);
+    EXPECT_EQ(first.exit_code, 0) << first.output;
+    EXPECT_TRUE(FileAccess::exists(logs.path_join("game.log")));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // Backups are named by the second.
+    Run second = run(game.path_join("zyrel"), game);
+    EXPECT_EQ(second.exit_code, 0) << second.output;
+    Ref<DirAccess> dir = DirAccess::open(logs);
+    ASSERT_TRUE(dir.is_valid());
+    EXPECT_EQ(dir->get_files().size(), 2);
 }
 
 } // namespace

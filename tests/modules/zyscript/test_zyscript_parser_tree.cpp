@@ -10,38 +10,6 @@ using namespace zyscript_test;
 
 namespace {
 
-typedef P::DataType DataType;
-
-DataType builtin(Variant::Type p_type, DataType::TypeSource p_source = DataType::ANNOTATED_EXPLICIT) {
-    DataType type;
-    type.kind = DataType::BUILTIN;
-    type.builtin_type = p_type;
-    type.type_source = p_source;
-    return type;
-}
-
-DataType of_kind(DataType::Kind p_kind, DataType::TypeSource p_source = DataType::ANNOTATED_EXPLICIT) {
-    DataType type;
-    type.kind = p_kind;
-    type.type_source = p_source;
-    return type;
-}
-
-DataType native(const char *p_class) {
-    DataType type = of_kind(DataType::NATIVE);
-    type.builtin_type = Variant::OBJECT;
-    type.native_type = p_class;
-    return type;
-}
-
-DataType container(Variant::Type p_type, std::initializer_list<DataType> p_elements) {
-    DataType type = builtin(p_type);
-    for (const DataType &element : p_elements) {
-        type.container_element_types.push_back(element);
-    }
-    return type;
-}
-
 TEST(ZYScriptParserTree, NodeKindsAreFixed) {
     EXPECT_EQ(P::Node::ANNOTATION, 1);
     EXPECT_EQ(P::Node::CLASS, 11);

@@ -68,4 +68,37 @@ inline std::string print_statement(const Parsed &p_parsed) {
     return ZYScriptTreePrinter::print(body->statements[0]);
 }
 
+// Data types as the analyzer would set them.
+typedef P::DataType DataType;
+
+inline DataType builtin(Variant::Type p_type, DataType::TypeSource p_source = DataType::ANNOTATED_EXPLICIT) {
+    DataType type;
+    type.kind = DataType::BUILTIN;
+    type.builtin_type = p_type;
+    type.type_source = p_source;
+    return type;
+}
+
+inline DataType of_kind(DataType::Kind p_kind, DataType::TypeSource p_source = DataType::ANNOTATED_EXPLICIT) {
+    DataType type;
+    type.kind = p_kind;
+    type.type_source = p_source;
+    return type;
+}
+
+inline DataType native(const char *p_class) {
+    DataType type = of_kind(DataType::NATIVE);
+    type.builtin_type = Variant::OBJECT;
+    type.native_type = p_class;
+    return type;
+}
+
+inline DataType container(Variant::Type p_type, std::initializer_list<DataType> p_elements) {
+    DataType type = builtin(p_type);
+    for (const DataType &element : p_elements) {
+        type.container_element_types.push_back(element);
+    }
+    return type;
+}
+
 } // namespace zyscript_test
