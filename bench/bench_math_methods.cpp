@@ -2,6 +2,8 @@
 #include "core/register_core_types.h"
 #include "core/variant/variant.h"
 
+#include "bench_heap_counter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -12,25 +14,6 @@
 // the pointer form (raw values, as native extensions call it) and a direct
 // C++ call. Neither form may allocate or dispatch on type: "allocs/call"
 // counts C heap allocations per call and must stay at 0.
-
-extern "C" void *__libc_malloc(size_t p_size);
-extern "C" void *__libc_calloc(size_t p_count, size_t p_size);
-extern "C" void *__libc_realloc(void *p_ptr, size_t p_size);
-
-static std::atomic<uint64_t> bench_math_allocations{0};
-
-extern "C" void *malloc(size_t p_size) {
-    bench_math_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(p_size);
-}
-extern "C" void *calloc(size_t p_count, size_t p_size) {
-    bench_math_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(p_count, p_size);
-}
-extern "C" void *realloc(void *p_ptr, size_t p_size) {
-    bench_math_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p_ptr, p_size);
-}
 
 namespace {
 
@@ -43,10 +26,6 @@ void math_bench_core_types() {
     static MathBenchCoreTypes core_types;
 }
 
-void math_bench_report(benchmark::State &state, uint64_t p_before) {
-    state.counters["allocs/call"] = double(bench_math_allocations.load() - p_before) / double(state.iterations());
-}
-
 void BM_Vector3CrossValidated(benchmark::State &state) {
     math_bench_core_types();
     const Variant::ValidatedBuiltInMethod cross = Variant::get_validated_builtin_method(Variant::VECTOR3, "cross");
@@ -54,12 +33,12 @@ void BM_Vector3CrossValidated(benchmark::State &state) {
     Variant other = Vector3(0.5f, 3.0f, -1.0f);
     const Variant *args[] = {&other};
     Variant result = Vector3();
-    const uint64_t before = bench_math_allocations.load();
+    const uint64_t before = bench_heap_allocations.load();
     for (auto _ : state) {
         cross(&base, args, 1, &result);
         benchmark::DoNotOptimize(result);
     }
-    math_bench_report(state, before);
+    bench_report_heap(state, before);
 }
 BENCHMARK(BM_Vector3CrossValidated);
 
@@ -72,12 +51,12 @@ void BM_Vector3CrossPointer(benchmark::State &state) {
     const Vector3 other(0.5f, 3.0f, -1.0f);
     const void *args[] = {&other};
     Vector3 result;
-    const uint64_t before = bench_math_allocations.load();
+    const uint64_t before = bench_heap_allocations.load();
     for (auto _ : state) {
         cross(&base, args, &result, 1);
         benchmark::DoNotOptimize(result);
     }
-    math_bench_report(state, before);
+    bench_report_heap(state, before);
 }
 BENCHMARK(BM_Vector3CrossPointer);
 

@@ -1,6 +1,8 @@
 #include "core/register_core_types.h"
 #include "core/variant/variant.h"
 
+#include "bench_heap_counter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,27 +15,6 @@
 // "bytes/call" counter is the engine heap's growth per call; the validated and
 // pointer forms must stay at 0.
 
-extern "C" void *__libc_malloc(size_t p_size);
-extern "C" void *__libc_calloc(size_t p_count, size_t p_size);
-extern "C" void *__libc_realloc(void *p_ptr, size_t p_size);
-
-// Counts C heap allocations (the engine allocator sits on them) for this
-// program only; the validated and pointer forms must add none per call.
-static std::atomic<uint64_t> bench_calls_allocations{0};
-
-extern "C" void *malloc(size_t p_size) {
-    bench_calls_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(p_size);
-}
-extern "C" void *calloc(size_t p_count, size_t p_size) {
-    bench_calls_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(p_count, p_size);
-}
-extern "C" void *realloc(void *p_ptr, size_t p_size) {
-    bench_calls_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p_ptr, p_size);
-}
-
 namespace {
 
 struct CoreTypes {
@@ -45,11 +26,6 @@ void ensure_core_types() {
     static CoreTypes core_types;
 }
 
-void report_heap(benchmark::State &state, uint64_t p_before) {
-    const uint64_t after = bench_calls_allocations.load();
-    state.counters["allocs/call"] = double(after - p_before) / double(state.iterations());
-}
-
 void BM_LerpChecked(benchmark::State &state) {
     ensure_core_types();
     const StringName name("lerp");
@@ -57,12 +33,12 @@ void BM_LerpChecked(benchmark::State &state) {
     const Variant *args[] = {&from, &to, &weight};
     Variant result;
     Callable::CallError error;
-    const uint64_t before = bench_calls_allocations.load();
+    const uint64_t before = bench_heap_allocations.load();
     for (auto _ : state) {
         Variant::call_utility_function(name, &result, args, 3, error);
         benchmark::DoNotOptimize(result);
     }
-    report_heap(state, before);
+    bench_report_heap(state, before);
 }
 BENCHMARK(BM_LerpChecked);
 
@@ -72,12 +48,12 @@ void BM_LerpValidated(benchmark::State &state) {
     const Variant from = 1.0, to = 3.0, weight = 0.25;
     const Variant *args[] = {&from, &to, &weight};
     Variant result;
-    const uint64_t before = bench_calls_allocations.load();
+    const uint64_t before = bench_heap_allocations.load();
     for (auto _ : state) {
         lerp(&result, args, 3);
         benchmark::DoNotOptimize(result);
     }
-    report_heap(state, before);
+    bench_report_heap(state, before);
 }
 BENCHMARK(BM_LerpValidated);
 
@@ -87,12 +63,12 @@ void BM_LerpPointer(benchmark::State &state) {
     const Variant from = 1.0, to = 3.0, weight = 0.25;
     const void *args[] = {&from, &to, &weight};
     Variant result;
-    const uint64_t before = bench_calls_allocations.load();
+    const uint64_t before = bench_heap_allocations.load();
     for (auto _ : state) {
         lerp(&result, args, 3);
         benchmark::DoNotOptimize(result);
     }
-    report_heap(state, before);
+    bench_report_heap(state, before);
 }
 BENCHMARK(BM_LerpPointer);
 
@@ -106,12 +82,12 @@ void BM_FindChecked(benchmark::State &state) {
     const Variant *args[] = {&what};
     Variant result;
     Callable::CallError error;
-    const uint64_t before = bench_calls_allocations.load();
+    const uint64_t before = bench_heap_allocations.load();
     for (auto _ : state) {
         base.callp(name, args, 1, result, error);
         benchmark::DoNotOptimize(result);
     }
-    report_heap(state, before);
+    bench_report_heap(state, before);
 }
 BENCHMARK(BM_FindChecked);
 
@@ -123,12 +99,12 @@ void BM_FindValidated(benchmark::State &state) {
     const Variant from = int64_t(0);
     const Variant *args[] = {&what, &from};
     Variant result = int64_t(0);
-    const uint64_t before = bench_calls_allocations.load();
+    const uint64_t before = bench_heap_allocations.load();
     for (auto _ : state) {
         find(&base, args, 2, &result);
         benchmark::DoNotOptimize(result);
     }
-    report_heap(state, before);
+    bench_report_heap(state, before);
 }
 BENCHMARK(BM_FindValidated);
 
@@ -141,12 +117,12 @@ void BM_FindPointer(benchmark::State &state) {
     const int64_t from = 0;
     const void *args[] = {&what, &from};
     int64_t result = 0;
-    const uint64_t before = bench_calls_allocations.load();
+    const uint64_t before = bench_heap_allocations.load();
     for (auto _ : state) {
         find(&base, args, &result, 2);
         benchmark::DoNotOptimize(result);
     }
-    report_heap(state, before);
+    bench_report_heap(state, before);
 }
 BENCHMARK(BM_FindPointer);
 

@@ -387,8 +387,8 @@ Color Color::from_rgbe9995(uint32_t p_rgbe) {
     const float r = float(p_rgbe & 0x1ff);
     const float g = float((p_rgbe >> 9) & 0x1ff);
     const float b = float((p_rgbe >> 18) & 0x1ff);
-    const float e = float(p_rgbe >> 27);
-    const float scale = std::pow(2.0f, e - 15.0f - 9.0f);
+    // A power of two from the five exponent bits, biased by 15 plus the 9 mantissa bits.
+    const float scale = std::ldexp(1.0f, int(p_rgbe >> 27) - 24);
     return Color(r * scale, g * scale, b * scale, 1.0f);
 }
 
@@ -467,7 +467,9 @@ void Color::set_hsv(float p_h, float p_s, float p_v, float p_alpha) {
         return;
     }
     const float h6 = Math::fmod(p_h * 6.0f, 6.0f);
-    const int i = int(Math::floor(h6));
+    // A NaN hue (or an infinite one, whose remainder is NaN) takes the last
+    // sector instead of converting NaN to an integer.
+    const int i = Math::is_nan(h6) ? 5 : int(Math::floor(h6));
     const float f = h6 - float(i);
     const float p = p_v * (1.0f - p_s);
     const float q = p_v * (1.0f - p_s * f);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+using variant_test::method_order;
 using variant_test::text;
 
 namespace {
@@ -228,16 +229,6 @@ Variant f(float p_value) {
 
 Variant i(int64_t p_value) {
     return p_value;
-}
-
-std::vector<std::string> method_order(Variant::Type p_type) {
-    std::vector<std::string> order;
-    if (builtin_method_order[p_type] != nullptr) {
-        for (const StringName &name : *builtin_method_order[p_type]) {
-            order.push_back(text(String(name)));
-        }
-    }
-    return order;
 }
 
 } // namespace
@@ -885,6 +876,10 @@ TEST(VariantCallMath, ColorMethods) {
         {Color(), "from_rgba8", {int64_t(255), int64_t(0), int64_t(0)}, red},
         {Color(), "from_rgba8", {int64_t(510), int64_t(0), int64_t(0), int64_t(0)}, Color(2, 0, 0, 0)},
         {Color(), "from_rgbe9995", {int64_t((24u << 27) | 1u)}, Color(1, 0, 0, 1)},
+        {Color(), "from_rgbe9995", {int64_t((31u << 27) | (3u << 18))}, Color(0, 0, 3 * 128.0f, 1)},
+        {Color(), "from_rgbe9995", {int64_t(256)}, Color(1.0f / 65536, 0, 0, 1)},
+        // A NaN hue lands in the last sector rather than in an undefined conversion.
+        {Color(), "from_hsv", {std::nan(""), 1.0, 1.0}, Color(1, 0, NaN, 1)},
     });
 
     // The power branch starts at the threshold itself.

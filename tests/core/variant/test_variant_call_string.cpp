@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+using variant_test::method_order;
 using variant_test::text;
 
 namespace {
@@ -21,16 +22,6 @@ Variant::PTRBuiltInMethod pointer_entry(Variant::Type p_type, const char *p_meth
     const StringName method(p_method);
     return Variant::get_ptr_builtin_method_with_compatibility(p_type, method,
                                                               Variant::get_builtin_method_hash(p_type, method));
-}
-
-std::vector<std::string> method_order(Variant::Type p_type) {
-    std::vector<std::string> order;
-    if (builtin_method_order[p_type] != nullptr) {
-        for (const StringName &name : *builtin_method_order[p_type]) {
-            order.push_back(text(String(name)));
-        }
-    }
-    return order;
 }
 
 Variant call_method(Variant p_base, const char *p_method, const std::vector<Variant> &p_args,

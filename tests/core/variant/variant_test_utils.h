@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/variant/variant.h"
+#include "core/variant/variant_call.h"
 #include "tests/core/error/error_capture.h"
 
 #include <string>
+#include <vector>
 
 namespace variant_test {
 
@@ -23,6 +25,17 @@ inline bool has_message(const ErrorCapture &p_capture, const std::string &p_mess
         }
     }
     return false;
+}
+
+// The built-in method names of a type, in registration order.
+inline std::vector<std::string> method_order(Variant::Type p_type) {
+    std::vector<std::string> order;
+    if (builtin_method_order[p_type] != nullptr) {
+        for (const StringName &name : *builtin_method_order[p_type]) {
+            order.push_back(text(String(name)));
+        }
+    }
+    return order;
 }
 
 } // namespace variant_test
