@@ -7,6 +7,8 @@
 #include "core/variant/variant_call.h"
 #include "core/variant/variant_call_binding.h"
 
+#include <cmath>
+
 // The methods of RID, NodePath, Callable, Signal, Transform2D, Basis, AABB,
 // Transform3D, Projection and Dictionary. Most forward to the type's own member; the
 // bodies below exist where the member has another shape (an overload, an
