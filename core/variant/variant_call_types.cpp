@@ -1,13 +1,16 @@
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
+#include "core/math/projection.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
 #include "core/object/object.h"
 #include "core/variant/variant_call.h"
 #include "core/variant/variant_call_binding.h"
 
+#include <cmath>
+
 // The methods of RID, NodePath, Callable, Signal, Transform2D, Basis, AABB,
-// Transform3D and Dictionary. Most forward to the type's own member; the
+// Transform3D, Projection and Dictionary. Most forward to the type's own member; the
 // bodies below exist where the member has another shape (an overload, an
 // enumeration parameter, an id result) or where the method computes itself.
 
@@ -336,6 +339,43 @@ void register_transform3d_methods() {
     bind_method<Transform3D, &Transform3D::is_finite>("is_finite");
 }
 
+// --- Projection ----------------------------------------------------------------------
+
+// The plane arrives as a 64-bit int; its low 32 bits pick it.
+Plane projection_get_projection_plane(const Projection &p_self, int64_t p_plane) {
+    return p_self.get_projection_plane(Projection::Planes(int32_t(p_plane)));
+}
+
+void register_projection_methods() {
+    bind_static<Projection, &Projection::create_depth_correction>("create_depth_correction");
+    bind_static<Projection, &Projection::create_light_atlas_rect>("create_light_atlas_rect");
+    bind_static<Projection, &Projection::create_perspective>("create_perspective", make_variant_vector(false));
+    bind_static<Projection, &Projection::create_perspective_hmd>("create_perspective_hmd");
+    bind_static<Projection, &Projection::create_for_hmd>("create_for_hmd");
+    bind_static<Projection, &Projection::create_orthogonal>("create_orthogonal");
+    bind_static<Projection, &Projection::create_orthogonal_aspect>("create_orthogonal_aspect",
+                                                                   make_variant_vector(false));
+    bind_static<Projection, &Projection::create_frustum>("create_frustum");
+    bind_static<Projection, &Projection::create_frustum_aspect>("create_frustum_aspect", make_variant_vector(false));
+    bind_static<Projection, &Projection::create_fit_aabb>("create_fit_aabb");
+    bind_method<Projection, &Projection::determinant>("determinant");
+    bind_method<Projection, &Projection::perspective_znear_adjusted>("perspective_znear_adjusted");
+    bind_method<Projection, &projection_get_projection_plane>("get_projection_plane");
+    bind_method<Projection, &Projection::flipped_y>("flipped_y");
+    bind_method<Projection, &Projection::jitter_offseted>("jitter_offseted");
+    bind_static<Projection, &Projection::get_fovy>("get_fovy");
+    bind_method<Projection, &Projection::get_z_far>("get_z_far");
+    bind_method<Projection, &Projection::get_z_near>("get_z_near");
+    bind_method<Projection, &Projection::get_aspect>("get_aspect");
+    bind_method<Projection, &Projection::get_fov>("get_fov");
+    bind_method<Projection, &Projection::is_orthogonal>("is_orthogonal");
+    bind_method<Projection, &Projection::get_viewport_half_extents>("get_viewport_half_extents");
+    bind_method<Projection, &Projection::get_far_plane_half_extents>("get_far_plane_half_extents");
+    bind_method<Projection, &Projection::inverse>("inverse");
+    bind_method<Projection, &Projection::get_pixels_per_meter>("get_pixels_per_meter");
+    bind_method<Projection, &Projection::get_lod_multiplier>("get_lod_multiplier");
+}
+
 // --- Dictionary ----------------------------------------------------------------------
 
 // The mode arrives as a 64-bit int; its low 32 bits reach the dictionary.
@@ -393,5 +433,6 @@ void register_other_builtin_methods() {
     register_basis_methods();
     register_aabb_methods();
     register_transform3d_methods();
+    register_projection_methods();
     register_dictionary_methods();
 }

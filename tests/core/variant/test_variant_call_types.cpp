@@ -649,3 +649,100 @@ TEST(BuiltinMethodTables, ExpressionsCallTheMethods) {
         EXPECT_TRUE(same_bits(result, row.expected)) << row.source << " gave " << text(result);
     }
 }
+
+TEST(BuiltinMethodTables, Projection) {
+    const Projection frustum(Vector4(0.5, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, float(-11.0 / 9.0), -1),
+                             Vector4(0, 0, float(-20.0 / 9.0), 0));
+    const Projection perspective = Projection::create_perspective(60, 1.5, 0.1, 100);
+    Projection zero;
+    zero.set_zero();
+    run_cases({
+        {Projection(), "create_frustum", {-2.0, 2.0, -1.0, 1.0, 1.0, 10.0}, frustum},
+        {Projection(), "create_frustum_aspect", {2.0, 2.0, Vector2(), 1.0, 10.0}, frustum},
+        {Projection(),
+         "create_frustum_aspect",
+         {2.0, 2.0, Vector2(), 1.0, 10.0, true},
+         Projection::create_frustum(-1, 1, -0.5, 0.5, 1, 10)},
+        {Projection(),
+         "create_orthogonal_aspect",
+         {2.0, 2.0, 1.0, 10.0},
+         Projection::create_orthogonal(-2, 2, -1, 1, 1, 10)},
+        {Projection(),
+         "create_orthogonal_aspect",
+         {2.0, 2.0, 1.0, 10.0, true},
+         Projection::create_orthogonal(-1, 1, -0.5, 0.5, 1, 10)},
+        {Projection(), "create_perspective", {60.0, 1.5, 0.1, 100.0}, perspective},
+        {Projection(), "create_perspective", {60.0, 0.0, 0.1, 100.0}, Projection()},
+        {Projection(), "create_perspective", {60.0, 1.5, 5.0, 5.0}, Projection()},
+        {Projection(), "create_perspective", {0.0, 1.5, 0.1, 100.0}, Projection()},
+        {Projection(), "create_for_hmd", {int64_t(0), 1.0, 0.06, 0.12, 0.05, 1.0, 0.1, 100.0}, Projection()},
+        {Projection(), "create_for_hmd", {int64_t(3), 1.0, 0.06, 0.12, 0.05, 1.0, 0.1, 100.0}, Projection()},
+        {Projection(), "get_fovy", {90.0, 1.0}, 90.0},
+        {Projection(), "get_fovy", {37.0, 0.0}, 0.0},
+        {Projection(), "get_fov", {}, 90.0},
+        {Projection(), "is_orthogonal", {}, true},
+        {Projection::create_orthogonal(-1, 2, -3, 4, 1, 9), "is_orthogonal", {}, true},
+        {Projection::create_fit_aabb(::AABB(Vector3(1, 2, 3), Vector3(2, 2, 2))), "is_orthogonal", {}, true},
+        {perspective, "is_orthogonal", {}, false},
+        {perspective, "get_z_near", {}, double(perspective.get_z_near())},
+        {perspective, "flipped_y", {}, perspective.flipped_y()},
+        {perspective, "perspective_znear_adjusted", {1.0}, perspective.perspective_znear_adjusted(1)},
+        {perspective,
+         "get_projection_plane",
+         {int64_t(Projection::PLANE_LEFT)},
+         perspective.get_projection_plane(Projection::PLANE_LEFT)},
+        {perspective, "get_projection_plane", {int64_t(6)}, Plane()},
+        {perspective, "get_projection_plane", {int64_t(-1)}, Plane()},
+        {perspective, "jitter_offseted", {Vector2(1, 2)}, perspective.jitter_offseted(Vector2(1, 2))},
+        {perspective, "inverse", {}, perspective.inverse()},
+        {perspective, "get_pixels_per_meter", {int64_t(1000)}, int64_t(perspective.get_pixels_per_meter(1000))},
+    });
+    EXPECT_TRUE(same_bits(call_by_name(call_by_name(perspective, "flipped_y"), "flipped_y"), perspective));
+
+    // The near distance of a perspective projection comes back; the inverse undoes it.
+    EXPECT_NEAR(double(call_by_name(perspective, "get_z_near")), 0.1, 1e-6);
+    EXPECT_NEAR(double(call_by_name(perspective, "get_z_far")), 100.0, 1e-2);
+    const Projection product = perspective * perspective.inverse();
+    for (int c = 0; c < 4; c++) {
+        for (int r = 0; r < 4; r++) {
+            EXPECT_NEAR(product.columns[c][r], c == r ? 1.0 : 0.0, 1e-4);
+        }
+    }
+    // A near plane faces away from the view (+z) and passes through z = -near.
+    const Plane near_plane = call_by_name(perspective, "get_projection_plane", {int64_t(0)});
+    EXPECT_NEAR(near_plane.normal.z, 1.0, 1e-6);
+    EXPECT_NEAR(near_plane.d, -0.1, 1e-5);
+
+    // jitter_offseted converts its argument: a Vector3 gives its x and y, an int nothing.
+    EXPECT_TRUE(equal_value(call_by_name(perspective, "jitter_offseted", {Vector3(1, 2, 3)}),
+                            perspective.jitter_offseted(Vector2(1, 2))));
+    EXPECT_TRUE(equal_value(call_by_name(perspective, "jitter_offseted", {int64_t(5)}), perspective));
+
+    // Pixels per metre truncate toward zero, both ways.
+    Projection wide = Projection::create_orthogonal(-5, 5, -1, 1, 1, 10);
+    EXPECT_EQ(int64_t(call_by_name(wide, "get_pixels_per_meter", {int64_t(29)})), 2);
+    EXPECT_EQ(int64_t(call_by_name(wide, "get_pixels_per_meter", {int64_t(-29)})), -2);
+}
+
+TEST(BuiltinMethodTables, ProjectionRefusalsReportAndReturnAMatrix) {
+    {
+        ErrorCapture capture;
+        const Variant refused = call_by_name(Projection(), "create_frustum", {1.0, 1.0, 1.0, -1.0, 10.0, 0.1});
+        EXPECT_TRUE(equal_value(refused, Projection()));
+        EXPECT_EQ(capture.single_error(), "Condition \"p_right <= p_left\" is true.");
+    }
+    for (int64_t eye : {int64_t(0), int64_t(1), int64_t(2)}) {
+        ErrorCapture capture;
+        const Projection result =
+            call_by_name(Projection(), "create_perspective_hmd", {70.0, 1.0, 1.0, 1.0, false, eye, 0.06, 2.0});
+        EXPECT_EQ(capture.single_error(), "Condition \"p_far <= p_near\" is true.");
+        Projection expected;
+        expected.columns[3][0] = eye == 1 ? 0.03f : (eye == 2 ? -0.03f : 0.0f);
+        EXPECT_TRUE(result == expected) << text(Variant(result));
+    }
+    ErrorCapture capture;
+    Projection zero;
+    zero.set_zero();
+    EXPECT_TRUE(equal_value(call_by_name(zero, "inverse"), zero));
+    EXPECT_EQ(capture.single_error(), "Condition \"0.0 == r0[0]\" is true.");
+}
