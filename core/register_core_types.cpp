@@ -7,6 +7,7 @@
 #include "core/bind/logger_bind.h"
 #include "core/bind/marshalls.h"
 #include "core/bind/os_bind.h"
+#include "core/bind/resource_loader_bind.h"
 #include "core/bind/thread_bind.h"
 #include "core/bind/time.h"
 #include "core/config/engine.h"
@@ -30,12 +31,19 @@
 #include "core/io/packet_peer_udp.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_json.h"
+#include "core/io/resource_format_loader.h"
+#include "core/io/resource_importer.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
+#include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
 #include "core/io/stream_peer_tcp.h"
 #include "core/io/stream_peer_tls.h"
 #include "core/io/stream_peer_uds.h"
 #include "core/io/tcp_server.h"
+#include "core/io/translation_loader_po.h"
 #include "core/io/udp_server.h"
 #include "core/io/uds_server.h"
 #include "core/io/xml_parser.h"
@@ -61,8 +69,49 @@
 namespace {
 
 IP *ip_singleton = nullptr;
+Ref<ResourceFormatImporter> resource_format_importer;
+Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
+Ref<ResourceFormatLoaderJSON> resource_loader_json;
+Ref<ResourceFormatSaverJSON> resource_saver_json;
+Ref<TranslationLoaderPO> translation_loader_po;
 
 } // namespace
+
+void register_core_resource_formats() {
+    translation_loader_po.instantiate();
+    ResourceLoader::add_resource_format_loader(translation_loader_po);
+    resource_format_importer.instantiate();
+    ResourceLoader::add_resource_format_loader(resource_format_importer);
+    resource_loader_json.instantiate();
+    ResourceLoader::add_resource_format_loader(resource_loader_json);
+    resource_format_importer_saver.instantiate();
+    ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
+    resource_saver_json.instantiate();
+    ResourceSaver::add_resource_format_saver(resource_saver_json);
+}
+
+void unregister_core_resource_formats() {
+    if (translation_loader_po.is_valid()) {
+        ResourceLoader::remove_resource_format_loader(translation_loader_po);
+        translation_loader_po.unref();
+    }
+    if (resource_saver_json.is_valid()) {
+        ResourceSaver::remove_resource_format_saver(resource_saver_json);
+        resource_saver_json.unref();
+    }
+    if (resource_format_importer_saver.is_valid()) {
+        ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
+        resource_format_importer_saver.unref();
+    }
+    if (resource_loader_json.is_valid()) {
+        ResourceLoader::remove_resource_format_loader(resource_loader_json);
+        resource_loader_json.unref();
+    }
+    if (resource_format_importer.is_valid()) {
+        ResourceLoader::remove_resource_format_loader(resource_format_importer);
+        resource_format_importer.unref();
+    }
+}
 
 void register_core_types() {
     ObjectDB::setup();
@@ -80,8 +129,13 @@ void register_core_types() {
     ClassDB::register_class<Expression>();
     ClassDB::register_class<TriangleMesh>();
     ClassDB::register_class<Resource>();
+    ClassDB::register_class<ResourceFormatLoader>();
+    ClassDB::register_class<TranslationLoaderPO>();
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
+    ClassDB::register_class<ResourceFormatSaver>();
+    ClassDB::register_abstract_class<ResourceImporter>();
+    ClassDB::register_class<ResourceFormatImporterSaver>();
     ClassDB::register_class<JSON>();
     ClassDB::register_class<PackedDataContainer>();
     ClassDB::register_class<PackedDataContainerRef>();
@@ -132,19 +186,29 @@ void register_core_types() {
     ClassDB::register_class<CoreBind::Geometry2D>();
     ClassDB::register_class<CoreBind::Geometry3D>();
     ClassDB::register_class<CoreBind::OS>();
+    ClassDB::register_class<CoreBind::ResourceLoader>();
+    ClassDB::register_class<CoreBind::ResourceSaver>();
     ClassDB::register_class<CoreBind::Logger>();
     ClassDB::register_class<CoreBind::Special::ClassDB>();
     ClassDB::register_class<CoreBind::Engine>();
     // One store exists per process; scripts reach it and cannot make another.
     ClassDB::register_abstract_class<ProjectSettings>();
+    // One identifier registry per process, reached from scripts as a singleton.
+    ClassDB::register_abstract_class<ResourceUID>();
 
     Variant::register_types();
+
+    ResourceLoader::initialize();
+
+    register_core_resource_formats();
 
     set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
     // Started by the main set-up once settings are known; until then tasks
     // run on the thread that posts them.
     memnew(WorkerThreadPool(true));
+
+    memnew(ResourceUID);
 
     // The OS layer installs the resolver before this runs; bare tool and test
     // programs that start no OS have no network service.
@@ -165,12 +229,15 @@ const CoreSingletonEntry core_singleton_entries[] = {
     {"ProjectSettings", []() -> Object * { return ProjectSettings::get_singleton(); }},
     {"TranslationServer", []() -> Object * { return TranslationServer::get_singleton(); }},
     {"OS", []() -> Object * { return CoreBind::OS::get_singleton(); }},
+    {"ResourceLoader", []() -> Object * { return CoreBind::ResourceLoader::get_singleton(); }},
+    {"ResourceSaver", []() -> Object * { return CoreBind::ResourceSaver::get_singleton(); }},
     {"Time", []() -> Object * { return Time::get_singleton(); }},
     {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},
     {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
     {"Geometry2D", []() -> Object * { return CoreBind::Geometry2D::get_singleton(); }},
     {"Geometry3D", []() -> Object * { return CoreBind::Geometry3D::get_singleton(); }},
     {"Engine", []() -> Object * { return CoreBind::Engine::get_singleton(); }},
+    {"ResourceUID", []() -> Object * { return ResourceUID::get_singleton(); }},
 };
 
 } // namespace
@@ -181,6 +248,8 @@ void register_core_singletons() {
     memnew(CoreBind::Geometry2D);
     memnew(CoreBind::Geometry3D);
     memnew(CoreBind::OS);
+    memnew(CoreBind::ResourceLoader);
+    memnew(CoreBind::ResourceSaver);
     memnew(CoreBind::Special::ClassDB);
     memnew(CoreBind::Engine);
 
@@ -207,6 +276,8 @@ void unregister_core_singletons() {
     memdelete(CoreBind::Engine::get_singleton());
     memdelete(CoreBind::Special::ClassDB::get_singleton());
     memdelete(CoreBind::OS::get_singleton());
+    memdelete(CoreBind::ResourceSaver::get_singleton());
+    memdelete(CoreBind::ResourceLoader::get_singleton());
     memdelete(CoreBind::Geometry3D::get_singleton());
     memdelete(CoreBind::Geometry2D::get_singleton());
     memdelete(CoreBind::Marshalls::get_singleton());
@@ -214,6 +285,8 @@ void unregister_core_singletons() {
 }
 
 void unregister_core_types() {
+    // Finished loads whose tokens nobody holds any more go first.
+    ResourceLoader::clear_thread_load_tasks();
     // Stops and joins the workers without running what is still queued.
     if (WorkerThreadPool::get_singleton()) {
         memdelete(WorkerThreadPool::get_singleton());
@@ -224,6 +297,11 @@ void unregister_core_types() {
         ip_singleton = nullptr;
     }
     FileAccessEncrypted::deinitialize();
+    unregister_core_resource_formats();
+    ResourceLoader::finalize();
+    if (ResourceUID::get_singleton()) {
+        memdelete(ResourceUID::get_singleton());
+    }
     ResourceCache::clear();
     ClassDB::cleanup_defaults();
 

@@ -8,3 +8,8 @@ void unregister_core_types();
 // registered and freed before they are unregistered.
 void register_core_singletons();
 void unregister_core_singletons();
+
+// The core's resource format loaders and savers, registered by
+// register_core_types(); unregistering twice is harmless.
+void register_core_resource_formats();
+void unregister_core_resource_formats();

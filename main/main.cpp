@@ -4,9 +4,13 @@
 #include "core/config/project_settings.h"
 #include "core/core_globals.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
+#include "core/io/resource_uid.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
+#include "core/os/thread.h"
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
 #include "modules/register_module_types.h"
@@ -27,6 +31,8 @@ bool Main::setup_done = false;
 int Main::setup(int p_argc, char *p_argv[]) {
     using namespace main_detail;
 
+    // Deferred calls, signal hand-overs and loads tell the main thread apart.
+    Thread::make_main_thread();
     engine = memnew(Engine);
     register_core_types();
     packed_data = memnew(PackedData);
@@ -51,8 +57,15 @@ int Main::setup(int p_argc, char *p_argv[]) {
         return 255;
     }
 
+    // A project without an identifier cache starts with an empty registry.
+    ResourceUID::get_singleton()->set_reverse_lookup_enabled(true);
+    ResourceUID::get_singleton()->load_from_cache(true);
+    globals->fix_autoload_paths();
+
     WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
                                             GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
+    ResourceLoader::add_custom_loaders();
+    ResourceSaver::add_custom_savers();
 
     translation_server->setup();
     translation_server->load_project_translations(translation_server->get_main_domain());
@@ -74,6 +87,9 @@ void Main::cleanup() {
     if (!setup_done) {
         return;
     }
+    ResourceLoader::clear_thread_load_tasks();
+    ResourceLoader::remove_custom_loaders();
+    ResourceSaver::remove_custom_savers();
     WorkerThreadPool::get_singleton()->exit_languages_threads();
     // Deferred work still queued runs once more, then the queue goes.
     message_queue->flush();

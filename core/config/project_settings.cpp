@@ -1,5 +1,6 @@
 #include "core/config/project_settings.h"
 
+#include "core/io/resource_uid.h"
 #include "core/object/message_queue.h"
 #include "core/os/os.h"
 #include "core/templates/rb_set.h"
@@ -353,6 +354,12 @@ void ProjectSettings::add_autoload(const AutoloadInfo &p_autoload, bool p_front_
 void ProjectSettings::remove_autoload(const StringName &p_autoload) {
     ERR_FAIL_COND_MSG(!autoloads.has(p_autoload), "Trying to remove non-existent autoload.");
     autoloads.erase(p_autoload);
+}
+
+void ProjectSettings::fix_autoload_paths() {
+    for (KeyValue<StringName, AutoloadInfo> &entry : autoloads) {
+        entry.value.path = ResourceUID::ensure_path(entry.value.path);
+    }
 }
 
 ProjectSettings::AutoloadInfo ProjectSettings::get_autoload(const StringName &p_name) const {

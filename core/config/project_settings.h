@@ -150,6 +150,8 @@ public:
     bool has_autoload(const StringName &p_autoload) const { return autoloads.has(p_autoload); }
     AutoloadInfo get_autoload(const StringName &p_name) const;
     const HashMap<StringName, AutoloadInfo> &get_autoload_list() const { return autoloads; }
+    // Resolves "uid://" autoload paths to the paths registered for them.
+    void fix_autoload_paths();
 
     void add_global_group(const StringName &p_name, const String &p_description);
     void remove_global_group(const StringName &p_name);

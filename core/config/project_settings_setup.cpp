@@ -3,6 +3,7 @@
 #include "core/io/compression.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/resource_uid.h"
 #include "core/os/os.h"
 #include "core/string/char_utils.h"
 
@@ -68,8 +69,11 @@ bool ProjectSettings::_load_resource_pack(const String &p_pack, bool p_replace_f
         return false;
     }
     if (project_loaded) {
-        // The new pack may bring script classes.
+        // The new pack may bring script classes and resource identifiers.
         refresh_global_class_list();
+        if (ResourceUID *uids = ResourceUID::get_singleton()) {
+            uids->load_from_cache(false);
+        }
     }
     if (!using_datapack) {
         _switch_resources_to_packs();
@@ -258,11 +262,12 @@ String ProjectSettings::localize_path(const String &p_path) const {
 }
 
 String ProjectSettings::globalize_path(const String &p_path) const {
-    if (p_path.begins_with("res://")) {
+    if (p_path.begins_with("res://") || p_path.begins_with("uid://")) {
+        const String path = p_path.begins_with("uid://") ? ResourceUID::uid_to_path(p_path) : p_path;
         if (!resource_path.is_empty()) {
-            return p_path.replace("res:/", resource_path);
+            return path.replace("res:/", resource_path);
         }
-        return p_path.replace("res://", "");
+        return path.replace("res://", "");
     }
     if (p_path.begins_with("user://")) {
         const OS *os = OS::get_singleton();

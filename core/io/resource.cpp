@@ -16,24 +16,15 @@
 
 Ref<Resource> ResourceLoadHooks::load(const String &p_path, const String &p_type_hint, CacheMode p_cache_mode,
                                       Error *r_error) {
-    if (load_func) {
-        return load_func(p_path, p_type_hint, p_cache_mode, r_error);
-    }
-    Ref<Resource> cached;
-    if (p_cache_mode == CACHE_MODE_REUSE) {
-        cached = ResourceCache::get_ref(p_path);
-    }
     if (r_error) {
-        *r_error = cached.is_valid() ? OK : ERR_UNAVAILABLE;
+        *r_error = ERR_UNCONFIGURED;
     }
-    return cached;
+    ERR_FAIL_NULL_V_MSG(load_func, Ref<Resource>(), "Resources cannot be loaded before the resource loader starts.");
+    return load_func(p_path, p_type_hint, p_cache_mode, r_error);
 }
 
 bool ResourceLoadHooks::exists(const String &p_path, const String &p_type_hint) {
-    if (exists_func) {
-        return exists_func(p_path, p_type_hint);
-    }
-    return ResourceCache::has(p_path);
+    return exists_func && exists_func(p_path, p_type_hint);
 }
 
 String ResourceLoadHooks::path_remap(const String &p_path) {

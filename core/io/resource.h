@@ -12,8 +12,7 @@ class Node;
 class Resource;
 
 // Loading by path belongs to the resource loader, which installs these
-// functions when it starts. Until then a path loads only when a live
-// resource already owns it in the cache.
+// functions when it starts; before that nothing loads.
 struct ResourceLoadHooks {
     enum CacheMode {
         CACHE_MODE_IGNORE,

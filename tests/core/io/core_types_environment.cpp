@@ -6,7 +6,12 @@ namespace {
 
 class IoCoreTypesEnvironment : public testing::Environment {
 public:
-    void SetUp() override { register_core_types(); }
+    void SetUp() override {
+        register_core_types();
+        // These tests run without an OS, so no file can be opened; loader
+        // tests register the only format loaders they ask.
+        unregister_core_resource_formats();
+    }
     void TearDown() override { unregister_core_types(); }
 };
 

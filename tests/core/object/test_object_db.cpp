@@ -1,8 +1,10 @@
 #include "core/error/error_capture.h"
+#include "core/io/resource_uid.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
+#include "core/register_core_types.h"
 #include "core/string/print_string.h"
 #include "object_test_classes.h"
 #include "platform/macos/os_host.h"
@@ -29,10 +31,13 @@ uint32_t observed_slot_max() {
     return 64;
 }
 
-// The core types keep one object alive, the worker pool; these tests need an
-// empty table, and each test runs in its own process.
+// The core types keep objects alive (the worker pool, the identifier
+// registry, the resource formats); these tests need an empty table, and each
+// test runs in its own process.
 void drop_core_objects() {
     memdelete(WorkerThreadPool::get_singleton());
+    memdelete(ResourceUID::get_singleton());
+    unregister_core_resource_formats();
 }
 
 TEST(ObjectDBTest, TableGrowsFromEmptyByDoubling) {
