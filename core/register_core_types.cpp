@@ -78,6 +78,8 @@ Ref<TranslationLoaderPO> translation_loader_po;
 } // namespace
 
 void register_core_resource_formats() {
+    // Locale and pseudolocalization changes reload the translation remaps.
+    TranslationServer::reload_translation_remaps_func = &ResourceLoader::reload_translation_remaps;
     translation_loader_po.instantiate();
     ResourceLoader::add_resource_format_loader(translation_loader_po);
     resource_format_importer.instantiate();
@@ -91,6 +93,7 @@ void register_core_resource_formats() {
 }
 
 void unregister_core_resource_formats() {
+    TranslationServer::reload_translation_remaps_func = nullptr;
     if (translation_loader_po.is_valid()) {
         ResourceLoader::remove_resource_format_loader(translation_loader_po);
         translation_loader_po.unref();
