@@ -47,6 +47,7 @@
 #include "core/io/stream_peer_tls.h"
 #include "core/io/stream_peer_uds.h"
 #include "core/io/tcp_server.h"
+#include "core/io/translation_loader_po.h"
 #include "core/io/udp_server.h"
 #include "core/io/uds_server.h"
 #include "core/io/xml_parser.h"
@@ -80,6 +81,7 @@ Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
 Ref<ResourceFormatSaverJSON> resource_saver_json;
 ResourceUID *resource_uid = nullptr;
+Ref<TranslationLoaderPO> translation_loader_po;
 
 } // namespace
 
@@ -125,6 +127,40 @@ void unregister_core_resource_formats() {
     core_format_remove(resource_saver_binary);
     core_format_remove(resource_loader_json);
     core_format_remove(resource_format_importer);
+    // Locale and pseudolocalization changes reload the translation remaps.
+    TranslationServer::reload_translation_remaps_func = &ResourceLoader::reload_translation_remaps;
+    translation_loader_po.instantiate();
+    ResourceLoader::add_resource_format_loader(translation_loader_po);
+    resource_format_importer.instantiate();
+    ResourceLoader::add_resource_format_loader(resource_format_importer);
+    resource_loader_json.instantiate();
+    ResourceLoader::add_resource_format_loader(resource_loader_json);
+    resource_format_importer_saver.instantiate();
+    ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
+    resource_saver_json.instantiate();
+    ResourceSaver::add_resource_format_saver(resource_saver_json);
+
+    TranslationServer::reload_translation_remaps_func = nullptr;
+    if (translation_loader_po.is_valid()) {
+        ResourceLoader::remove_resource_format_loader(translation_loader_po);
+        translation_loader_po.unref();
+    }
+    if (resource_saver_json.is_valid()) {
+        ResourceSaver::remove_resource_format_saver(resource_saver_json);
+        resource_saver_json.unref();
+    }
+    if (resource_format_importer_saver.is_valid()) {
+        ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
+        resource_format_importer_saver.unref();
+    }
+    if (resource_loader_json.is_valid()) {
+        ResourceLoader::remove_resource_format_loader(resource_loader_json);
+        resource_loader_json.unref();
+    }
+    if (resource_format_importer.is_valid()) {
+        ResourceLoader::remove_resource_format_loader(resource_format_importer);
+        resource_format_importer.unref();
+    }
 }
 
 void register_core_types() {
@@ -147,6 +183,7 @@ void register_core_types() {
     ClassDB::add_resource_base_extension("res", "Resource");
     ClassDB::register_class<ResourceFormatLoader>();
     ClassDB::register_class<ResourceFormatLoaderBinary>();
+    ClassDB::register_class<TranslationLoaderPO>();
     ClassDB::register_class<EncodedObjectAsID>();
     ClassDB::register_class<MissingResource>();
     ClassDB::register_class<ResourceFormatSaver>();

@@ -83,6 +83,8 @@ int Main::setup(int p_argc, char *p_argv[]) {
     globals->fix_autoload_paths();
 
     setup_file_logging();
+    WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
+                                            GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
     ResourceLoader::add_custom_loaders();
     WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
                                             GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
@@ -90,6 +92,9 @@ int Main::setup(int p_argc, char *p_argv[]) {
     translation_server->setup();
     translation_server->load_project_translations(translation_server->get_main_domain());
     ResourceSaver::add_custom_savers();
+
+    translation_server->setup();
+    translation_server->load_project_translations(translation_server->get_main_domain());
     return 0;
 }
 

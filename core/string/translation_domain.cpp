@@ -258,7 +258,10 @@ bool TranslationDomain::_is_placeholder(const String &p_message, int p_index) co
     }
 }
 
-String TranslationDomain::_get_override_string(const String &p_message) const {
+// Copies placeholders unchanged (when they are skipped) and hands every other
+// code point to p_each, which appends its replacement.
+template <typename Each>
+String TranslationDomain::_rewrite(const String &p_message, Each p_each) const {
     String result;
     for (int i = 0; i < p_message.length(); i++) {
         if (pseudolocalization_skip_placeholders_enabled && _is_placeholder(p_message, i)) {
@@ -267,45 +270,33 @@ String TranslationDomain::_get_override_string(const String &p_message) const {
             i++;
             continue;
         }
-        result += '*';
+        p_each(result, p_message[i]);
     }
     return result;
+}
+
+String TranslationDomain::_get_override_string(const String &p_message) const {
+    return _rewrite(p_message, [](String &r_result, char32_t) { r_result += '*'; });
 }
 
 String TranslationDomain::_double_vowels(const String &p_message) const {
-    String result;
-    for (int i = 0; i < p_message.length(); i++) {
-        if (pseudolocalization_skip_placeholders_enabled && _is_placeholder(p_message, i)) {
-            result += p_message[i];
-            result += p_message[i + 1];
-            i++;
-            continue;
+    return _rewrite(p_message, [](String &r_result, char32_t p_c) {
+        r_result += p_c;
+        if (domain_is_vowel(p_c)) {
+            r_result += p_c;
         }
-        result += p_message[i];
-        if (domain_is_vowel(p_message[i])) {
-            result += p_message[i];
-        }
-    }
-    return result;
+    });
 }
 
 String TranslationDomain::_replace_with_accented_string(const String &p_message) const {
-    String result;
-    for (int i = 0; i < p_message.length(); i++) {
-        if (pseudolocalization_skip_placeholders_enabled && _is_placeholder(p_message, i)) {
-            result += p_message[i];
-            result += p_message[i + 1];
-            i++;
-            continue;
-        }
-        const char32_t *accented = _get_accented_version(p_message[i]);
+    return _rewrite(p_message, [](String &r_result, char32_t p_c) {
+        const char32_t *accented = _get_accented_version(p_c);
         if (accented) {
-            result += accented;
+            r_result += accented;
         } else {
-            result += p_message[i];
+            r_result += p_c;
         }
-    }
-    return result;
+    });
 }
 
 String TranslationDomain::_wrap_with_fakebidi_characters(const String &p_message) const {

@@ -28,6 +28,8 @@ class TranslationDomain : public RefCounted {
     String _current_locale() const;
     template <typename Ask>
     StringName _best_message(const String &p_locale, Ask p_ask) const;
+    template <typename Each>
+    String _rewrite(const String &p_message, Each p_each) const;
 
 protected:
     static void _bind_methods();

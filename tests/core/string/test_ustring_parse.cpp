@@ -213,6 +213,28 @@ TEST(StringParse, FloatsReadBackExactly) {
     }
 }
 
+// Random bit patterns over the whole range of doubles (fixed seed): the
+// shortest text of each reads back bit for bit.
+TEST(StringParse, RandomDoublesReadBackExactly) {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    int checked = 0;
+    for (int i = 0; i < 200000; i++) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double value;
+        std::memcpy(&value, &state, sizeof(value));
+        if (!std::isfinite(value)) {
+            continue;
+        }
+        const double back = String::num_scientific(value).to_float();
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof(double)), 0)
+            << String::num_scientific(value).utf8().get_data() << " read back as " << back;
+        checked++;
+    }
+    EXPECT_GT(checked, 190000);
+}
+
 TEST(StringParse, SplitIntoNumbers) {
     const Vector<double> floats = String("1,2,,3").split_floats(",", true);
     ASSERT_EQ(floats.size(), 4);
