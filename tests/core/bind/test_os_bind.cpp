@@ -2,6 +2,7 @@
 
 #include "core/error/error_capture.h"
 #include "core/io/file_access.h"
+#include "core/object/call_by_name.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/variant/array.h"
@@ -19,15 +20,7 @@ std::string os_bind_text(const Variant &p_value) {
 
 // Calls a bound method by name, as a script does; missing arguments take the defaults.
 Variant os_call(const char *p_method, std::initializer_list<Variant> p_args = {}) {
-    const Variant *pointers[8] = {};
-    int count = 0;
-    for (const Variant &arg : p_args) {
-        pointers[count++] = &arg;
-    }
-    Callable::CallError error;
-    const Variant ret = CoreBind::OS::get_singleton()->callp(p_method, pointers, count, error);
-    EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
-    return ret;
+    return call_by_name(CoreBind::OS::get_singleton(), p_method, p_args);
 }
 
 Vector<String> os_bind_strings(std::initializer_list<const char *> p_strings) {

@@ -2,6 +2,7 @@
 
 #include "core/bind/time.h"
 #include "core/error/error_capture.h"
+#include "core/object/call_by_name.h"
 #include "core/os/thread_safe.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,6 @@ namespace {
 
 std::string thread_bind_text(const String &p_text) {
     return std::string(p_text.utf8().get_data());
-}
-
-Variant call_by_name(Object *p_object, const char *p_method, std::initializer_list<Variant> p_args = {}) {
-    const Variant *pointers[8] = {};
-    int count = 0;
-    for (const Variant &arg : p_args) {
-        pointers[count++] = &arg;
-    }
-    Callable::CallError error;
-    const Variant ret = p_object->callp(p_method, pointers, count, error);
-    EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
-    return ret;
 }
 
 } // namespace

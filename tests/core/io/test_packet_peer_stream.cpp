@@ -1,6 +1,7 @@
 #include "core/error/error_capture.h"
 
 #include "core/io/packet_peer.h"
+#include "trickle_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,36 +9,6 @@
 #include <vector>
 
 namespace {
-
-// A stream that hands out what it was fed in pieces of at most `step` bytes.
-class TrickleStream : public StreamPeer {
-public:
-    std::vector<uint8_t> incoming;
-    size_t offset = 0;
-    int step = 1 << 30;
-    std::vector<uint8_t> outgoing;
-
-    Error put_data(const uint8_t *p_data, int p_bytes) override {
-        outgoing.insert(outgoing.end(), p_data, p_data + p_bytes);
-        return OK;
-    }
-    Error put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) override {
-        r_sent = p_bytes;
-        return put_data(p_data, p_bytes);
-    }
-    Error get_data(uint8_t *p_buffer, int p_bytes) override {
-        int received = 0;
-        get_partial_data(p_buffer, p_bytes, received);
-        return received == p_bytes ? OK : ERR_UNAVAILABLE;
-    }
-    Error get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) override {
-        r_received = int(std::min<size_t>({size_t(p_bytes), size_t(step), incoming.size() - offset}));
-        std::copy(incoming.begin() + long(offset), incoming.begin() + long(offset) + r_received, p_buffer);
-        offset += size_t(r_received);
-        return OK;
-    }
-    int get_available_bytes() const override { return int(incoming.size() - offset); }
-};
 
 Ref<PacketPeerStream> framer_over(const Ref<TrickleStream> &p_stream) {
     Ref<PacketPeerStream> framer;

@@ -5,43 +5,13 @@
 #include "core/io/stream_peer.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "trickle_stream.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
-
-// Hands out the bytes it was given and remembers the largest read asked of it.
-class RecordingStream : public StreamPeer {
-public:
-    std::vector<uint8_t> incoming;
-    size_t offset = 0;
-    int largest_request = 0;
-
-    Error put_data(const uint8_t *p_data, int p_bytes) override {
-        incoming.insert(incoming.end(), p_data, p_data + p_bytes);
-        return OK;
-    }
-    Error put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) override {
-        r_sent = p_bytes;
-        return put_data(p_data, p_bytes);
-    }
-    Error get_data(uint8_t *p_buffer, int p_bytes) override {
-        largest_request = std::max(largest_request, p_bytes);
-        int received = 0;
-        get_partial_data(p_buffer, p_bytes, received);
-        return received == p_bytes ? OK : ERR_UNAVAILABLE;
-    }
-    Error get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) override {
-        r_received = int(std::min(size_t(p_bytes), incoming.size() - offset));
-        std::copy(incoming.begin() + long(offset), incoming.begin() + long(offset) + r_received, p_buffer);
-        offset += size_t(r_received);
-        return OK;
-    }
-    int get_available_bytes() const override { return int(incoming.size() - offset); }
-};
 
 std::vector<uint8_t> peer_var_encoding(const Variant &p_value) {
     int len = 0;
@@ -88,12 +58,13 @@ Array peer_var_nested(int p_depth) {
 TEST(StreamPeerVariants, RoundTripWithLengthPrefixInByteOrder) {
     const Array values = peer_var_sample_values();
     for (bool big_endian : {false, true}) {
-        Ref<RecordingStream> stream;
+        Ref<TrickleStream> stream;
         stream.instantiate();
         stream->set_big_endian(big_endian);
         for (int i = 0; i < values.size(); i++) {
             stream->put_var(values[i]);
         }
+        stream->loop_back();
         for (int i = 0; i < values.size(); i++) {
             SCOPED_TRACE(i);
             EXPECT_EQ(stream->get_var(), values[i]);
@@ -102,7 +73,7 @@ TEST(StreamPeerVariants, RoundTripWithLengthPrefixInByteOrder) {
     }
 
     // The prefix follows the flag; the value keeps the encoder's own order.
-    Ref<RecordingStream> stream;
+    Ref<TrickleStream> stream;
     stream.instantiate();
     stream->set_big_endian(true);
     stream->put_var(int64_t(1));
@@ -110,7 +81,7 @@ TEST(StreamPeerVariants, RoundTripWithLengthPrefixInByteOrder) {
     const std::vector<uint8_t> value = peer_var_encoding(int64_t(1));
     ASSERT_EQ(value.size(), 8u);
     expected.insert(expected.end(), value.begin(), value.end());
-    EXPECT_EQ(stream->incoming, expected);
+    EXPECT_EQ(stream->outgoing, expected);
 }
 
 TEST(StreamPeerVariants, HostileLengthsAllocateOnlyWhatArrives) {
@@ -124,7 +95,7 @@ TEST(StreamPeerVariants, HostileLengthsAllocateOnlyWhatArrives) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Ref<RecordingStream> stream;
+        Ref<TrickleStream> stream;
         stream.instantiate();
         stream->incoming = c.bytes;
         ErrorCapture capture;
@@ -135,7 +106,7 @@ TEST(StreamPeerVariants, HostileLengthsAllocateOnlyWhatArrives) {
     }
 
     // The script string reads take the same path.
-    Ref<RecordingStream> stream;
+    Ref<TrickleStream> stream;
     stream.instantiate();
     stream->incoming = {0xF0, 0xFF, 0xFF, 0x7F, 'a', 'b'};
     ErrorCapture capture;
@@ -167,16 +138,16 @@ TEST(StreamPeerVariants, ObjectsOnlyWhenAllowed) {
 
 // A value the encoder refuses is reported and leaves the stream untouched.
 TEST(StreamPeerVariants, UnencodableValueWritesNothing) {
-    Ref<RecordingStream> stream;
+    Ref<TrickleStream> stream;
     stream.instantiate();
     ErrorCapture capture;
     stream->put_var(peer_var_nested(1100));
-    EXPECT_TRUE(stream->incoming.empty());
+    EXPECT_TRUE(stream->outgoing.empty());
     EXPECT_TRUE(capture.has_error("Condition \"err != OK\" is true."));
 }
 
 TEST(PacketPeerVariants, OneValuePerPacket) {
-    Ref<RecordingStream> wire;
+    Ref<TrickleStream> wire;
     wire.instantiate();
     Ref<PacketPeerStream> peer;
     peer.instantiate();
@@ -188,6 +159,7 @@ TEST(PacketPeerVariants, OneValuePerPacket) {
     for (int i = 0; i < values.size(); i++) {
         ASSERT_EQ(peer->put_var(values[i]), OK);
     }
+    wire->loop_back();
     for (int i = 0; i < values.size(); i++) {
         SCOPED_TRACE(i);
         Variant received;
@@ -202,18 +174,17 @@ TEST(PacketPeerVariants, OneValuePerPacket) {
     object.instantiate();
     ASSERT_EQ(peer->put_var(object, true), OK);
     ASSERT_EQ(peer->put_var(object, true), OK);
+    wire->loop_back();
     Variant refused;
     EXPECT_EQ(peer->get_var(refused), ERR_UNAUTHORIZED);
     ErrorCapture capture;
     Callable::CallError call_error;
-    const Variant allow = false;
-    const Variant *args[] = {&allow};
-    EXPECT_EQ(peer->callp("get_var", args, 0, call_error), Variant());
+    EXPECT_EQ(peer->callp("get_var", nullptr, 0, call_error), Variant());
     EXPECT_TRUE(capture.has_error("Condition \"err != OK\" is true. Returning: Variant()"));
 }
 
 TEST(PacketPeerVariants, EncodeBufferLimit) {
-    Ref<RecordingStream> wire;
+    Ref<TrickleStream> wire;
     wire.instantiate();
     Ref<PacketPeerStream> peer;
     peer.instantiate();
@@ -247,12 +218,12 @@ TEST(PacketPeerVariants, EncodeBufferLimit) {
     exact.resize(1024 - 8);
     ASSERT_EQ(peer_var_encoding(exact).size(), 1024u);
     EXPECT_EQ(peer->put_var(exact), OK);
-    const size_t sent = wire->incoming.size();
+    const size_t sent = wire->outgoing.size();
     PackedByteArray over;
     over.resize(1024 - 7);
     ErrorCapture capture;
     EXPECT_EQ(peer->put_var(over), ERR_OUT_OF_MEMORY);
     EXPECT_EQ(capture.single_error(),
               "Condition \"len > encode_buffer_max_size\" is true. Returning: ERR_OUT_OF_MEMORY");
-    EXPECT_EQ(wire->incoming.size(), sent);
+    EXPECT_EQ(wire->outgoing.size(), sent);
 }

@@ -3,6 +3,7 @@
 #include "core/io/dtls_server.h"
 #include "core/io/packet_peer_dtls.h"
 #include "core/io/stream_peer_tls.h"
+#include "core/object/call_by_name.h"
 #include "core/object/class_db.h"
 
 #include <gtest/gtest.h>
@@ -81,18 +82,6 @@ struct FakeDTLSBackEnd {
     }
 };
 
-Variant dtls_call(Object *p_object, const char *p_method, std::initializer_list<Variant> p_args = {}) {
-    const Variant *pointers[4] = {};
-    int count = 0;
-    for (const Variant &arg : p_args) {
-        pointers[count++] = &arg;
-    }
-    Callable::CallError error;
-    const Variant ret = p_object->callp(p_method, pointers, count, error);
-    EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
-    return ret;
-}
-
 } // namespace
 
 TEST(DTLSFrontEnds, WithoutABackEndNothingIsMade) {
@@ -128,23 +117,23 @@ TEST(DTLSFrontEnds, ScriptsReachTheBackEnd) {
     // Without options the call passes none: the back end uses its client defaults.
     Ref<PacketPeerUDP> udp;
     udp.instantiate();
-    EXPECT_EQ(int(dtls_call(peer.ptr(), "connect_to_peer", {udp, String("example.test")})), int(OK));
+    EXPECT_EQ(int(call_by_name(peer.ptr(), "connect_to_peer", {udp, String("example.test")})), int(OK));
     FakeDTLSPeer *fake = Object::cast_to<FakeDTLSPeer>(peer.ptr());
     EXPECT_EQ(fake->hostname, "example.test");
     EXPECT_FALSE(fake->had_options);
-    EXPECT_EQ(int(dtls_call(peer.ptr(), "get_status")), int(PacketPeerDTLS::STATUS_HANDSHAKING));
-    dtls_call(peer.ptr(), "poll");
-    EXPECT_EQ(int(dtls_call(peer.ptr(), "get_status")), int(PacketPeerDTLS::STATUS_CONNECTED));
-    dtls_call(peer.ptr(), "disconnect_from_peer");
+    EXPECT_EQ(int(call_by_name(peer.ptr(), "get_status")), int(PacketPeerDTLS::STATUS_HANDSHAKING));
+    call_by_name(peer.ptr(), "poll");
+    EXPECT_EQ(int(call_by_name(peer.ptr(), "get_status")), int(PacketPeerDTLS::STATUS_CONNECTED));
+    call_by_name(peer.ptr(), "disconnect_from_peer");
     EXPECT_EQ(peer->get_status(), PacketPeerDTLS::STATUS_DISCONNECTED);
 
     Ref<DTLSServer> server(Object::cast_to<DTLSServer>(ClassDB::instantiate("DTLSServer")));
     ASSERT_TRUE(server.is_valid());
-    EXPECT_TRUE(Ref<PacketPeerDTLS>(dtls_call(server.ptr(), "take_connection", {udp})).is_null());
-    EXPECT_EQ(int(dtls_call(server.ptr(), "setup", {Ref<TLSOptions>()})), int(ERR_INVALID_PARAMETER));
+    EXPECT_TRUE(Ref<PacketPeerDTLS>(call_by_name(server.ptr(), "take_connection", {udp})).is_null());
+    EXPECT_EQ(int(call_by_name(server.ptr(), "setup", {Ref<TLSOptions>()})), int(ERR_INVALID_PARAMETER));
     Ref<TLSOptions> options = TLSOptions::client();
-    EXPECT_EQ(int(dtls_call(server.ptr(), "setup", {options})), int(OK));
-    Ref<PacketPeerDTLS> accepted = dtls_call(server.ptr(), "take_connection", {udp});
+    EXPECT_EQ(int(call_by_name(server.ptr(), "setup", {options})), int(OK));
+    Ref<PacketPeerDTLS> accepted = call_by_name(server.ptr(), "take_connection", {udp});
     ASSERT_TRUE(accepted.is_valid());
     EXPECT_EQ(accepted->get_status(), PacketPeerDTLS::STATUS_HANDSHAKING);
 }

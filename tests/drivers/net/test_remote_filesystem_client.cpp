@@ -163,6 +163,25 @@ protected:
         return err;
     }
 
+    // One synchronisation against a server that gives this reply; the request the
+    // server read goes to r_request.
+    Error sync_with(const RfsReply &p_reply, RfsRequest *r_request = nullptr) {
+        RfsTestServer server(p_reply);
+        String path = String::utf8(cache().c_str());
+        const Error err = sync(server, path);
+        if (r_request) {
+            *r_request = server.request;
+        }
+        return err;
+    }
+
+    void write_cache_file(const std::string &p_text) const {
+        FILE *f = fopen((cache() + "/remote_filesystem.cache").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs(p_text.c_str(), f);
+        fclose(f);
+    }
+
     // A first synchronisation that stores a.txt (time 100) and dir/sub/b.bin (time 200).
     void first_sync() {
         RfsReply reply;
@@ -171,9 +190,7 @@ protected:
         reply.entry("dir/sub/b.bin", 200);
         reply.content("alpha");
         reply.content(std::string(70000, 'b'));
-        RfsTestServer server(reply);
-        String path = String::utf8(cache().c_str());
-        ASSERT_EQ(sync(server, path), OK);
+        ASSERT_EQ(sync_with(reply), OK);
     }
 
     std::string cache_line(const std::string &p_name, uint64_t p_server_time) const {
@@ -234,11 +251,10 @@ TEST_F(RemoteFilesystemClientTest, LaterRunSendsItsListAndDropsChangedCopies) {
     reply.entry("a.txt", 0);
     reply.entry("c.txt", 300);
     reply.content("gamma");
-    RfsTestServer server(reply);
-    String path = String::utf8(cache().c_str());
-    ASSERT_EQ(sync(server, path), OK);
+    RfsRequest request;
+    ASSERT_EQ(sync_with(reply, &request), OK);
 
-    EXPECT_EQ(server.request.file_list, "a.txt::100\n");
+    EXPECT_EQ(request.file_list, "a.txt::100\n");
     EXPECT_FALSE(exists(cached_file("a.txt")));
     EXPECT_FALSE(exists(cached_file("dir/sub/b.bin")));
     EXPECT_EQ(read(cache() + "/remote_filesystem.cache"), "1\n" + cache_line("c.txt", 300) + "\n");
@@ -256,10 +272,8 @@ TEST_F(RemoteFilesystemClientTest, CutOffTransferRemovesWhatDidNotArrive) {
     reply.content("new b");
     reply.u64(10); // Promised ten bytes, sends three and closes.
     reply.append("xyz", 3);
-    RfsTestServer server(reply);
-    String path = String::utf8(cache().c_str());
     ErrorCapture capture;
-    ASSERT_EQ(sync(server, path), OK);
+    ASSERT_EQ(sync_with(reply), OK);
     EXPECT_EQ(capture.single_error(), "Error retrieving file from remote filesystem: 'x.txt'.");
 
     EXPECT_EQ(read(cached_file("dir/sub/b.bin")), "new b");
@@ -287,10 +301,8 @@ TEST_F(RemoteFilesystemClientTest, RefusesNamesAndSizesThatWouldEscapeOrExhaust)
         reply.u32(1);
         reply.entry(n.name, 1);
         reply.content("bad");
-        RfsTestServer server(reply);
-        String path = String::utf8(cache().c_str());
         ErrorCapture capture;
-        EXPECT_EQ(sync(server, path), ERR_CONNECTION_ERROR);
+        EXPECT_EQ(sync_with(reply), ERR_CONNECTION_ERROR);
         ASSERT_EQ(capture.reports.size(), 1u);
         EXPECT_EQ(capture.reports[0].message, "Invalid file name received from remote filesystem.");
         if (n.error) {
@@ -305,10 +317,8 @@ TEST_F(RemoteFilesystemClientTest, RefusesNamesAndSizesThatWouldEscapeOrExhaust)
     reply.u32(1);
     reply.entry("huge.bin", 1);
     reply.u64(uint64_t(1) << 40);
-    RfsTestServer server(reply);
-    String path = String::utf8(cache().c_str());
     ErrorCapture capture;
-    EXPECT_EQ(sync(server, path), OK);
+    EXPECT_EQ(sync_with(reply), OK);
     EXPECT_EQ(capture.single_error(), "Error retrieving file from remote filesystem: 'huge.bin'.");
     EXPECT_FALSE(exists(cached_file("huge.bin")));
     EXPECT_EQ(read(cache() + "/remote_filesystem.cache"), "1\n");
@@ -316,40 +326,26 @@ TEST_F(RemoteFilesystemClientTest, RefusesNamesAndSizesThatWouldEscapeOrExhaust)
 
 TEST_F(RemoteFilesystemClientTest, CacheFileOddities) {
     first_sync();
-    const std::string cache_file = cache() + "/remote_filesystem.cache";
-    {
-        // A wrong version counts as no cache; nothing is deleted for it.
-        FILE *f = fopen(cache_file.c_str(), "w");
-        fputs("2\na.txt::100::1\n", f);
-        fclose(f);
-        RfsReply reply;
-        reply.u32(0);
-        RfsTestServer server(reply);
-        String path = String::utf8(cache().c_str());
-        ASSERT_EQ(sync(server, path), OK);
-        EXPECT_EQ(server.request.file_list, "");
-        EXPECT_TRUE(exists(cached_file("a.txt")));
-    }
-    {
-        // A name holding "::" ends the reading of the cache at its line.
-        RfsReply reply;
-        reply.u32(1);
-        reply.entry("odd::name", 7);
-        reply.content("odd");
-        RfsTestServer server(reply);
-        String path = String::utf8(cache().c_str());
-        ASSERT_EQ(sync(server, path), OK);
-    }
-    FILE *f = fopen(cache_file.c_str(), "w");
-    fprintf(f, "1\n%s\nodd::name::7::1\n%s\n", cache_line("a.txt", 100).c_str(),
-            cache_line("dir/sub/b.bin", 200).c_str());
-    fclose(f);
-    RfsReply reply;
-    reply.u32(0);
-    RfsTestServer server(reply);
-    String path = String::utf8(cache().c_str());
-    ASSERT_EQ(sync(server, path), OK);
-    EXPECT_EQ(server.request.file_list, "a.txt::100\n");
+    RfsReply empty;
+    empty.u32(0);
+
+    // A wrong version counts as no cache; nothing is deleted for it.
+    write_cache_file("2\na.txt::100::1\n");
+    RfsRequest request;
+    ASSERT_EQ(sync_with(empty, &request), OK);
+    EXPECT_EQ(request.file_list, "");
+    EXPECT_TRUE(exists(cached_file("a.txt")));
+
+    // A name holding "::" is stored, and ends the reading of the cache at its line.
+    RfsReply odd;
+    odd.u32(1);
+    odd.entry("odd::name", 7);
+    odd.content("odd");
+    ASSERT_EQ(sync_with(odd), OK);
+    write_cache_file("1\n" + cache_line("a.txt", 100) + "\nodd::name::7::1\n" + cache_line("dir/sub/b.bin", 200) +
+                     "\n");
+    ASSERT_EQ(sync_with(empty, &request), OK);
+    EXPECT_EQ(request.file_list, "a.txt::100\n");
 }
 
 TEST_F(RemoteFilesystemClientTest, ConnectionFailures) {
