@@ -75,17 +75,11 @@
 namespace {
 
 IP *ip_singleton = nullptr;
-Ref<ResourceFormatSaverBinary> resource_saver_binary;
+Ref<TranslationLoaderPO> translation_loader_po;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
 Ref<ResourceFormatSaverJSON> resource_saver_json;
-ResourceUID *resource_uid = nullptr;
-Ref<TranslationLoaderPO> translation_loader_po;
-
-} // namespace
-
-namespace {
 
 template <typename T>
 void core_format_add(Ref<T> &r_format) {
@@ -114,7 +108,9 @@ void core_format_remove(Ref<T> &r_format) {
 
 // Registration order is the order formats are asked in.
 void register_core_resource_formats() {
-    core_format_add(resource_saver_binary);
+    // Locale and pseudolocalization changes reload the translation remaps.
+    TranslationServer::reload_translation_remaps_func = &ResourceLoader::reload_translation_remaps;
+    core_format_add(translation_loader_po);
     core_format_add(resource_format_importer);
     core_format_add(resource_loader_json);
     core_format_add(resource_format_importer_saver);
@@ -122,45 +118,12 @@ void register_core_resource_formats() {
 }
 
 void unregister_core_resource_formats() {
+    TranslationServer::reload_translation_remaps_func = nullptr;
+    core_format_remove(translation_loader_po);
     core_format_remove(resource_saver_json);
     core_format_remove(resource_format_importer_saver);
-    core_format_remove(resource_saver_binary);
     core_format_remove(resource_loader_json);
     core_format_remove(resource_format_importer);
-    // Locale and pseudolocalization changes reload the translation remaps.
-    TranslationServer::reload_translation_remaps_func = &ResourceLoader::reload_translation_remaps;
-    translation_loader_po.instantiate();
-    ResourceLoader::add_resource_format_loader(translation_loader_po);
-    resource_format_importer.instantiate();
-    ResourceLoader::add_resource_format_loader(resource_format_importer);
-    resource_loader_json.instantiate();
-    ResourceLoader::add_resource_format_loader(resource_loader_json);
-    resource_format_importer_saver.instantiate();
-    ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
-    resource_saver_json.instantiate();
-    ResourceSaver::add_resource_format_saver(resource_saver_json);
-
-    TranslationServer::reload_translation_remaps_func = nullptr;
-    if (translation_loader_po.is_valid()) {
-        ResourceLoader::remove_resource_format_loader(translation_loader_po);
-        translation_loader_po.unref();
-    }
-    if (resource_saver_json.is_valid()) {
-        ResourceSaver::remove_resource_format_saver(resource_saver_json);
-        resource_saver_json.unref();
-    }
-    if (resource_format_importer_saver.is_valid()) {
-        ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
-        resource_format_importer_saver.unref();
-    }
-    if (resource_loader_json.is_valid()) {
-        ResourceLoader::remove_resource_format_loader(resource_loader_json);
-        resource_loader_json.unref();
-    }
-    if (resource_format_importer.is_valid()) {
-        ResourceLoader::remove_resource_format_loader(resource_format_importer);
-        resource_format_importer.unref();
-    }
 }
 
 void register_core_types() {
@@ -370,7 +333,6 @@ void unregister_core_types() {
         ResourceLoader::remove_resource_format_loader(ResourceFormatLoaderBinary::singleton);
     }
     ResourceLoader::finalize();
-    // Through the singleton: a test may have dropped it already.
     if (ResourceUID::get_singleton()) {
         memdelete(ResourceUID::get_singleton());
     }

@@ -86,11 +86,6 @@ int Main::setup(int p_argc, char *p_argv[]) {
     WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
                                             GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
     ResourceLoader::add_custom_loaders();
-    WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
-                                            GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
-
-    translation_server->setup();
-    translation_server->load_project_translations(translation_server->get_main_domain());
     ResourceSaver::add_custom_savers();
 
     translation_server->setup();

@@ -32,19 +32,13 @@ uint32_t observed_slot_max() {
     return 64;
 }
 
-// The core types keep two objects alive, the worker pool and the resource
-// identifier registry; these tests need an empty table, and each test runs in
-// its own process.
+// The core types keep a few objects alive (the worker pool, the identifier
+// registry, the resource formats); these tests need an empty table, and each
+// test runs in its own process.
 void drop_core_objects() {
     memdelete(WorkerThreadPool::get_singleton());
     memdelete(ResourceUID::get_singleton());
-// The core types keep objects alive (the worker pool, the identifier
-// registry, the resource formats); these tests need an empty table, and each
-// test runs in its own process.
     unregister_core_resource_formats();
-// The core types keep a few objects alive (the worker pool, the identifier
-// registry, the binary format loader and saver); these tests need an
-// empty table, and each test runs in its own process.
     ResourceLoader::remove_resource_format_loader(ResourceFormatLoaderBinary::singleton);
     ResourceSaver::remove_resource_format_saver(ResourceFormatSaverBinary::singleton);
 }
