@@ -399,6 +399,21 @@ String Object::tr_n(const StringName &p_message, const StringName &p_message_plu
                       ->translate_plural(p_message, p_message_plural, p_n, p_context));
 }
 
+String Object::_get_locale() const {
+    TranslationServer *server = TranslationServer::get_singleton();
+    if (!server) {
+        return String();
+    }
+    const StringName domain = get_translation_domain();
+    if (server->has_domain(domain)) {
+        const String locale_override = server->get_or_add_domain(domain)->get_locale_override();
+        if (!locale_override.is_empty()) {
+            return locale_override;
+        }
+    }
+    return server->get_locale();
+}
+
 // Instance bindings.
 
 void Object::set_instance_binding(void *p_token, void *p_binding,

@@ -440,6 +440,8 @@ public:
     String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
     String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n,
                 const StringName &p_context = StringName()) const;
+    // The locale this object's messages are shown in: its domain's override, else the server's.
+    String _get_locale() const;
 
     ScriptInstance *get_script_instance() const { return script_instance; }
     void set_script_instance(ScriptInstance *p_instance);

@@ -145,6 +145,16 @@ TEST_F(TranslationTest, ObjectsTranslateThroughTheirDomain) {
     const Variant *args[] = {&message};
     EXPECT_EQ(utf8(String(object->callp("tr", args, 1, error))), "Ouvrir");
 
+    // The locale shown: the domain's override when it has one, else the server's.
+    EXPECT_EQ(utf8(object->_get_locale()), "fr");
+    object->set_translation_domain("menus");
+    EXPECT_EQ(utf8(object->_get_locale()), "fr");
+    server->get_or_add_domain("menus")->set_locale_override("de");
+    EXPECT_EQ(utf8(object->_get_locale()), "de");
+    object->set_translation_domain("unknown");
+    EXPECT_EQ(utf8(object->_get_locale()), "fr");
+    object->set_translation_domain(StringName());
+
     object->set_message_translation(false);
     EXPECT_EQ(utf8(object->tr("Open")), "Open");
     EXPECT_EQ(utf8(object->tr_n("file", "files", 1)), "file");
