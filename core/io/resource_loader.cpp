@@ -13,6 +13,7 @@
 #include "core/os/thread.h"
 #include "core/os/thread_safe.h"
 #include "core/string/print_string.h"
+#include "core/templates/ordered_slots.h"
 #include "core/templates/rb_set.h"
 #include "core/variant/vformat.h"
 
@@ -110,29 +111,14 @@ ResourceLoader::ThreadLoadMutex ResourceLoader::thread_load_mutex;
 void ResourceLoader::add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front) {
     ERR_FAIL_COND(p_format_loader.is_null());
     ERR_FAIL_COND(loader_count >= MAX_LOADERS);
-    if (p_at_front) {
-        for (int i = loader_count; i > 0; i--) {
-            loader[i] = loader[i - 1];
-        }
-        loader[0] = p_format_loader;
-    } else {
-        loader[loader_count] = p_format_loader;
-    }
-    loader_count++;
+    ordered_slots_insert(loader, loader_count, p_format_loader, p_at_front);
 }
 
 void ResourceLoader::remove_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader) {
     ERR_FAIL_COND(p_format_loader.is_null());
-    int i = 0;
-    while (i < loader_count && loader[i] != p_format_loader) {
-        i++;
-    }
+    const int i = ordered_slots_find(loader, loader_count, p_format_loader);
     ERR_FAIL_COND(i >= loader_count);
-    for (; i < loader_count - 1; i++) {
-        loader[i] = loader[i + 1];
-    }
-    loader[loader_count - 1].unref();
-    loader_count--;
+    ordered_slots_erase(loader, loader_count, i);
 }
 
 Ref<ResourceFormatLoader> ResourceLoader::get_resource_format_loader(int p_index) {

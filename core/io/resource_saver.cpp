@@ -6,6 +6,7 @@
 #include "core/object/script_language.h"
 #include "core/object/script_override.h"
 #include "core/templates/local_vector.h"
+#include "core/templates/ordered_slots.h"
 #include "core/variant/vformat.h"
 
 bool ResourceFormatSaver::_call_override(const StringName &p_method, const Variant **p_args, int p_argcount,
@@ -151,29 +152,14 @@ void ResourceSaver::get_recognized_extensions(const Ref<Resource> &p_resource, L
 void ResourceSaver::add_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver, bool p_at_front) {
     ERR_FAIL_COND_MSG(p_format_saver.is_null(), "It's not a reference to a valid ResourceFormatSaver object.");
     ERR_FAIL_COND(saver_count >= MAX_SAVERS);
-    if (p_at_front) {
-        for (int i = saver_count; i > 0; i--) {
-            saver[i] = saver[i - 1];
-        }
-        saver[0] = p_format_saver;
-    } else {
-        saver[saver_count] = p_format_saver;
-    }
-    saver_count++;
+    ordered_slots_insert(saver, saver_count, p_format_saver, p_at_front);
 }
 
 void ResourceSaver::remove_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver) {
     ERR_FAIL_COND_MSG(p_format_saver.is_null(), "It's not a reference to a valid ResourceFormatSaver object.");
-    int i = 0;
-    while (i < saver_count && saver[i] != p_format_saver) {
-        i++;
-    }
+    const int i = ordered_slots_find(saver, saver_count, p_format_saver);
     ERR_FAIL_COND(i >= saver_count);
-    for (; i < saver_count - 1; i++) {
-        saver[i] = saver[i + 1];
-    }
-    saver[saver_count - 1].unref();
-    saver_count--;
+    ordered_slots_erase(saver, saver_count, i);
 }
 
 Ref<ResourceFormatSaver> ResourceSaver::_find_custom_resource_format_saver(const String &p_path) {
