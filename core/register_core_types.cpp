@@ -110,6 +110,15 @@ void core_format_remove(Ref<T> &r_format) {
 void register_core_resource_formats() {
     // Locale and pseudolocalization changes reload the translation remaps.
     TranslationServer::reload_translation_remaps_func = &ResourceLoader::reload_translation_remaps;
+    // Translation remaps pick the variant for the server's locale.
+    ResourceLoader::locale_hooks.get_locale = []() {
+        const TranslationServer *server = TranslationServer::get_singleton();
+        return server ? server->get_locale() : String();
+    };
+    ResourceLoader::locale_hooks.compare_locales = [](const String &p_locale_a, const String &p_locale_b) {
+        const TranslationServer *server = TranslationServer::get_singleton();
+        return server ? server->compare_locales(p_locale_a, p_locale_b) : 0;
+    };
     core_format_add(translation_loader_po);
     core_format_add(resource_format_importer);
     core_format_add(resource_loader_json);
@@ -119,6 +128,7 @@ void register_core_resource_formats() {
 
 void unregister_core_resource_formats() {
     TranslationServer::reload_translation_remaps_func = nullptr;
+    ResourceLoader::locale_hooks = ResourceLoader::LocaleHooks{};
     core_format_remove(translation_loader_po);
     core_format_remove(resource_saver_json);
     core_format_remove(resource_format_importer_saver);

@@ -1,3 +1,4 @@
+#include "core/io/resource_loader.h"
 #include "translation_fixture.h"
 
 namespace {
@@ -116,6 +117,13 @@ TEST_F(TranslationTest, ProjectTranslationsLoadOnlyTranslations) {
     server->set_locale("fr");
     EXPECT_EQ(utf8(server->translate("Hello")), "Bonjour");
     EXPECT_EQ(utf8(RTR("Hello")), "Bonjour");
+}
+
+TEST_F(TranslationTest, ResourceRemapsFollowTheServersLocale) {
+    server->set_locale("pt_BR");
+    EXPECT_EQ(utf8(ResourceLoader::get_locale()), "pt_BR");
+    EXPECT_EQ(ResourceLoader::compare_locales("pt_BR", "pt"), server->compare_locales("pt_BR", "pt"));
+    EXPECT_GT(ResourceLoader::compare_locales("pt_BR", "pt"), 0);
 }
 
 TEST_F(TranslationTest, ObjectsTranslateThroughTheirDomain) {
