@@ -51,14 +51,6 @@ struct Arg<uint32_t> {
     static uint32_t read_native(const void *p_value) { return uint32_t(*static_cast<const int64_t *>(p_value)); }
 };
 
-template <>
-struct Arg<String> {
-    static constexpr Variant::Type type = Variant::STRING;
-    static String convert(const Variant &p_value) { return p_value.operator String(); }
-    static const String &read(const Variant *p_value) { return *VariantInternal::get<String>(p_value); }
-    static const String &read_native(const void *p_value) { return *static_cast<const String *>(p_value); }
-};
-
 // 32-bit parameters travel as 64-bit ints and keep their low 32 bits.
 template <>
 struct Arg<int> {

@@ -4,19 +4,6 @@
 #include "core/object/class_db.h"
 #include "core/variant/vformat.h"
 
-namespace {
-
-Vector<Variant> zyscript_rpc_default_arguments() {
-    Vector<Variant> defaults;
-    defaults.push_back("authority");
-    defaults.push_back("call_remote");
-    defaults.push_back("reliable");
-    defaults.push_back(0);
-    return defaults;
-}
-
-} // namespace
-
 // --- The registry ----------------------------------------------------------------
 
 bool ZYScriptParser::register_annotation(const MethodInfo &p_info, uint32_t p_target_kinds, AnnotationAction p_apply,
@@ -64,7 +51,8 @@ void ZYScriptParser::register_annotations() {
     register_annotation(MethodInfo("@rpc", PropertyInfo(Variant::STRING, "mode"), PropertyInfo(Variant::STRING, "sync"),
                                    PropertyInfo(Variant::STRING, "transfer_mode"),
                                    PropertyInfo(Variant::INT, "transfer_channel")),
-                        AnnotationInfo::FUNCTION, &ZYScriptParser::rpc_annotation, zyscript_rpc_default_arguments());
+                        AnnotationInfo::FUNCTION, &ZYScriptParser::rpc_annotation,
+                        Vector<Variant>{"authority", "call_remote", "reliable", 0});
 }
 
 // --- Script, class and member annotations -------------------------------------------

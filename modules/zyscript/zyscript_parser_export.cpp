@@ -46,18 +46,18 @@ String zyexport_enum_hint_string(const ZYExportType &p_type) {
 
 struct ZYExportPackedArrayRow {
     Variant::Type element;
-    const char *packed_arrays;
+    const char *packed_arrays[3];
 };
 
 // The packed arrays that hold each element type, as the type errors list them.
 const ZYExportPackedArrayRow ZYEXPORT_PACKED_ARRAYS[] = {
-    {Variant::INT, "PackedByteArray,PackedInt32Array,PackedInt64Array"},
-    {Variant::FLOAT, "PackedFloat32Array,PackedFloat64Array"},
-    {Variant::STRING, "PackedStringArray"},
-    {Variant::VECTOR2, "PackedVector2Array"},
-    {Variant::VECTOR3, "PackedVector3Array"},
-    {Variant::VECTOR4, "PackedVector4Array"},
-    {Variant::COLOR, "PackedColorArray"},
+    {Variant::INT, {"PackedByteArray", "PackedInt32Array", "PackedInt64Array"}},
+    {Variant::FLOAT, {"PackedFloat32Array", "PackedFloat64Array"}},
+    {Variant::STRING, {"PackedStringArray"}},
+    {Variant::VECTOR2, {"PackedVector2Array"}},
+    {Variant::VECTOR3, {"PackedVector3Array"}},
+    {Variant::VECTOR4, {"PackedVector4Array"}},
+    {Variant::COLOR, {"PackedColorArray"}},
 };
 
 String _make_annotation_type_error(const StringName &p_annotation, const Vector<Variant::Type> &p_expected,
@@ -69,8 +69,10 @@ String _make_annotation_type_error(const StringName &p_annotation, const Vector<
         names.push_back("Array[" + name + "]");
         for (const ZYExportPackedArrayRow &row : ZYEXPORT_PACKED_ARRAYS) {
             if (row.element == type) {
-                for (const String &packed : String(row.packed_arrays).split(",")) {
-                    names.push_back(packed);
+                for (const char *packed : row.packed_arrays) {
+                    if (packed != nullptr) {
+                        names.push_back(packed);
+                    }
                 }
             }
         }
@@ -553,14 +555,6 @@ bool ZYScriptParser::export_group_annotations(AnnotationNode *p_annotation, Node
 
 namespace {
 
-Vector<Variant> zyexport_defaults(std::initializer_list<Variant> p_values) {
-    Vector<Variant> defaults;
-    for (const Variant &value : p_values) {
-        defaults.push_back(value);
-    }
-    return defaults;
-}
-
 PropertyInfo zyexport_string_argument(const char *p_name) {
     return PropertyInfo(Variant::STRING, p_name);
 }
@@ -570,7 +564,7 @@ PropertyInfo zyexport_string_argument(const char *p_name) {
 void ZYScriptParser::register_export_annotations() {
     const uint32_t variable = AnnotationInfo::VARIABLE;
     const uint32_t standalone = AnnotationInfo::STANDALONE;
-    const Vector<Variant> empty_string = zyexport_defaults({String()});
+    const Vector<Variant> empty_string = Vector<Variant>{String()};
 
     register_annotation(MethodInfo("@export"), variable,
                         &ZYScriptParser::export_annotations<PROPERTY_HINT_NONE, Variant::NIL>);
@@ -597,7 +591,7 @@ void ZYScriptParser::register_export_annotations() {
                                    PropertyInfo(Variant::FLOAT, "max"), PropertyInfo(Variant::FLOAT, "step"),
                                    zyexport_string_argument("extra_hints")),
                         variable, &ZYScriptParser::export_annotations<PROPERTY_HINT_RANGE, Variant::FLOAT>,
-                        zyexport_defaults({1.0, String()}), true);
+                        Vector<Variant>{1.0, String()}, true);
     register_annotation(MethodInfo("@export_exp_easing", zyexport_string_argument("hints")), variable,
                         &ZYScriptParser::export_annotations<PROPERTY_HINT_EXP_EASING, Variant::FLOAT>, empty_string,
                         true);
@@ -631,7 +625,7 @@ void ZYScriptParser::register_export_annotations() {
                                    PropertyInfo(Variant::INT, "usage", PROPERTY_HINT_NONE, "",
                                                 PROPERTY_USAGE_CLASS_IS_BITFIELD, "PropertyUsageFlags")),
                         variable, &ZYScriptParser::export_custom_annotation,
-                        zyexport_defaults({int64_t(PROPERTY_USAGE_DEFAULT)}));
+                        Vector<Variant>{int64_t(PROPERTY_USAGE_DEFAULT)});
     register_annotation(
         MethodInfo("@export_tool_button", zyexport_string_argument("text"), zyexport_string_argument("icon")), variable,
         &ZYScriptParser::export_tool_button_annotation, empty_string);
