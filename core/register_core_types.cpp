@@ -16,6 +16,7 @@
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/crypto/resource_format_crypto.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/dtls_server.h"
@@ -78,6 +79,8 @@ IP *ip_singleton = nullptr;
 Ref<TranslationLoaderPO> translation_loader_po;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
+Ref<ResourceFormatSaverCrypto> resource_saver_crypto;
+Ref<ResourceFormatLoaderCrypto> resource_loader_crypto;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
 Ref<ResourceFormatSaverJSON> resource_saver_json;
 
@@ -121,9 +124,11 @@ void register_core_resource_formats() {
     };
     core_format_add(translation_loader_po);
     core_format_add(resource_format_importer);
-    core_format_add(resource_loader_json);
     core_format_add(resource_format_importer_saver);
+    core_format_add(resource_saver_crypto);
+    core_format_add(resource_loader_crypto);
     core_format_add(resource_saver_json);
+    core_format_add(resource_loader_json);
 }
 
 void unregister_core_resource_formats() {
@@ -131,6 +136,8 @@ void unregister_core_resource_formats() {
     ResourceLoader::locale_hooks = ResourceLoader::LocaleHooks{};
     core_format_remove(translation_loader_po);
     core_format_remove(resource_saver_json);
+    core_format_remove(resource_loader_crypto);
+    core_format_remove(resource_saver_crypto);
     core_format_remove(resource_format_importer_saver);
     core_format_remove(resource_loader_json);
     core_format_remove(resource_format_importer);
