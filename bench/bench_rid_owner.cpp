@@ -1,4 +1,5 @@
 #include "core/object/callable_method_pointer.h"
+#include "core/object/class_db.h"
 #include "core/register_core_types.h"
 #include "core/templates/rid_owner.h"
 
@@ -21,15 +22,13 @@ struct RidBenchRecord {
     uint64_t payload[4];
 };
 
-// Lookups in a shuffled order, so the hardware prefetcher cannot hide the
-// table walk.
-std::vector<uint32_t> rid_bench_order() {
-    std::vector<uint32_t> order(RID_BENCH_LIVE);
-    for (int i = 0; i < RID_BENCH_LIVE; i++) {
-        order[i] = uint32_t(i);
-    }
-    std::shuffle(order.begin(), order.end(), std::mt19937(7));
-    return order;
+// Every lookup bench walks a list of handles in a shuffled order: one
+// sequential read of the handle, one random access to the record, so the
+// hardware prefetcher cannot hide the table walk.
+template <typename H>
+std::vector<H> rid_bench_shuffled(std::vector<H> p_handles) {
+    std::shuffle(p_handles.begin(), p_handles.end(), std::mt19937(7));
+    return p_handles;
 }
 
 void BM_RidOwnerGetOrNull(benchmark::State &state) {
@@ -38,11 +37,11 @@ void BM_RidOwnerGetOrNull(benchmark::State &state) {
     for (int i = 0; i < RID_BENCH_LIVE; i++) {
         rids[i] = owner.make_rid(RidBenchRecord{{uint64_t(i), 0, 0, 0}});
     }
-    const std::vector<uint32_t> order = rid_bench_order();
+    const std::vector<RID> handles = rid_bench_shuffled(rids);
     size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(owner.get_or_null(rids[order[next]]));
-        next = next + 1 == order.size() ? 0 : next + 1;
+        benchmark::DoNotOptimize(owner.get_or_null(handles[next])->payload[0]);
+        next = next + 1 == handles.size() ? 0 : next + 1;
     }
     for (const RID &rid : rids) {
         owner.free(rid);
@@ -52,12 +51,16 @@ BENCHMARK(BM_RidOwnerGetOrNull);
 
 void BM_RidVectorIndex(benchmark::State &state) {
     std::vector<RidBenchRecord> records(RID_BENCH_LIVE);
-    const std::vector<uint32_t> order = rid_bench_order();
+    std::vector<uint32_t> indices(RID_BENCH_LIVE);
+    for (int i = 0; i < RID_BENCH_LIVE; i++) {
+        indices[i] = uint32_t(i);
+        records[i].payload[0] = uint64_t(i); // touch every page, or they all map to the zero page
+    }
+    const std::vector<uint32_t> handles = rid_bench_shuffled(indices);
     size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(&records[order[next]]);
-        benchmark::DoNotOptimize(records[order[next]].payload[0]);
-        next = next + 1 == order.size() ? 0 : next + 1;
+        benchmark::DoNotOptimize(records[handles[next]].payload[0]);
+        next = next + 1 == handles.size() ? 0 : next + 1;
     }
 }
 BENCHMARK(BM_RidVectorIndex);
@@ -70,11 +73,11 @@ void BM_RidUnorderedMap(benchmark::State &state) {
         keys[i] = random();
         records[keys[i]] = RidBenchRecord{{uint64_t(i), 0, 0, 0}};
     }
-    const std::vector<uint32_t> order = rid_bench_order();
+    const std::vector<uint64_t> handles = rid_bench_shuffled(keys);
     size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(records.find(keys[order[next]]));
-        next = next + 1 == order.size() ? 0 : next + 1;
+        benchmark::DoNotOptimize(records.find(handles[next])->second.payload[0]);
+        next = next + 1 == handles.size() ? 0 : next + 1;
     }
 }
 BENCHMARK(BM_RidUnorderedMap);

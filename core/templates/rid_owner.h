@@ -40,6 +40,10 @@ class RID_Alloc : public RID_AllocBase {
     Slot **chunks = nullptr;
     uint32_t **free_list_chunks = nullptr;
     uint32_t elements_in_chunk = 1;
+    // Set when elements_in_chunk is a power of two (records of power-of-two
+    // size): lookups then shift and mask instead of dividing.
+    uint32_t chunk_shift = 0;
+    bool chunk_is_power_of_two = false;
     uint32_t chunk_limit = 1;
     // Published with release after the chunk pointer is stored, so a reader
     // that sees an index below it also sees its chunk.
@@ -65,7 +69,14 @@ class RID_Alloc : public RID_AllocBase {
         if (index >= max_alloc.load(std::memory_order_acquire)) {
             return nullptr;
         }
-        return &chunks[index / elements_in_chunk][index % elements_in_chunk];
+        return _slot_at(index);
+    }
+
+    Slot *_slot_at(uint32_t p_index) const {
+        if (chunk_is_power_of_two) {
+            return &chunks[p_index >> chunk_shift][p_index & (elements_in_chunk - 1)];
+        }
+        return &chunks[p_index / elements_in_chunk][p_index % elements_in_chunk];
     }
 
     // Creates the next chunk; false when the table is full.
@@ -96,6 +107,10 @@ public:
     explicit RID_Alloc(uint32_t p_target_chunk_byte_size = 65536, uint32_t p_maximum_number_of_elements = 262144) {
         elements_in_chunk = sizeof(T) > p_target_chunk_byte_size ? 1 : uint32_t(p_target_chunk_byte_size / sizeof(T));
         chunk_limit = p_maximum_number_of_elements / elements_in_chunk + 1;
+        chunk_is_power_of_two = (elements_in_chunk & (elements_in_chunk - 1)) == 0;
+        while ((1u << chunk_shift) < elements_in_chunk) {
+            chunk_shift++;
+        }
         chunks = static_cast<Slot **>(Memory::alloc_static(sizeof(Slot *) * chunk_limit));
         free_list_chunks = static_cast<uint32_t **>(Memory::alloc_static(sizeof(uint32_t *) * chunk_limit));
     }
