@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
     // Objects stay refused: decoding them would construct arbitrary classes
     // and set their properties from the input.
     const bool allow_objects = false;
+    if (p_size == 0) {
+        return 0;
+    }
     const PackedByteArray bytes = fuzz_get_var_bytes(p_data, p_size);
 
     Ref<StreamPeerBuffer> stream;
