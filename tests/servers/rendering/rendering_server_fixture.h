@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
-// A settings store, the registered server classes and one recording server per test.
-class RenderingServerTest : public SettingsTest {
+// A settings store, the registered server classes and one recording server per test; a test that
+// needs an operation to answer or keep its arguments passes a subclass of the double.
+template <typename ServerT>
+class RenderingServerFixture : public SettingsTest {
 protected:
-    RenderingServerDouble *server = nullptr;
+    ServerT *server = nullptr;
 
     void SetUp() override {
         SettingsTest::SetUp();
         register_server_types();
-        server = memnew(RenderingServerDouble);
+        server = memnew(ServerT);
     }
 
     void TearDown() override {
@@ -61,3 +63,5 @@ protected:
         return result;
     }
 };
+
+using RenderingServerTest = RenderingServerFixture<RenderingServerDouble>;

@@ -28,17 +28,8 @@ public:
     }
 };
 
-class RenderingServerCompatTest : public RenderingServerTest {
+class RenderingServerCompatTest : public RenderingServerFixture<CompatServer> {
 protected:
-    CompatServer *compat = nullptr;
-
-    void SetUp() override {
-        SettingsTest::SetUp();
-        register_server_types();
-        compat = memnew(CompatServer);
-        server = compat;
-    }
-
     // What an extension built against the older signature gets for the hash of that signature.
     MethodBind *lookup(const char *p_name, MethodBind *p_signature) {
         bool exists = false;
@@ -73,7 +64,7 @@ TEST_F(RenderingServerCompatTest, OldSignaturesAreFoundOnlyByTheirHash) {
     EXPECT_NE(found, current_rect);
     EXPECT_EQ(found->get_argument_count(), 3);
     call_bind(found, {RID(), Rect2(1, 2, 3, 4), Color()});
-    EXPECT_EQ(compat->seen, (std::vector<Variant>{Rect2(1, 2, 3, 4), false}));
+    EXPECT_EQ(server->seen, (std::vector<Variant>{Rect2(1, 2, 3, 4), false}));
 
     // The current hash and a lookup by name alone give the current method.
     EXPECT_EQ(lookup("canvas_item_add_rect", current_rect), current_rect);
@@ -113,9 +104,9 @@ TEST_F(RenderingServerCompatTest, OldSignaturesFillInTheNewArguments) {
         MethodBind *found = lookup(row.name, row.signature);
         ASSERT_NE(found, nullptr) << row.name;
         EXPECT_NE(found, method(row.name)) << row.name;
-        compat->seen.clear();
+        server->seen.clear();
         call_bind(found, row.args);
-        EXPECT_EQ(compat->seen, row.expected) << row.name;
+        EXPECT_EQ(server->seen, row.expected) << row.name;
         memdelete(row.signature);
     }
 }

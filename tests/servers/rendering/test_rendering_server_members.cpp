@@ -39,17 +39,7 @@ public:
     }
 };
 
-class RenderingServerMembersTest : public RenderingServerTest {
-protected:
-    ForwardingServer *forwarding = nullptr;
-
-    void SetUp() override {
-        SettingsTest::SetUp();
-        register_server_types();
-        forwarding = memnew(ForwardingServer);
-        server = forwarding;
-    }
-};
+using RenderingServerMembersTest = RenderingServerFixture<ForwardingServer>;
 
 } // namespace
 
@@ -65,9 +55,8 @@ TEST_F(RenderingServerMembersTest, SingletonLivesWithTheServer) {
 
     memdelete(server);
     server = nullptr;
-    forwarding = nullptr;
     EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
-    server = memnew(RenderingServerDouble);
+    server = memnew(ForwardingServer);
 }
 
 TEST_F(RenderingServerMembersTest, SplashRectangleForEveryMode) {
@@ -140,29 +129,29 @@ TEST_F(RenderingServerMembersTest, BootImageForwardsItsScaleAsAStretchMode) {
     Ref<Image> image;
     image.instantiate();
     server->set_boot_image(image, Color(1, 0, 0), true, false);
-    EXPECT_EQ(forwarding->boot_image, image);
-    EXPECT_EQ(forwarding->boot_color, Color(1, 0, 0));
-    EXPECT_EQ(forwarding->boot_mode, RenderingServer::SPLASH_STRETCH_MODE_KEEP);
-    EXPECT_FALSE(forwarding->boot_filter);
+    EXPECT_EQ(server->boot_image, image);
+    EXPECT_EQ(server->boot_color, Color(1, 0, 0));
+    EXPECT_EQ(server->boot_mode, RenderingServer::SPLASH_STRETCH_MODE_KEEP);
+    EXPECT_FALSE(server->boot_filter);
 
     // From a script the filter defaults to true.
     call("set_boot_image", {image, Color(0, 0, 1), false});
-    EXPECT_EQ(forwarding->boot_mode, RenderingServer::SPLASH_STRETCH_MODE_DISABLED);
-    EXPECT_TRUE(forwarding->boot_filter);
+    EXPECT_EQ(server->boot_mode, RenderingServer::SPLASH_STRETCH_MODE_DISABLED);
+    EXPECT_TRUE(server->boot_filter);
 }
 
 TEST_F(RenderingServerMembersTest, InstanceCreate2CreatesThenSetsBaseThenScenario) {
     const RID instance = RID::from_uint64(7);
-    forwarding->next_instance = instance;
+    server->next_instance = instance;
     const RID base = RID::from_uint64(3);
     const RID scenario = RID::from_uint64(5);
     EXPECT_EQ(server->instance_create2(base, scenario), instance);
     EXPECT_EQ(logged_calls(),
               (std::vector<std::string>{"instance_create", "instance_set_base", "instance_set_scenario"}));
-    EXPECT_EQ(forwarding->instance_seen_by_base, instance);
-    EXPECT_EQ(forwarding->base_seen, base);
-    EXPECT_EQ(forwarding->instance_seen_by_scenario, instance);
-    EXPECT_EQ(forwarding->scenario_seen, scenario);
+    EXPECT_EQ(server->instance_seen_by_base, instance);
+    EXPECT_EQ(server->base_seen, base);
+    EXPECT_EQ(server->instance_seen_by_scenario, instance);
+    EXPECT_EQ(server->scenario_seen, scenario);
 
     // Null handles still go through all three steps.
     server->clear_calls();

@@ -48,17 +48,8 @@ public:
     }
 };
 
-class RenderingServerWrappersTest : public RenderingServerTest {
+class RenderingServerWrappersTest : public RenderingServerFixture<WrappedServer> {
 protected:
-    WrappedServer *wrapped = nullptr;
-
-    void SetUp() override {
-        SettingsTest::SetUp();
-        register_server_types();
-        wrapped = memnew(WrappedServer);
-        server = wrapped;
-    }
-
     static Ref<Image> image(int p_width) {
         Ref<Image> result;
         Vector<uint8_t> pixels;
@@ -76,16 +67,16 @@ TEST_F(RenderingServerWrappersTest, ImagesInTypedArraysBecomeReferencesAndNullsS
     layers.push_back(Variant());
     layers.push_back(image(3));
     call("texture_2d_layered_create", {layers, int(RenderingServer::TEXTURE_LAYERED_2D_ARRAY)});
-    ASSERT_EQ(wrapped->images_seen.size(), 3);
-    EXPECT_EQ(wrapped->images_seen[0]->get_width(), 1);
-    EXPECT_TRUE(wrapped->images_seen[1].is_null());
-    EXPECT_EQ(wrapped->images_seen[2]->get_width(), 3);
+    ASSERT_EQ(server->images_seen.size(), 3);
+    EXPECT_EQ(server->images_seen[0]->get_width(), 1);
+    EXPECT_TRUE(server->images_seen[1].is_null());
+    EXPECT_EQ(server->images_seen[2]->get_width(), 3);
 }
 
 TEST_F(RenderingServerWrappersTest, SlicesComeBackAsAnArrayTypedToImage) {
-    wrapped->slices.push_back(image(1));
-    wrapped->slices.push_back(Ref<Image>());
-    wrapped->slices.push_back(image(3));
+    server->slices.push_back(image(1));
+    server->slices.push_back(Ref<Image>());
+    server->slices.push_back(image(3));
     const Array slices = call("texture_3d_get", {RID::from_uint64(4)});
     EXPECT_EQ(slices.get_typed_builtin(), Variant::OBJECT);
     EXPECT_EQ(slices.get_typed_class_name(), "Image");
@@ -99,15 +90,15 @@ TEST_F(RenderingServerWrappersTest, ListsComeBackAsTypedArrays) {
     EXPECT_TRUE(empty.is_empty());
     EXPECT_EQ(empty.get_typed_builtin(), Variant::DICTIONARY);
 
-    wrapped->parameters.push_back(PropertyInfo(Variant::FLOAT, "roughness", PROPERTY_HINT_RANGE, "0,1"));
+    server->parameters.push_back(PropertyInfo(Variant::FLOAT, "roughness", PROPERTY_HINT_RANGE, "0,1"));
     const Array parameters = call("get_shader_parameter_list", {RID()});
     ASSERT_EQ(parameters.size(), 1);
     const Dictionary first = parameters[0];
     EXPECT_EQ(first["name"], Variant("roughness"));
     EXPECT_EQ(first["hint_string"], Variant("0,1"));
 
-    wrapped->globals.push_back("wind");
-    wrapped->globals.push_back("time_of_day");
+    server->globals.push_back("wind");
+    server->globals.push_back("time_of_day");
     const Array globals = call("global_shader_parameter_get_list", {});
     EXPECT_EQ(globals.get_typed_builtin(), Variant::STRING_NAME);
     ASSERT_EQ(globals.size(), 2);
@@ -115,8 +106,8 @@ TEST_F(RenderingServerWrappersTest, ListsComeBackAsTypedArrays) {
 }
 
 TEST_F(RenderingServerWrappersTest, CullingResultsBecomeInt64Arrays) {
-    wrapped->culled.push_back(ObjectID(uint64_t(42)));
-    wrapped->culled.push_back(ObjectID(uint64_t(1) << 40));
+    server->culled.push_back(ObjectID(uint64_t(42)));
+    server->culled.push_back(ObjectID(uint64_t(1) << 40));
     const PackedInt64Array ids = call("instances_cull_aabb", {AABB(Vector3(), Vector3(1, 1, 1))});
     ASSERT_EQ(ids.size(), 2);
     EXPECT_EQ(ids[0], 42);
@@ -141,10 +132,10 @@ TEST_F(RenderingServerWrappersTest, ConvexCullingRefusesAnElementThatIsNoPlane) 
     EXPECT_EQ(count_of("instances_cull_convex"), 0u);
 
     // An empty volume is passed on as no planes.
-    wrapped->planes_seen.push_back(ground);
+    server->planes_seen.push_back(ground);
     call("instances_cull_convex", {Array()});
     EXPECT_EQ(count_of("instances_cull_convex"), 1u);
-    EXPECT_TRUE(wrapped->planes_seen.is_empty());
+    EXPECT_TRUE(server->planes_seen.is_empty());
 }
 
 TEST_F(RenderingServerWrappersTest, TrailBindPosesArePassedInOrder) {
@@ -152,6 +143,6 @@ TEST_F(RenderingServerWrappersTest, TrailBindPosesArePassedInOrder) {
     poses.push_back(Transform3D(Basis(), Vector3(1, 0, 0)));
     poses.push_back(Transform3D(Basis(), Vector3(2, 0, 0)));
     call("particles_set_trail_bind_poses", {RID::from_uint64(2), poses});
-    ASSERT_EQ(wrapped->poses_seen.size(), 2);
-    EXPECT_EQ(wrapped->poses_seen[1].origin, Vector3(2, 0, 0));
+    ASSERT_EQ(server->poses_seen.size(), 2);
+    EXPECT_EQ(server->poses_seen[1].origin, Vector3(2, 0, 0));
 }
