@@ -694,4 +694,3 @@
     ZY_RS_OPS_GLOBAL_SHADER_PARAMETERS(PURE, OWN)                                                                      \
     ZY_RS_OPS_FRAME(PURE, OWN)
 
-#define ZY_RS_OPERATION_COUNT 556
