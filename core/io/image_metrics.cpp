@@ -24,8 +24,8 @@ inline uint32_t image_metric_difference(uint32_t p_a, uint32_t p_b) {
 }
 
 // A deep copy of p_image, decompressed when its format is a block format.
-Error image_metric_copy(const Ref<Image> &p_image, Ref<Image> &r_copy) {
-    r_copy = p_image->duplicate(true);
+Error image_metric_copy(const Image &p_image, Ref<Image> &r_copy) {
+    r_copy = p_image.duplicate(true);
     if (r_copy->is_compressed()) {
         return r_copy->decompress();
     }
@@ -45,10 +45,10 @@ Dictionary Image::compute_image_metrics(const Ref<Image> &p_compared_image, bool
 
     ERR_FAIL_COND_V(p_compared_image.is_null(), result);
     Ref<Image> compared_image;
-    Error err = image_metric_copy(Ref<Image>(this), compared_image);
+    Error err = image_metric_copy(*this, compared_image);
     ERR_FAIL_COND_V(err != OK, result);
     Ref<Image> source_image;
-    err = image_metric_copy(p_compared_image, source_image);
+    err = image_metric_copy(*p_compared_image.ptr(), source_image);
     ERR_FAIL_COND_V(err != OK, result);
 
     ERR_FAIL_COND_V_MSG((compared_image->get_format() >= Image::FORMAT_RH) &&
