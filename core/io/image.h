@@ -188,6 +188,8 @@ private:
     // Takes over another image's fields, sharing its buffer.
     void _take_over(const Image &p_from);
     void _shrink_without_mipmaps();
+    // The checks the masked copy and blend share, in order; each failure reports.
+    bool _masked_operands_valid(const Ref<Image> &p_src, const Ref<Image> &p_mask, const char *p_operation) const;
     Error _load_from_buffer(const Vector<uint8_t> &p_buffer, ImageMemLoadFunc p_loader);
     Error _load_from_optional_module(const Vector<uint8_t> &p_buffer, ImageMemLoadFunc p_loader,
                                      const char *p_hook_name, const char *p_module_message);

@@ -2,6 +2,8 @@
 
 #include "core/io/image_components.h"
 
+#include "core/variant/vformat.h"
+
 #include <cstring>
 
 ImageBlitArea image_clip_blit(const Rect2i &p_src_rect, const Vector2i &p_dest, const Vector2i &p_src_size,
@@ -101,19 +103,37 @@ void image_replicate_pixel(uint8_t *p_first, int64_t p_count, int p_pixel_size) 
 
 } // namespace
 
-void Image::blit_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect,
-                           const Vector2i &p_dest) {
-    ERR_FAIL_COND_MSG(p_src.is_null(), "Cannot blit_rect_mask an image: invalid source Image object.");
-    ERR_FAIL_COND_MSG(p_mask.is_null(), "Cannot blit_rect_mask an image: invalid mask Image object.");
+// Reports as a failed check of a function without a result does (the
+// condition alone), from a helper that answers whether to go on.
+#define IMAGE_MASKED_CHECK(m_cond, m_msg)                                                                              \
+    if (unlikely(m_cond)) {                                                                                            \
+        _err_print_error(FUNCTION_STR, __FILE__, __LINE__, String("Condition \"" #m_cond "\" is true."), m_msg);       \
+        return false;                                                                                                  \
+    } else                                                                                                             \
+        ((void)0)
+
+bool Image::_masked_operands_valid(const Ref<Image> &p_src, const Ref<Image> &p_mask, const char *p_operation) const {
+    IMAGE_MASKED_CHECK(p_src.is_null(), vformat("Cannot %s an image: invalid source Image object.", p_operation));
+    IMAGE_MASKED_CHECK(p_mask.is_null(), vformat("Cannot %s an image: invalid mask Image object.", p_operation));
     const int64_t dsize = data.size();
     const int64_t srcdsize = p_src->data.size();
     const int64_t maskdsize = p_mask->data.size();
-    ERR_FAIL_COND(dsize == 0);
-    ERR_FAIL_COND(srcdsize == 0);
-    ERR_FAIL_COND(maskdsize == 0);
-    ERR_FAIL_COND_MSG(p_src->width != p_mask->width, "Source image width is different from mask width.");
-    ERR_FAIL_COND_MSG(p_src->height != p_mask->height, "Source image height is different from mask height.");
-    ERR_FAIL_COND(format != p_src->format);
+    IMAGE_MASKED_CHECK(dsize == 0, String());
+    IMAGE_MASKED_CHECK(srcdsize == 0, String());
+    IMAGE_MASKED_CHECK(maskdsize == 0, String());
+    IMAGE_MASKED_CHECK(p_src->width != p_mask->width, String("Source image width is different from mask width."));
+    IMAGE_MASKED_CHECK(p_src->height != p_mask->height, String("Source image height is different from mask height."));
+    IMAGE_MASKED_CHECK(format != p_src->format, String());
+    return true;
+}
+
+#undef IMAGE_MASKED_CHECK
+
+void Image::blit_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect,
+                           const Vector2i &p_dest) {
+    if (!_masked_operands_valid(p_src, p_mask, "blit_rect_mask")) {
+        return;
+    }
     ERR_FAIL_COND(is_compressed());
 
     const ImageBlitArea area = image_clip_blit(p_src_rect, p_dest, p_src->get_size(), get_size());
@@ -161,17 +181,9 @@ void Image::blend_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const 
 
 void Image::blend_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect,
                             const Vector2i &p_dest) {
-    ERR_FAIL_COND_MSG(p_src.is_null(), "Cannot blend_rect_mask an image: invalid source Image object.");
-    ERR_FAIL_COND_MSG(p_mask.is_null(), "Cannot blend_rect_mask an image: invalid mask Image object.");
-    const int64_t dsize = data.size();
-    const int64_t srcdsize = p_src->data.size();
-    const int64_t maskdsize = p_mask->data.size();
-    ERR_FAIL_COND(dsize == 0);
-    ERR_FAIL_COND(srcdsize == 0);
-    ERR_FAIL_COND(maskdsize == 0);
-    ERR_FAIL_COND_MSG(p_src->width != p_mask->width, "Source image width is different from mask width.");
-    ERR_FAIL_COND_MSG(p_src->height != p_mask->height, "Source image height is different from mask height.");
-    ERR_FAIL_COND(format != p_src->format);
+    if (!_masked_operands_valid(p_src, p_mask, "blend_rect_mask")) {
+        return;
+    }
 
     const ImageBlitArea area = image_clip_blit(p_src_rect, p_dest, p_src->get_size(), get_size());
     if (area.is_empty()) {
