@@ -186,12 +186,14 @@ Ref<Resource> ResourceFormatLoaderImage::load(const String &p_path, const String
 
     // A name longer than the rest of the file cannot match any loader; it is
     // refused before its length is allocated.
+    const uint64_t name_at = f->get_position();
+    const uint64_t file_length = f->get_length();
     const uint64_t name_length = f->get_32();
-    if (name_length > f->get_length() - MIN(f->get_length(), f->get_position())) {
+    if (file_length < name_at + 4 || name_length > file_length - name_at - 4) {
         fail(ERR_FILE_UNRECOGNIZED);
         ERR_FAIL_V(Ref<Resource>());
     }
-    f->seek(f->get_position() - 4);
+    f->seek(name_at);
     const String extension = f->get_pascal_string();
     const Ref<ImageFormatLoader> loader = ImageLoader::_recognize(extension);
     if (loader.is_null()) {

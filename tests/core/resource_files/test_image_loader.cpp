@@ -182,6 +182,8 @@ TEST_F(ImageLoaderTest, ImageResourceFiles) {
         {"unknown extension", image_resource("ZYIM", "bmp", raw_file(1, 1, {1})), ERR_FILE_UNRECOGNIZED, true},
         // A name length past the end of the file is refused before anything is allocated for it.
         {"name longer than the file", std::string("ZYIM\xff\xff\xff\xffraw"), ERR_FILE_UNRECOGNIZED, true},
+        // Found by fuzzing: the magic alone once read itself back as a name length.
+        {"magic alone", "ZYIM", ERR_FILE_UNRECOGNIZED, true},
         {"the loader fails", image_resource("ZYIM", "raw", raw_file(0, 1, {})), ERR_FILE_CORRUPT, false},
     };
     for (const auto &c : cases) {
