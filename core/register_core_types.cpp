@@ -24,6 +24,7 @@
 #include "core/io/file_access_encrypted.h"
 #include "core/io/http_client.h"
 #include "core/io/image.h"
+#include "core/io/image_loader.h"
 #include "core/io/ip.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
@@ -83,6 +84,7 @@ Ref<ResourceFormatSaverCrypto> resource_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_loader_crypto;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
 Ref<ResourceFormatSaverJSON> resource_saver_json;
+Ref<ResourceFormatLoaderImage> resource_loader_image;
 
 template <typename T>
 void core_format_add(Ref<T> &r_format) {
@@ -129,12 +131,14 @@ void register_core_resource_formats() {
     core_format_add(resource_loader_crypto);
     core_format_add(resource_saver_json);
     core_format_add(resource_loader_json);
+    core_format_add(resource_loader_image);
 }
 
 void unregister_core_resource_formats() {
     TranslationServer::reload_translation_remaps_func = nullptr;
     ResourceLoader::locale_hooks = ResourceLoader::LocaleHooks{};
     core_format_remove(translation_loader_po);
+    core_format_remove(resource_loader_image);
     core_format_remove(resource_saver_json);
     core_format_remove(resource_loader_crypto);
     core_format_remove(resource_saver_crypto);
@@ -172,6 +176,8 @@ void register_core_types() {
     ClassDB::register_class<ResourceFormatImporterSaver>();
     ClassDB::register_class<JSON>();
     ClassDB::register_class<Image>();
+    ClassDB::register_abstract_class<ImageFormatLoader>();
+    ClassDB::register_class<ImageFormatLoaderExtension>();
     ClassDB::register_class<PackedDataContainer>();
     ClassDB::register_class<PackedDataContainerRef>();
     ClassDB::register_class<Translation>();
@@ -342,6 +348,7 @@ void unregister_core_types() {
     }
     FileAccessEncrypted::deinitialize();
     unregister_core_resource_formats();
+    ImageLoader::cleanup();
     // Through their singletons: a test may have dropped them already.
     if (ResourceFormatSaverBinary::singleton) {
         ResourceSaver::remove_resource_format_saver(ResourceFormatSaverBinary::singleton);
