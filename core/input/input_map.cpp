@@ -210,8 +210,8 @@ String InputMap::suggest_actions(const StringName &p_action) const {
 }
 
 String InputMap::get_action_description(const StringName &p_action) const {
+    ERR_FAIL_COND_V_MSG(!input_map.has(p_action), String(), suggest_actions(p_action));
     const Action *action = input_map.getptr(p_action);
-    ERR_FAIL_COND_V_MSG(!action, String(), suggest_actions(p_action));
     String text;
     for (const Ref<InputEvent> &event : action->inputs) {
         if (!Object::cast_to<InputEventKey>(event.ptr())) {
