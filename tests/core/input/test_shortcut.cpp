@@ -48,15 +48,7 @@ TEST_F(ShortcutTest, ActionEventFieldsAndMatching) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const MatchResult result = run_action_match(bound, row.event, false);
-        EXPECT_EQ(result.matched, row.matched);
-        if (row.matched) {
-            EXPECT_EQ(result.pressed, row.pressed);
-            EXPECT_EQ(result.strength, row.pressed ? 1.0f : 0.0f);
-            EXPECT_EQ(result.raw_strength, row.pressed ? 1.0f : 0.0f);
-        } else {
-            EXPECT_EQ(result.strength, -1.0f);
-        }
+        expect_digital_match(run_action_match(bound, row.event, false), row.matched, row.pressed);
     }
     EXPECT_TRUE(bound->is_action("save"));
     EXPECT_FALSE(bound->is_action("load"));
