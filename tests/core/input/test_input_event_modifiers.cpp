@@ -161,3 +161,26 @@ TEST(InputEvent, ClassRegistrationAndKinds) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(InputEvent, ScriptCallsReachTheOwnClassWithDefaults) {
+    const Ref<InputEventKey> key = make_key(KeyModifierMask::SHIFT | Key::TAB);
+    EXPECT_EQ(String(key->call("as_text")), String("Shift+Tab"));
+    // "is_match" defaults to exact matching.
+    EXPECT_FALSE(bool(key->call("is_match", make_key(KeyModifierMask::SHIFT | KeyModifierMask::CTRL | Key::TAB))));
+    EXPECT_TRUE(
+        bool(key->call("is_match", make_key(KeyModifierMask::SHIFT | KeyModifierMask::CTRL | Key::TAB), false)));
+    EXPECT_TRUE(bool(key->call("is_action_type")));
+    const Ref<InputEvent> same = key->call("xformed_by", Transform2D());
+    EXPECT_EQ(same.ptr(), key.ptr());
+    EXPECT_EQ(int64_t(key->call("get_modifiers_mask")), int64_t(KeyModifierMask::SHIFT));
+    EXPECT_EQ(int64_t(key->get("keycode")), int64_t(Key::TAB));
+    key->set("location", 2);
+    EXPECT_EQ(key->get_location(), KeyLocation::RIGHT);
+    bool valid = false;
+    EXPECT_EQ(int64_t(ClassDB::get_integer_constant("InputEvent", "DEVICE_ID_EMULATION", &valid)), -1);
+    EXPECT_TRUE(valid);
+}
+
+} // namespace
