@@ -184,3 +184,35 @@ TEST(InputEvent, ScriptCallsReachTheOwnClassWithDefaults) {
 }
 
 } // namespace
+
+#include "core/variant/variant_utility.h"
+
+namespace {
+
+// Saved events keep either the autoremap flag or ctrl and meta, and read back the same.
+TEST(InputEvent, TextFormRoundTrip) {
+    struct Row {
+        const char *name;
+        Ref<InputEventKey> key;
+        bool autoremap_saved;
+    } rows[] = {
+        {"autoremap", make_key(KeyModifierMask::CMD_OR_CTRL | KeyModifierMask::SHIFT | Key::Z), true},
+        {"plain ctrl and meta", make_key(KeyModifierMask::CTRL | KeyModifierMask::META | Key::G), false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const String text = VariantUtilityFunctions::var_to_str(row.key);
+        EXPECT_EQ((text.find("command_or_control_autoremap") != -1), row.autoremap_saved) << input_text(text);
+        EXPECT_EQ((text.find("ctrl_pressed") != -1), !row.autoremap_saved) << input_text(text);
+        EXPECT_EQ((text.find("meta_pressed") != -1), !row.autoremap_saved) << input_text(text);
+
+        const Ref<InputEventKey> back = VariantUtilityFunctions::str_to_var(text);
+        ASSERT_TRUE(back.is_valid()) << input_text(text);
+        EXPECT_NE(back.ptr(), row.key.ptr());
+        EXPECT_EQ(back->get_keycode_with_modifiers(), row.key->get_keycode_with_modifiers());
+        EXPECT_EQ(back->is_command_or_control_autoremap(), row.autoremap_saved);
+        EXPECT_TRUE(back->is_match(row.key, true));
+    }
+}
+
+} // namespace
