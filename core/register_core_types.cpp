@@ -16,6 +16,7 @@
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
 #include "core/input/shortcut.h"
@@ -247,6 +248,8 @@ void register_core_types() {
     ClassDB::register_abstract_class<ProjectSettings>();
     // One identifier registry per process, reached from scripts as a singleton.
     ClassDB::register_abstract_class<ResourceUID>();
+    // One input singleton per process, made by the start-up code.
+    ClassDB::register_abstract_class<Input>();
 
     Variant::register_types();
 

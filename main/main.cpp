@@ -3,6 +3,7 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_globals.h"
+#include "core/input/input.h"
 #include "core/input/input_map.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/resource_loader.h"
@@ -25,6 +26,7 @@ PackedData *packed_data = nullptr;
 MessageQueue *message_queue = nullptr;
 TranslationServer *translation_server = nullptr;
 InputMap *input_map = nullptr;
+Input *input = nullptr;
 
 // Defines the file logging settings and, once the project's values are read,
 // adds a rotating file logger to the OS object when they ask for one.
@@ -43,6 +45,26 @@ void setup_file_logging() {
     if (bool(GLOBAL_GET("debug/file_logging/enable_file_logging"))) {
         OS::get_singleton()->add_logger(memnew(RotatedFileLogger(log_path, max_log_files)));
     }
+}
+
+// Creates the input singleton once the project's settings are known (it reads
+// some itself) and applies the buffering and emulation settings.
+void setup_input() {
+    input = memnew(Input);
+    Engine::get_singleton()->add_singleton(Engine::Singleton("Input", input));
+    input->set_agile_input_event_flushing(GLOBAL_DEF("input_devices/buffering/agile_event_flushing", false));
+    // No display server reports a touch screen yet, so the setting alone decides.
+    input->set_emulate_touch_from_mouse(GLOBAL_DEF("input_devices/pointing/emulate_touch_from_mouse", false));
+    input->set_emulate_mouse_from_touch(GLOBAL_DEF("input_devices/pointing/emulate_mouse_from_touch", true));
+}
+
+void cleanup_input() {
+    if (!input) {
+        return;
+    }
+    Engine::get_singleton()->remove_singleton("Input");
+    memdelete(input);
+    input = nullptr;
 }
 
 } // namespace main_detail
@@ -88,6 +110,7 @@ int Main::setup(int p_argc, char *p_argv[]) {
     input_map->load_from_project_settings();
 
     setup_file_logging();
+    setup_input();
     WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
                                             GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
     ResourceLoader::add_custom_loaders();
@@ -125,6 +148,7 @@ void Main::cleanup() {
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     CoreGlobals::print_ready = false;
+    cleanup_input();
     unregister_core_singletons();
     memdelete(translation_server);
     translation_server = nullptr;
