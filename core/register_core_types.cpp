@@ -17,6 +17,10 @@
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
 #include "core/crypto/resource_format_crypto.h"
+#include "core/input/input.h"
+#include "core/input/input_event.h"
+#include "core/input/input_map.h"
+#include "core/input/shortcut.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/dtls_server.h"
@@ -178,6 +182,25 @@ void register_core_types() {
     ClassDB::register_class<Image>();
     ClassDB::register_abstract_class<ImageFormatLoader>();
     ClassDB::register_class<ImageFormatLoaderExtension>();
+    ClassDB::register_abstract_class<InputEvent>();
+    ClassDB::register_abstract_class<InputEventFromWindow>();
+    ClassDB::register_abstract_class<InputEventWithModifiers>();
+    ClassDB::register_class<InputEventKey>();
+    ClassDB::register_abstract_class<InputEventMouse>();
+    ClassDB::register_class<InputEventMouseButton>();
+    ClassDB::register_class<InputEventMouseMotion>();
+    ClassDB::register_class<InputEventJoypadButton>();
+    ClassDB::register_class<InputEventJoypadMotion>();
+    ClassDB::register_class<InputEventScreenTouch>();
+    ClassDB::register_class<InputEventScreenDrag>();
+    ClassDB::register_abstract_class<InputEventGesture>();
+    ClassDB::register_class<InputEventMagnifyGesture>();
+    ClassDB::register_class<InputEventPanGesture>();
+    ClassDB::register_class<InputEventMIDI>();
+    ClassDB::register_class<InputEventAction>();
+    ClassDB::register_class<InputEventShortcut>();
+    ClassDB::register_class<Shortcut>();
+    ClassDB::register_class<InputMap>();
     ClassDB::register_class<PackedDataContainer>();
     ClassDB::register_class<PackedDataContainerRef>();
     ClassDB::register_class<Translation>();
@@ -238,6 +261,8 @@ void register_core_types() {
     ClassDB::register_abstract_class<ProjectSettings>();
     // One identifier registry per process, reached from scripts as a singleton.
     ClassDB::register_abstract_class<ResourceUID>();
+    // One input singleton per process, made by the start-up code.
+    ClassDB::register_abstract_class<Input>();
 
     Variant::register_types();
 
@@ -287,6 +312,7 @@ const CoreSingletonEntry core_singleton_entries[] = {
     {"Geometry3D", []() -> Object * { return CoreBind::Geometry3D::get_singleton(); }},
     {"Engine", []() -> Object * { return CoreBind::Engine::get_singleton(); }},
     {"ResourceUID", []() -> Object * { return ResourceUID::get_singleton(); }},
+    {"InputMap", []() -> Object * { return InputMap::get_singleton(); }},
 };
 
 } // namespace
