@@ -23,6 +23,9 @@
 #include "core/extension/zyextension_manager.h"
 #include "core/extension/zyextension_resource_loader.h"
 #include "core/extension/zyrel_instance.h"
+#include "core/input/input_event.h"
+#include "core/input/input_map.h"
+#include "core/input/shortcut.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/dtls_server.h"
@@ -268,7 +271,24 @@ void register_core_types() {
     // The script and script-language extension classes join here.
     register_core_class<MissingResource, CoreClassKind::CONCRETE>();
     register_core_class<Image, CoreClassKind::CONCRETE>();
-    // Shortcut and the input event classes join here.
+    register_core_class<Shortcut, CoreClassKind::CONCRETE>();
+    register_core_class<InputEvent, CoreClassKind::ABSTRACT>();
+    register_core_class<InputEventFromWindow, CoreClassKind::ABSTRACT>();
+    register_core_class<InputEventWithModifiers, CoreClassKind::ABSTRACT>();
+    register_core_class<InputEventKey, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventShortcut, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventMouse, CoreClassKind::ABSTRACT>();
+    register_core_class<InputEventMouseButton, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventMouseMotion, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventJoypadButton, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventJoypadMotion, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventScreenDrag, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventScreenTouch, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventAction, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventGesture, CoreClassKind::ABSTRACT>();
+    register_core_class<InputEventMagnifyGesture, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventPanGesture, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventMIDI, CoreClassKind::CONCRETE>();
     register_core_class<StreamPeer, CoreClassKind::ABSTRACT>();
     register_core_class<StreamPeerSocket, CoreClassKind::ABSTRACT>();
     register_core_class<SocketServer, CoreClassKind::ABSTRACT>();
@@ -347,7 +367,8 @@ void register_core_types() {
     register_core_class<CoreBind::Marshalls, CoreClassKind::CONCRETE>();
     register_core_class<CoreBind::EngineDebugger, CoreClassKind::CONCRETE>();
     register_core_class<TranslationServer, CoreClassKind::CONCRETE>();
-    // Input and the input map join here.
+    // Input joins here, before the input map.
+    register_core_class<InputMap, CoreClassKind::CONCRETE>();
     register_core_class<Expression, CoreClassKind::CONCRETE>();
     // Abstract, unlike the other singletons: a second store cannot exist (its
     // constructor stops the process), so scripts must not be able to make one.
@@ -430,6 +451,7 @@ const CoreSingletonEntry core_singleton_entries[] = {
     {"ClassDB", []() -> Object * { return core_bind_class_db; }},
     {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
     {"TranslationServer", []() -> Object * { return TranslationServer::get_singleton(); }},
+    {"InputMap", []() -> Object * { return InputMap::get_singleton(); }},
     {"EngineDebugger", []() -> Object * { return CoreBind::EngineDebugger::get_singleton(); }},
     {"ZYExtensionManager", []() -> Object * { return ZYExtensionManager::get_singleton(); }},
     {"ResourceUID", []() -> Object * { return ResourceUID::get_singleton(); }},

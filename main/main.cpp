@@ -3,6 +3,7 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_globals.h"
+#include "core/input/input_map.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
@@ -23,6 +24,7 @@ ProjectSettings *globals = nullptr;
 PackedData *packed_data = nullptr;
 MessageQueue *message_queue = nullptr;
 TranslationServer *translation_server = nullptr;
+InputMap *input_map = nullptr;
 
 // Defines the file logging settings and, once the project's values are read,
 // adds a rotating file logger to the OS object when they ask for one.
@@ -55,6 +57,8 @@ int Main::setup(int p_argc, char *p_argv[]) {
     Thread::make_main_thread();
     engine = memnew(Engine);
     register_core_types();
+    // Before the settings store: it defines the built-in actions from the input map.
+    input_map = memnew(InputMap);
     packed_data = memnew(PackedData);
     globals = memnew(ProjectSettings);
     register_core_settings();
@@ -84,6 +88,7 @@ int Main::setup(int p_argc, char *p_argv[]) {
     ResourceUID::get_singleton()->set_reverse_lookup_enabled(true);
     ResourceUID::get_singleton()->load_from_cache(true);
     globals->fix_autoload_paths();
+    input_map->load_from_project_settings();
 
     setup_file_logging();
     WorkerThreadPool::get_singleton()->init(GLOBAL_GET("threading/worker_pool/max_threads"),
@@ -129,6 +134,8 @@ void Main::cleanup() {
     translation_server = nullptr;
     memdelete(globals);
     globals = nullptr;
+    memdelete(input_map);
+    input_map = nullptr;
     memdelete(packed_data);
     packed_data = nullptr;
     // Reports leaked objects and orphan names.

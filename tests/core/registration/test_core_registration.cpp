@@ -8,6 +8,7 @@
 #include "core/config/project_settings.h"
 #include "core/core_string_names.h"
 #include "core/extension/zyextension_manager.h"
+#include "core/input/input_map.h"
 #include "core/io/ip.h"
 #include "core/io/resource_format_binary.h"
 #include "core/io/resource_format_json.h"
@@ -152,30 +153,11 @@ static_assert(std::size(expected_classes) == 105);
 const char *const classes_not_yet_built[] = {
     "ScriptExtension",
     "ScriptLanguageExtension",
-    "Shortcut",
-    "InputEvent",
-    "InputEventFromWindow",
-    "InputEventWithModifiers",
-    "InputEventKey",
-    "InputEventShortcut",
-    "InputEventMouse",
-    "InputEventMouseButton",
-    "InputEventMouseMotion",
-    "InputEventJoypadButton",
-    "InputEventJoypadMotion",
-    "InputEventScreenDrag",
-    "InputEventScreenTouch",
-    "InputEventAction",
-    "InputEventGesture",
-    "InputEventMagnifyGesture",
-    "InputEventPanGesture",
-    "InputEventMIDI",
     "StreamPeerExtension",
     "PacketPeerExtension",
     "ImageFormatLoader",
     "ImageFormatLoaderExtension",
     "Input",
-    "InputMap",
 };
 
 bool is_not_yet_built(const char *p_name) {
@@ -368,16 +350,17 @@ std::vector<std::string> singleton_names(Engine *p_engine) {
 TEST_F(CoreRegistrationTest, SingletonsArePublishedInTheirOrder) {
     ProjectSettings *settings = memnew(ProjectSettings);
     TranslationServer *translation_server = memnew(TranslationServer);
+    InputMap *input_map = memnew(InputMap);
     const size_t before = singleton_names(engine).size();
 
     register_early_core_singletons();
     register_core_singletons();
     const std::vector<std::string> names = singleton_names(engine);
     const std::vector<std::string> published(names.begin() + before, names.end());
-    EXPECT_EQ(published,
-              (std::vector<std::string>{"Engine", "ProjectSettings", "OS", "Time", "IP", "Geometry2D", "Geometry3D",
-                                        "ResourceLoader", "ResourceSaver", "ClassDB", "Marshalls", "TranslationServer",
-                                        "EngineDebugger", "ZYExtensionManager", "ResourceUID", "WorkerThreadPool"}));
+    EXPECT_EQ(published, (std::vector<std::string>{"Engine", "ProjectSettings", "OS", "Time", "IP", "Geometry2D",
+                                                   "Geometry3D", "ResourceLoader", "ResourceSaver", "ClassDB",
+                                                   "Marshalls", "TranslationServer", "InputMap", "EngineDebugger",
+                                                   "ZYExtensionManager", "ResourceUID", "WorkerThreadPool"}));
 
     // Scripts reach the wrappers, not the engine's own objects.
     EXPECT_EQ(engine->get_singleton_object("Engine"), CoreBind::Engine::get_singleton());
@@ -394,11 +377,12 @@ TEST_F(CoreRegistrationTest, SingletonsArePublishedInTheirOrder) {
     ErrorCapture capture;
     register_core_singletons();
     EXPECT_EQ(singleton_names(engine), names);
-    EXPECT_EQ(capture.reports.size(), 12u);
+    EXPECT_EQ(capture.reports.size(), 13u);
     EXPECT_EQ(capture.reports[0].message, "Can't register singleton 'IP' because it already exists.");
 
     unregister_core_singletons();
     EXPECT_EQ(singleton_names(engine).size(), before);
+    memdelete(input_map);
     memdelete(translation_server);
     memdelete(settings);
 }
