@@ -83,10 +83,13 @@ int Main::setup(int p_argc, char *p_argv[]) {
     input_map = memnew(InputMap);
     packed_data = memnew(PackedData);
     globals = memnew(ProjectSettings);
+    register_core_settings();
     translation_server = memnew(TranslationServer);
-    register_core_singletons();
+    register_early_core_singletons();
     initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+    register_core_extensions();
     initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+    register_core_singletons();
     initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
     message_queue = memnew(MessageQueue);
     // From here on, printed lines go through the OS object and the print handlers.
@@ -113,6 +116,8 @@ int Main::setup(int p_argc, char *p_argv[]) {
     setup_input();
     WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
                                             GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
+    WorkerThreadPool::get_singleton()->init(GLOBAL_GET("threading/worker_pool/max_threads"),
+                                            GLOBAL_GET("threading/worker_pool/low_priority_thread_ratio"));
     ResourceLoader::add_custom_loaders();
     ResourceSaver::add_custom_savers();
 
@@ -146,6 +151,7 @@ void Main::cleanup() {
     message_queue = nullptr;
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+    unregister_core_extensions();
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     CoreGlobals::print_ready = false;
     cleanup_input();
