@@ -61,6 +61,7 @@
 #include "core/object/ref_counted.h"
 #include "core/object/script_backtrace.h"
 #include "core/object/script_language.h"
+#include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/memory.h"
@@ -173,6 +174,8 @@ void register_core_types() {
     ClassDB::register_class<TranslationServer>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
+    ClassDB::register_class<ScriptExtension>(true);
+    ClassDB::register_class<ScriptLanguageExtension>(true);
     ClassDB::register_class<ScriptBacktrace>();
     ClassDB::register_class<WorkerThreadPool>();
     ClassDB::register_class<UndoRedo>();
