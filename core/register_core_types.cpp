@@ -187,6 +187,7 @@ void register_core_types() {
     ClassDB::register_abstract_class<IP>();
     ClassDB::register_abstract_class<NetSocket>();
     ClassDB::register_abstract_class<StreamPeer>();
+    ClassDB::register_class<StreamPeerExtension>();
     ClassDB::register_class<StreamPeerBuffer>();
     ClassDB::register_abstract_class<StreamPeerSocket>();
     ClassDB::register_class<StreamPeerTCP>();
@@ -197,6 +198,7 @@ void register_core_types() {
     ClassDB::register_class<StreamPeerGZIP>();
     ClassDB::register_custom_instance_class<StreamPeerTLS>();
     ClassDB::register_abstract_class<PacketPeer>();
+    ClassDB::register_class<PacketPeerExtension>();
     ClassDB::register_class<PacketPeerStream>();
     ClassDB::register_class<PacketPeerUDP>();
     ClassDB::register_class<UDPServer>();

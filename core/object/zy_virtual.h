@@ -24,6 +24,9 @@ struct ZYExtensionPtr {
     operator T *() const { return data; }
 };
 
+template <typename T>
+using ZYExtensionConstPtr = ZYExtensionPtr<const T>;
+
 // The pointee's name that a pointer argument's description carries.
 template <typename T>
 struct ZYExtensionPtrName;
@@ -35,6 +38,10 @@ struct ZYExtensionPtrName;
     };
 
 ZY_EXTENSION_PTR_NAME(void, "void")
+ZY_EXTENSION_PTR_NAME(uint8_t, "uint8_t")
+ZY_EXTENSION_PTR_NAME(const uint8_t, "const uint8_t")
+ZY_EXTENSION_PTR_NAME(const uint8_t *, "const uint8_t *")
+ZY_EXTENSION_PTR_NAME(int, "int32_t")
 
 // How one declared type travels: its description for the compatibility hash,
 // its Variant form for scripts, and the slots an extension reads an argument

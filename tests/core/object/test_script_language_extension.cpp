@@ -340,3 +340,33 @@ TEST(ScriptLanguageExtension, ProfilingRecordsTravelAsARawPointer) {
     EXPECT_EQ(language->profiling_get_accumulated_data(records, 3), 3);
     memdelete(language);
 }
+
+TEST(ScriptLanguageExtension, CompletionCharacteristicsAreComputedOnceUntilMarkedDirty) {
+    struct Case {
+        const char *display;
+        std::vector<Pair<int, int>> matches;
+        const char *base;
+        Array expected;
+    };
+    const int other = ScriptLanguage::LOCATION_OTHER;
+    const Case cases[] = {
+        {"GetName", {{0, 3}, {3, 4}}, "getname", array_of({2, 0, 2, other, 0})},
+        {"my_get", {{3, 3}}, "get", array_of({1, 1, 0, other, 3})},
+        {"anything", {{0, 1}}, "", array_of({other})},
+    };
+    for (const Case &c : cases) {
+        ScriptLanguage::CodeCompletionOption option;
+        option.display = c.display;
+        for (const Pair<int, int> &match : c.matches) {
+            option.matches.push_back(match);
+        }
+        EXPECT_EQ(option.get_option_characteristics(c.base), c.expected) << c.display;
+        // Cached: another typed text gives the same key until the producer marks it dirty.
+        EXPECT_EQ(option.get_option_characteristics("zzz"), c.expected) << c.display;
+    }
+
+    ScriptLanguage::CodeCompletionOption dirty;
+    ErrorCapture capture;
+    dirty.get_option_cached_characteristics();
+    EXPECT_EQ(capture.single_error(), "Characteristics are not up to date.");
+}
