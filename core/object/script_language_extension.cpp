@@ -443,12 +443,13 @@ String ScriptLanguageExtension::validate_path(const String &p_path) const {
     return ret;
 }
 
-// A script made only for this answer lives while the script instance's answer
-// holds it; the caller is expected to take a reference at once.
 Script *ScriptLanguageExtension::create_script() const {
-    Object *ret = nullptr;
+    ZYVirtualHeldObject ret;
     _zyvirtual__create_script_call(ret);
-    return Object::cast_to<Script>(ret);
+    Script *script = Object::cast_to<Script>(ret.object);
+    MutexLock lock(created_script_mutex);
+    created_script = Ref<Script>(script);
+    return script;
 }
 
 bool ScriptLanguageExtension::supports_builtin_mode() const {

@@ -93,6 +93,11 @@ public:
 class ScriptLanguageExtension : public ScriptLanguage {
     ZYCLASS(ScriptLanguageExtension, ScriptLanguage);
 
+    // The last script create_script handed out, kept alive until the caller has
+    // taken its own reference (the next call or the language's end releases it).
+    mutable BinaryMutex created_script_mutex;
+    mutable Ref<Script> created_script;
+
 protected:
     static void _bind_methods();
 
@@ -112,7 +117,7 @@ public:
     ZYVIRTUAL_R(REQUIRED, bool, _is_using_templates)
     ZYVIRTUAL_R(CONST_REQUIRED, Dictionary, _validate, String, String, bool, bool, bool, bool)
     ZYVIRTUAL_R(CONST_REQUIRED, String, _validate_path, String)
-    ZYVIRTUAL_R(CONST_REQUIRED, Object *, _create_script)
+    ZYVIRTUAL_R(CONST_REQUIRED, ZYVirtualHeldObject, _create_script)
     ZYVIRTUAL_R(CONST_REQUIRED, bool, _supports_builtin_mode)
     ZYVIRTUAL_R(CONST_REQUIRED, bool, _supports_documentation)
     ZYVIRTUAL_R(CONST_REQUIRED, bool, _can_inherit_from_file)

@@ -169,6 +169,33 @@ struct ZYVirtualValue<ZYExtensionPtr<T>> {
     static ZYExtensionPtr<T> take_ret(Ret &p_slot) { return ZYExtensionPtr<T>(p_slot); }
 };
 
+// An object answer that stays alive while the answer is held: a script's fresh
+// reference-counted object is otherwise held only by the script's return value.
+// Described as a plain object pointer.
+struct ZYVirtualHeldObject {
+    Object *object = nullptr;
+    Ref<RefCounted> hold;
+};
+
+template <>
+struct ZYVirtualValue<ZYVirtualHeldObject> {
+    using Arg = Object *;
+    using Ret = Object *;
+    static constexpr int METADATA = 0;
+    static PropertyInfo info() { return GetTypeInfo<Object *>::get_class_info(); }
+    static Variant to_variant(const ZYVirtualHeldObject &p_value) { return Variant(p_value.object); }
+    static ZYVirtualHeldObject from_variant(const Variant &p_value) {
+        ZYVirtualHeldObject held;
+        held.object = p_value.get_validated_object();
+        held.hold = Ref<RefCounted>(p_value);
+        return held;
+    }
+    static Arg make_arg(const ZYVirtualHeldObject &p_value) { return p_value.object; }
+    static Ret make_ret() { return nullptr; }
+    // A native class manages its objects' lifetime itself.
+    static ZYVirtualHeldObject take_ret(Ret &p_slot) { return ZYVirtualHeldObject{p_slot, Ref<RefCounted>()}; }
+};
+
 // A typed array answer becomes an array of that element type: shared when the
 // answer is typed the same way, else its elements are converted in (a refused
 // conversion is reported and leaves the array empty).

@@ -370,3 +370,25 @@ TEST(ScriptLanguageExtension, CompletionCharacteristicsAreComputedOnceUntilMarke
     dirty.get_option_cached_characteristics();
     EXPECT_EQ(capture.single_error(), "Characteristics are not up to date.");
 }
+
+TEST(ScriptLanguageExtension, CreatedScriptOutlivesTheScriptsAnswer) {
+    ScriptedLanguage s;
+    ObjectID created;
+    s.answers->answers["_create_script"] = [&created](const Variant **, int) {
+        // The answer holds the only reference.
+        Ref<ScriptExtension> fresh;
+        fresh.instantiate();
+        created = fresh->get_instance_id();
+        return Variant(fresh);
+    };
+    Script *script = s.language->create_script();
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(ObjectDB::get_instance(created), script);
+    Ref<Script> taken(script);
+    EXPECT_EQ(taken->get_reference_count(), 2);
+
+    // The next answer releases the kept one; a non-script answer gives null.
+    s.answers->answers["_create_script"] = answer_with(memnew(RefCounted));
+    EXPECT_EQ(s.language->create_script(), nullptr);
+    EXPECT_EQ(taken->get_reference_count(), 1);
+}
