@@ -392,3 +392,32 @@ TEST(ScriptLanguageExtension, CreatedScriptOutlivesTheScriptsAnswer) {
     EXPECT_EQ(s.language->create_script(), nullptr);
     EXPECT_EQ(taken->get_reference_count(), 1);
 }
+
+TEST(ScriptLanguageExtension, TheScriptServerDrivesAScriptedLanguage) {
+    ScriptedLanguage s;
+    std::vector<std::string> calls;
+    s.answers->calls = &calls;
+    s.answers->answers["_get_name"] = answer_with("Scripted");
+    s.answers->answers["_get_type"] = answer_with("ScriptedScript");
+    s.answers->answers["_get_extension"] = answer_with("sc");
+    s.answers->answers["_init"] = answer_with(Variant());
+    s.answers->answers["_thread_enter"] = answer_with(Variant());
+    s.answers->answers["_thread_exit"] = answer_with(Variant());
+    s.answers->answers["_finish"] = answer_with(Variant());
+
+    ASSERT_EQ(ScriptServer::register_language(s.language), OK);
+    ScriptServer::init_languages();
+    ScriptServer::thread_enter();
+    ScriptServer::thread_enter(); // Once per thread until the matching exit.
+    ScriptServer::thread_exit();
+    ScriptServer::finish_languages();
+    ScriptServer::unregister_language(s.language);
+
+    std::vector<std::string> lifecycle;
+    for (const std::string &call : calls) {
+        if (call == "_init" || call == "_thread_enter" || call == "_thread_exit" || call == "_finish") {
+            lifecycle.push_back(call);
+        }
+    }
+    EXPECT_EQ(lifecycle, (std::vector<std::string>{"_init", "_thread_enter", "_thread_exit", "_finish"}));
+}
