@@ -5,6 +5,7 @@
 #include "core/object/script_language_extension.h"
 #include "core/variant/dictionary.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -68,8 +69,8 @@ public:
 
     ObjectZYExtension record;
     std::map<std::string, Function> functions;
-    int by_name_lookups = 0;
-    int hashed_lookups = 0;
+    std::atomic<int> by_name_lookups{0};
+    std::atomic<int> hashed_lookups{0};
     std::vector<uint32_t> hashes_seen;
     bool hashed = false;
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 // The call protocol of script-overridable virtuals, driven through
 // ScriptLanguageExtension: script first, then the extension class, then the
 // one-time report of a required virtual.
@@ -75,13 +78,13 @@ TEST(ScriptVirtualForwarding, TheScriptAnswersBeforeTheExtensionClass) {
     ErrorCapture capture;
     EXPECT_EQ(language.object->get_name(), "FromScript");
     // The extension was not asked, so its slot was never filled.
-    EXPECT_EQ(extension.by_name_lookups, 0);
+    EXPECT_EQ(extension.by_name_lookups.load(), 0);
     EXPECT_EQ(language.object->_zyvirtual__get_name_cache.load(), nullptr);
 
     // Without the script's method the extension answers, without a report.
     script->answers.clear();
     EXPECT_EQ(language.object->get_name(), "Native");
-    EXPECT_EQ(extension.by_name_lookups, 1);
+    EXPECT_EQ(extension.by_name_lookups.load(), 1);
     EXPECT_TRUE(capture.reports.empty());
 }
 
@@ -96,14 +99,14 @@ TEST(ScriptVirtualForwarding, CacheSlotIsFilledOncePerObjectAndANotProvidedAnswe
     EXPECT_EQ(language.object->get_name(), "Native");
     EXPECT_EQ(language.object->_zyvirtual__get_name_cache.load(), reinterpret_cast<void *>(&native_name));
     language.object->get_name();
-    EXPECT_EQ(extension.by_name_lookups, 1);
+    EXPECT_EQ(extension.by_name_lookups.load(), 1);
 
     {
         ErrorCapture capture;
         EXPECT_EQ(language.object->get_type(), String());
         EXPECT_EQ(language.object->get_type(), String());
         EXPECT_EQ(language.object->_zyvirtual__get_type_cache.load(), ZYVIRTUAL_NOT_PROVIDED);
-        EXPECT_EQ(extension.by_name_lookups, 2);
+        EXPECT_EQ(extension.by_name_lookups.load(), 2);
         // The report names the object's own class.
         EXPECT_EQ(capture.single_error(),
                   "Required virtual method CachingLanguage::_get_type must be overridden before calling.");
@@ -113,7 +116,7 @@ TEST(ScriptVirtualForwarding, CacheSlotIsFilledOncePerObjectAndANotProvidedAnswe
     LanguageObject other;
     extension.adopt(other.object);
     EXPECT_EQ(other.object->get_name(), "Native");
-    EXPECT_EQ(extension.by_name_lookups, 3);
+    EXPECT_EQ(extension.by_name_lookups.load(), 3);
 
     // Objects without an extension class never fill their slots.
     LanguageObject plain;
@@ -133,7 +136,7 @@ TEST(ScriptVirtualForwarding, HashedLookupsReceiveTheSignatureHashAndAreFinal) {
     language.object->is_control_flow_keyword("if");
     ASSERT_EQ(extension.hashes_seen.size(), 3u);
     // No by-name lookup after a null hashed answer.
-    EXPECT_EQ(extension.by_name_lookups, 0);
+    EXPECT_EQ(extension.by_name_lookups.load(), 0);
 
     // const, returns a String, no arguments: the hash ignores the name, so two
     // such virtuals share it.
@@ -160,7 +163,7 @@ TEST(ScriptVirtualForwarding, ByNameLookupIsSkippedWhenTheClassDatabaseKnowsOlde
 
     ErrorCapture capture;
     EXPECT_EQ(language.object->get_name(), String());
-    EXPECT_EQ(extension.by_name_lookups, 0);
+    EXPECT_EQ(extension.by_name_lookups.load(), 0);
     EXPECT_EQ(language.object->_zyvirtual__get_name_cache.load(), ZYVIRTUAL_NOT_PROVIDED);
     EXPECT_EQ(capture.reports.size(), 1u);
 }
@@ -212,7 +215,7 @@ TEST(ScriptVirtualForwarding, CallWithDataEntryReceivesTheNameAndTheLookedUpDatu
     EXPECT_EQ(CallWithData::names[0], "_get_extension");
     EXPECT_EQ(CallWithData::data[0], language.object->_zyvirtual__get_extension_cache.load());
     // The hash-taking plain lookup is not used when the call-data pair exists.
-    EXPECT_EQ(extension.hashed_lookups, 0);
+    EXPECT_EQ(extension.hashed_lookups.load(), 0);
 }
 
 namespace {
@@ -287,4 +290,34 @@ TEST(ScriptVirtualForwarding, ScriptArgumentsAndVoidCallsStopAtTheScript) {
     EXPECT_EQ(received[0], Variant(StringName("Autoload")));
     EXPECT_EQ(received[1].get_type(), Variant::NIL);
     EXPECT_EQ(native_calls, 0);
+}
+
+TEST(ScriptVirtualForwarding, ConcurrentFirstCallsAgreeAndReportOnce) {
+    FakeExtensionClass extension("ThreadedLanguage", "ScriptLanguageExtension");
+    extension.functions["_get_name"] = &native_name;
+    LanguageObject language;
+    extension.adopt(language.object);
+    ErrorCapture capture;
+
+    constexpr int thread_count = 8;
+    std::atomic<int> natives{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < thread_count; i++) {
+        threads.emplace_back([&]() {
+            while (!go.load()) {
+            }
+            if (language.object->get_name() == "Native") {
+                natives++;
+            }
+            language.object->get_type(); // Missing: one report for all threads.
+        });
+    }
+    go = true;
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(natives.load(), thread_count);
+    EXPECT_EQ(language.object->_zyvirtual__get_name_cache.load(), reinterpret_cast<void *>(&native_name));
+    EXPECT_EQ(capture.reports.size(), 1u);
 }
