@@ -74,6 +74,7 @@
 #include "core/object/ref_counted.h"
 #include "core/object/script_backtrace.h"
 #include "core/object/script_language.h"
+#include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/memory.h"
@@ -316,6 +317,8 @@ void register_core_types() {
     ClassDB::register_class<TranslationServer>();
     ClassDB::register_abstract_class<Script>();
     ClassDB::register_abstract_class<ScriptLanguage>();
+    ClassDB::register_class<ScriptExtension>(true);
+    ClassDB::register_class<ScriptLanguageExtension>(true);
     ClassDB::register_class<ScriptBacktrace>();
     ClassDB::register_class<WorkerThreadPool>();
     ClassDB::register_class<UndoRedo>();
@@ -327,6 +330,7 @@ void register_core_types() {
     ClassDB::register_abstract_class<IP>();
     ClassDB::register_abstract_class<NetSocket>();
     ClassDB::register_abstract_class<StreamPeer>();
+    ClassDB::register_class<StreamPeerExtension>();
     ClassDB::register_class<StreamPeerBuffer>();
     ClassDB::register_abstract_class<StreamPeerSocket>();
     ClassDB::register_class<StreamPeerTCP>();
@@ -337,6 +341,7 @@ void register_core_types() {
     ClassDB::register_class<StreamPeerGZIP>();
     ClassDB::register_custom_instance_class<StreamPeerTLS>();
     ClassDB::register_abstract_class<PacketPeer>();
+    ClassDB::register_class<PacketPeerExtension>();
     ClassDB::register_class<PacketPeerStream>();
     ClassDB::register_class<PacketPeerUDP>();
     ClassDB::register_class<UDPServer>();

@@ -450,3 +450,46 @@ void StreamPeerBuffer::_bind_methods() {
 
     ADD_PROPERTY(PropertyInfo(Variant::PACKED_BYTE_ARRAY, "data_array"), "set_data_array", "get_data_array");
 }
+
+// The data transfers have no required report of their own: a missing one warns
+// once and fails.
+
+Error StreamPeerExtension::put_data(const uint8_t *p_data, int p_bytes) {
+    Error ret = FAILED;
+    int sent = 0;
+    if (!_zyvirtual__put_data_call(p_data, p_bytes, &sent, ret)) {
+        WARN_PRINT_ONCE("StreamPeerExtension::_put_data is unimplemented!");
+    }
+    return ret;
+}
+
+Error StreamPeerExtension::put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) {
+    Error ret = FAILED;
+    if (!_zyvirtual__put_partial_data_call(p_data, p_bytes, &r_sent, ret)) {
+        WARN_PRINT_ONCE("StreamPeerExtension::_put_partial_data is unimplemented!");
+    }
+    return ret;
+}
+
+Error StreamPeerExtension::get_data(uint8_t *p_buffer, int p_bytes) {
+    Error ret = FAILED;
+    int received = 0;
+    if (!_zyvirtual__get_data_call(p_buffer, p_bytes, &received, ret)) {
+        WARN_PRINT_ONCE("StreamPeerExtension::_get_data is unimplemented!");
+    }
+    return ret;
+}
+
+Error StreamPeerExtension::get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) {
+    Error ret = FAILED;
+    if (!_zyvirtual__get_partial_data_call(p_buffer, p_bytes, &r_received, ret)) {
+        WARN_PRINT_ONCE("StreamPeerExtension::_get_partial_data is unimplemented!");
+    }
+    return ret;
+}
+
+int StreamPeerExtension::get_available_bytes() const {
+    int ret = 0;
+    _zyvirtual__get_available_bytes_call(ret);
+    return ret;
+}

@@ -290,6 +290,12 @@ public:
     static Vector<uint32_t> get_virtual_method_compatibility_hashes(const StringName &p_class,
                                                                     const StringName &p_name);
 
+    // Classes that native extension libraries define; the library owns the record.
+    static void register_extension_class(ObjectZYExtension *p_extension);
+    static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
+    // Gives an object of an extension class its library-side instance data.
+    static void set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance);
+
     // Constants, enumerations and signals.
     static void bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name,
                                       int64_t p_constant, bool p_is_bitfield = false);
