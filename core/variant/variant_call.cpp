@@ -123,6 +123,7 @@ void Variant::_register_variant_methods() {
     register_string_builtin_methods();
     register_math_builtin_methods();
     register_other_builtin_methods();
+    register_packed_array_methods();
     register_builtin_constants();
 }
 
