@@ -24,7 +24,6 @@
 #include "core/extension/zyextension_manager.h"
 #include "core/extension/zyextension_resource_loader.h"
 #include "core/extension/zyrel_instance.h"
-#include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
 #include "core/input/shortcut.h"
@@ -90,15 +89,6 @@
 
 namespace {
 
-IP *ip_singleton = nullptr;
-Ref<TranslationLoaderPO> translation_loader_po;
-Ref<ResourceFormatImporter> resource_format_importer;
-Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
-Ref<ResourceFormatSaverCrypto> resource_saver_crypto;
-Ref<ResourceFormatLoaderCrypto> resource_loader_crypto;
-Ref<ResourceFormatLoaderJSON> resource_loader_json;
-Ref<ResourceFormatSaverJSON> resource_saver_json;
-Ref<ResourceFormatLoaderImage> resource_loader_image;
 // The core's format loaders and savers, in the order they are added: that
 // order decides which loader is asked first about a file.
 Ref<TranslationLoaderPO> po_translation_loader;
@@ -106,6 +96,9 @@ Ref<ResourceFormatSaverBinary> binary_resource_saver;
 Ref<ResourceFormatLoaderBinary> binary_resource_loader;
 Ref<ResourceFormatImporter> import_resource_loader;
 Ref<ResourceFormatImporterSaver> import_resource_saver;
+Ref<ResourceFormatLoaderImage> image_resource_loader;
+Ref<ResourceFormatSaverCrypto> crypto_resource_saver;
+Ref<ResourceFormatLoaderCrypto> crypto_resource_loader;
 Ref<ResourceFormatSaverJSON> json_resource_saver;
 Ref<ResourceFormatLoaderJSON> json_resource_loader;
 Ref<ZYExtensionResourceLoader> extension_resource_loader;
@@ -202,14 +195,6 @@ void register_core_resource_hooks() {
         const TranslationServer *server = TranslationServer::get_singleton();
         return server ? server->compare_locales(p_locale_a, p_locale_b) : 0;
     };
-    core_format_add(translation_loader_po);
-    core_format_add(resource_format_importer);
-    core_format_add(resource_format_importer_saver);
-    core_format_add(resource_saver_crypto);
-    core_format_add(resource_loader_crypto);
-    core_format_add(resource_saver_json);
-    core_format_add(resource_loader_json);
-    core_format_add(resource_loader_image);
 }
 
 void delete_core_start_up_objects() {
@@ -234,18 +219,13 @@ void delete_core_start_up_objects() {
 void unregister_core_resource_formats() {
     TranslationServer::reload_translation_remaps_func = nullptr;
     ResourceLoader::locale_hooks = ResourceLoader::LocaleHooks{};
-    core_format_remove(translation_loader_po);
-    core_format_remove(resource_loader_image);
-    core_format_remove(resource_saver_json);
-    core_format_remove(resource_loader_crypto);
-    core_format_remove(resource_saver_crypto);
-    core_format_remove(resource_format_importer_saver);
-    core_format_remove(resource_loader_json);
-    core_format_remove(resource_format_importer);
     core_format_remove(binary_resource_saver);
     core_format_remove(binary_resource_loader);
     core_format_remove(import_resource_loader);
     core_format_remove(import_resource_saver);
+    core_format_remove(image_resource_loader);
+    core_format_remove(crypto_resource_saver);
+    core_format_remove(crypto_resource_loader);
     core_format_remove(po_translation_loader);
     core_format_remove(json_resource_saver);
     core_format_remove(json_resource_loader);
@@ -277,104 +257,6 @@ void register_core_types() {
     register_core_class<Resource, CoreClassKind::CONCRETE>();
     // Files of this extension hold any resource; the binary loader answers for them.
     ClassDB::add_resource_base_extension("res", "Resource");
-    ClassDB::register_class<ResourceFormatLoader>();
-    ClassDB::register_class<ResourceFormatLoaderBinary>();
-    ClassDB::register_class<TranslationLoaderPO>();
-    ClassDB::register_class<EncodedObjectAsID>();
-    ClassDB::register_class<MissingResource>();
-    ClassDB::register_class<ResourceFormatSaver>();
-    ClassDB::register_class<ResourceFormatSaverBinary>();
-    ClassDB::register_abstract_class<ResourceImporter>();
-    ClassDB::register_class<ResourceFormatImporterSaver>();
-    ClassDB::register_class<JSON>();
-    ClassDB::register_class<Image>();
-    ClassDB::register_abstract_class<ImageFormatLoader>();
-    ClassDB::register_class<ImageFormatLoaderExtension>();
-    ClassDB::register_abstract_class<InputEvent>();
-    ClassDB::register_abstract_class<InputEventFromWindow>();
-    ClassDB::register_abstract_class<InputEventWithModifiers>();
-    ClassDB::register_class<InputEventKey>();
-    ClassDB::register_abstract_class<InputEventMouse>();
-    ClassDB::register_class<InputEventMouseButton>();
-    ClassDB::register_class<InputEventMouseMotion>();
-    ClassDB::register_class<InputEventJoypadButton>();
-    ClassDB::register_class<InputEventJoypadMotion>();
-    ClassDB::register_class<InputEventScreenTouch>();
-    ClassDB::register_class<InputEventScreenDrag>();
-    ClassDB::register_abstract_class<InputEventGesture>();
-    ClassDB::register_class<InputEventMagnifyGesture>();
-    ClassDB::register_class<InputEventPanGesture>();
-    ClassDB::register_class<InputEventMIDI>();
-    ClassDB::register_class<InputEventAction>();
-    ClassDB::register_class<InputEventShortcut>();
-    ClassDB::register_class<Shortcut>();
-    ClassDB::register_class<InputMap>();
-    ClassDB::register_class<PackedDataContainer>();
-    ClassDB::register_class<PackedDataContainerRef>();
-    ClassDB::register_class<Translation>();
-    ClassDB::register_class<OptimizedTranslation>();
-    ClassDB::register_class<TranslationDomain>();
-    ClassDB::register_class<TranslationServer>();
-    ClassDB::register_abstract_class<Script>();
-    ClassDB::register_abstract_class<ScriptLanguage>();
-    ClassDB::register_class<ScriptExtension>(true);
-    ClassDB::register_class<ScriptLanguageExtension>(true);
-    ClassDB::register_class<ScriptBacktrace>();
-    ClassDB::register_class<WorkerThreadPool>();
-    ClassDB::register_class<UndoRedo>();
-    ClassDB::register_abstract_class<FileAccess>();
-    ClassDB::register_abstract_class<DirAccess>();
-    ClassDB::register_class<PCKPacker>();
-    ClassDB::register_class<XMLParser>();
-    ClassDB::register_class<ConfigFile>();
-    ClassDB::register_abstract_class<IP>();
-    ClassDB::register_abstract_class<NetSocket>();
-    ClassDB::register_abstract_class<StreamPeer>();
-    ClassDB::register_class<StreamPeerExtension>();
-    ClassDB::register_class<StreamPeerBuffer>();
-    ClassDB::register_abstract_class<StreamPeerSocket>();
-    ClassDB::register_class<StreamPeerTCP>();
-    ClassDB::register_class<StreamPeerUDS>();
-    ClassDB::register_abstract_class<SocketServer>();
-    ClassDB::register_class<TCPServer>();
-    ClassDB::register_class<UDSServer>();
-    ClassDB::register_class<StreamPeerGZIP>();
-    ClassDB::register_custom_instance_class<StreamPeerTLS>();
-    ClassDB::register_abstract_class<PacketPeer>();
-    ClassDB::register_class<PacketPeerExtension>();
-    ClassDB::register_class<PacketPeerStream>();
-    ClassDB::register_class<PacketPeerUDP>();
-    ClassDB::register_class<UDPServer>();
-    ClassDB::register_custom_instance_class<PacketPeerDTLS>();
-    ClassDB::register_custom_instance_class<DTLSServer>();
-    ClassDB::register_custom_instance_class<HTTPClient>();
-    ClassDB::register_class<HashingContext>();
-    ClassDB::register_class<AESContext>();
-    ClassDB::register_custom_instance_class<Crypto>();
-    ClassDB::register_custom_instance_class<HMACContext>();
-    ClassDB::register_custom_instance_class<CryptoKey>();
-    ClassDB::register_custom_instance_class<X509Certificate>();
-    ClassDB::register_abstract_class<TLSOptions>();
-    ClassDB::register_class<MainLoop>();
-    ClassDB::register_class<Time>();
-    ClassDB::register_class<CoreBind::Thread>();
-    ClassDB::register_class<CoreBind::Mutex>();
-    ClassDB::register_class<CoreBind::Semaphore>();
-    ClassDB::register_class<CoreBind::Marshalls>();
-    ClassDB::register_class<CoreBind::Geometry2D>();
-    ClassDB::register_class<CoreBind::Geometry3D>();
-    ClassDB::register_class<CoreBind::OS>();
-    ClassDB::register_class<CoreBind::ResourceLoader>();
-    ClassDB::register_class<CoreBind::ResourceSaver>();
-    ClassDB::register_class<CoreBind::Logger>();
-    ClassDB::register_class<CoreBind::Special::ClassDB>();
-    ClassDB::register_class<CoreBind::Engine>();
-    // One store exists per process; scripts reach it and cannot make another.
-    ClassDB::register_abstract_class<ProjectSettings>();
-    // One identifier registry per process, reached from scripts as a singleton.
-    ClassDB::register_abstract_class<ResourceUID>();
-    // One input singleton per process, made by the start-up code.
-    ClassDB::register_abstract_class<Input>();
     register_core_class<Time, CoreClassKind::CONCRETE>();
 
     core_time = memnew(Time);
@@ -390,12 +272,13 @@ void register_core_types() {
     core_format_add(binary_resource_loader);
     core_format_add(import_resource_loader);
     core_format_add(import_resource_saver);
-    // The image loader joins here, after the import saver.
+    core_format_add(image_resource_loader);
 
     register_core_class<Script, CoreClassKind::ABSTRACT>();
     register_core_class<ScriptLanguage, CoreClassKind::ABSTRACT>();
     register_core_class<ScriptBacktrace, CoreClassKind::CONCRETE>();
-    // The script and script-language extension classes join here.
+    register_core_class<ScriptExtension, CoreClassKind::VIRTUAL>();
+    register_core_class<ScriptLanguageExtension, CoreClassKind::VIRTUAL>();
     register_core_class<MissingResource, CoreClassKind::CONCRETE>();
     register_core_class<Image, CoreClassKind::CONCRETE>();
     register_core_class<Shortcut, CoreClassKind::CONCRETE>();
@@ -419,6 +302,7 @@ void register_core_types() {
     register_core_class<StreamPeer, CoreClassKind::ABSTRACT>();
     register_core_class<StreamPeerSocket, CoreClassKind::ABSTRACT>();
     register_core_class<SocketServer, CoreClassKind::ABSTRACT>();
+    register_core_class<StreamPeerExtension, CoreClassKind::CONCRETE>();
     register_core_class<StreamPeerBuffer, CoreClassKind::CONCRETE>();
     register_core_class<StreamPeerGZIP, CoreClassKind::CONCRETE>();
     register_core_class<StreamPeerTCP, CoreClassKind::CONCRETE>();
@@ -426,6 +310,7 @@ void register_core_types() {
     register_core_class<StreamPeerUDS, CoreClassKind::CONCRETE>();
     register_core_class<UDSServer, CoreClassKind::CONCRETE>();
     register_core_class<PacketPeer, CoreClassKind::ABSTRACT>();
+    register_core_class<PacketPeerExtension, CoreClassKind::CONCRETE>();
     register_core_class<PacketPeerStream, CoreClassKind::CONCRETE>();
     register_core_class<PacketPeerUDP, CoreClassKind::CONCRETE>();
     register_core_class<UDPServer, CoreClassKind::CONCRETE>();
@@ -442,6 +327,8 @@ void register_core_types() {
     register_core_class<PacketPeerDTLS, CoreClassKind::CUSTOM_INSTANCE>();
     register_core_class<DTLSServer, CoreClassKind::CUSTOM_INSTANCE>();
 
+    core_format_add(crypto_resource_saver);
+    core_format_add(crypto_resource_loader);
     core_format_add(json_resource_saver);
     core_format_add(json_resource_loader);
 
@@ -470,7 +357,8 @@ void register_core_types() {
     register_core_class<RandomNumberGenerator, CoreClassKind::CONCRETE>();
     register_core_class<PackedDataContainer, CoreClassKind::CONCRETE>();
     register_core_class<PackedDataContainerRef, CoreClassKind::ABSTRACT>();
-    // The image format loader classes join here.
+    register_core_class<ImageFormatLoader, CoreClassKind::ABSTRACT>();
+    register_core_class<ImageFormatLoaderExtension, CoreClassKind::CONCRETE>();
     register_core_class<ResourceImporter, CoreClassKind::ABSTRACT>();
     register_core_class<ZYExtension, CoreClassKind::CONCRETE>();
     register_core_class<ZyrelInstance, CoreClassKind::ABSTRACT>();
@@ -494,7 +382,7 @@ void register_core_types() {
     register_core_class<CoreBind::Marshalls, CoreClassKind::CONCRETE>();
     register_core_class<CoreBind::EngineDebugger, CoreClassKind::CONCRETE>();
     register_core_class<TranslationServer, CoreClassKind::CONCRETE>();
-    // Input joins here, before the input map.
+    register_core_class<Input, CoreClassKind::ABSTRACT>();
     register_core_class<InputMap, CoreClassKind::CONCRETE>();
     register_core_class<Expression, CoreClassKind::CONCRETE>();
     // Abstract, unlike the other singletons: a second store cannot exist (its
@@ -653,13 +541,6 @@ void unregister_core_types() {
     delete_core_start_up_objects();
     unregister_core_resource_formats();
     ImageLoader::cleanup();
-    // Through their singletons: a test may have dropped them already.
-    if (ResourceFormatSaverBinary::singleton) {
-        ResourceSaver::remove_resource_format_saver(ResourceFormatSaverBinary::singleton);
-    }
-    if (ResourceFormatLoaderBinary::singleton) {
-        ResourceLoader::remove_resource_format_loader(ResourceFormatLoaderBinary::singleton);
-    }
     ResourceLoader::finalize();
     ClassDB::cleanup_defaults();
     core_object_delete(core_time);

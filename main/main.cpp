@@ -114,8 +114,6 @@ int Main::setup(int p_argc, char *p_argv[]) {
 
     setup_file_logging();
     setup_input();
-    WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
-                                            GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
     WorkerThreadPool::get_singleton()->init(GLOBAL_GET("threading/worker_pool/max_threads"),
                                             GLOBAL_GET("threading/worker_pool/low_priority_thread_ratio"));
     ResourceLoader::add_custom_loaders();
