@@ -24,6 +24,7 @@
 #include "core/extension/zyextension_manager.h"
 #include "core/extension/zyextension_resource_loader.h"
 #include "core/extension/zyrel_instance.h"
+#include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/input/input_map.h"
 #include "core/input/shortcut.h"
