@@ -33,6 +33,7 @@
 #include "core/io/file_access_encrypted.h"
 #include "core/io/http_client.h"
 #include "core/io/image.h"
+#include "core/io/image_loader.h"
 #include "core/io/ip.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
@@ -93,6 +94,7 @@ Ref<ResourceFormatSaverBinary> binary_resource_saver;
 Ref<ResourceFormatLoaderBinary> binary_resource_loader;
 Ref<ResourceFormatImporter> import_resource_loader;
 Ref<ResourceFormatImporterSaver> import_resource_saver;
+Ref<ResourceFormatLoaderImage> image_resource_loader;
 Ref<ResourceFormatSaverJSON> json_resource_saver;
 Ref<ResourceFormatLoaderJSON> json_resource_loader;
 Ref<ZYExtensionResourceLoader> extension_resource_loader;
@@ -213,6 +215,7 @@ void delete_core_start_up_objects() {
 void unregister_core_resource_formats() {
     TranslationServer::reload_translation_remaps_func = nullptr;
     ResourceLoader::locale_hooks = ResourceLoader::LocaleHooks{};
+    core_format_remove(image_resource_loader);
     core_format_remove(binary_resource_saver);
     core_format_remove(binary_resource_loader);
     core_format_remove(import_resource_loader);
@@ -246,8 +249,6 @@ void register_core_types() {
     register_core_class<RefCounted, CoreClassKind::CONCRETE>();
     register_core_class<WeakRef, CoreClassKind::CONCRETE>();
     register_core_class<Resource, CoreClassKind::CONCRETE>();
-    // Files of this extension hold any resource; the binary loader answers for them.
-    ClassDB::add_resource_base_extension("res", "Resource");
     register_core_class<Time, CoreClassKind::CONCRETE>();
 
     core_time = memnew(Time);
@@ -263,7 +264,7 @@ void register_core_types() {
     core_format_add(binary_resource_loader);
     core_format_add(import_resource_loader);
     core_format_add(import_resource_saver);
-    // The image loader joins here, after the import saver.
+    core_format_add(image_resource_loader);
 
     register_core_class<Script, CoreClassKind::ABSTRACT>();
     register_core_class<ScriptLanguage, CoreClassKind::ABSTRACT>();
@@ -320,7 +321,6 @@ void register_core_types() {
 
     register_core_class<MainLoop, CoreClassKind::CONCRETE>();
     register_core_class<Translation, CoreClassKind::CONCRETE>();
-    ClassDB::add_resource_base_extension("translation", "Translation");
     register_core_class<TranslationDomain, CoreClassKind::CONCRETE>();
     register_core_class<OptimizedTranslation, CoreClassKind::CONCRETE>();
     register_core_class<UndoRedo, CoreClassKind::CONCRETE>();
@@ -343,7 +343,8 @@ void register_core_types() {
     register_core_class<RandomNumberGenerator, CoreClassKind::CONCRETE>();
     register_core_class<PackedDataContainer, CoreClassKind::CONCRETE>();
     register_core_class<PackedDataContainerRef, CoreClassKind::ABSTRACT>();
-    // The image format loader classes join here.
+    register_core_class<ImageFormatLoader, CoreClassKind::ABSTRACT>();
+    register_core_class<ImageFormatLoaderExtension, CoreClassKind::CONCRETE>();
     register_core_class<ResourceImporter, CoreClassKind::ABSTRACT>();
     register_core_class<ZYExtension, CoreClassKind::CONCRETE>();
     register_core_class<ZyrelInstance, CoreClassKind::ABSTRACT>();
@@ -525,6 +526,8 @@ void unregister_core_types() {
     // running what is still queued.
     delete_core_start_up_objects();
     unregister_core_resource_formats();
+    // The image format loaders that scripts and modules added.
+    ImageLoader::cleanup();
     ResourceLoader::finalize();
     ClassDB::cleanup_defaults();
     core_object_delete(core_time);

@@ -7,6 +7,7 @@
 #include "core/math/vector2i.h"
 #include "core/object/type_info.h"
 #include "core/templates/vector.h"
+#include "core/variant/dictionary.h"
 
 // A picture in memory: one pixel format, a size, and one byte buffer holding
 // level 0 followed, when `mipmaps` is set, by every smaller level down to 1x1.
@@ -161,6 +162,22 @@ public:
     static inline void (*_image_decompress_etc2)(Image *) = nullptr;
     static inline void (*_image_decompress_astc)(Image *) = nullptr;
 
+    // Decoders of encoded files held in memory; each returns null when it
+    // cannot decode the bytes.
+    typedef Ref<Image> (*ImageMemLoadFunc)(const uint8_t *p_bytes, int p_size);
+    typedef Ref<Image> (*ScalableImageMemLoadFunc)(const uint8_t *p_bytes, int p_size, float p_scale);
+
+    static inline ImageMemLoadFunc _png_mem_loader_func = nullptr;
+    static inline ImageMemLoadFunc _png_mem_unpacker_func = nullptr;
+    static inline ImageMemLoadFunc _jpg_mem_loader_func = nullptr;
+    static inline ImageMemLoadFunc _webp_mem_loader_func = nullptr;
+    static inline ImageMemLoadFunc _tga_mem_loader_func = nullptr;
+    static inline ImageMemLoadFunc _bmp_mem_loader_func = nullptr;
+    static inline ImageMemLoadFunc _exr_mem_loader_func = nullptr;
+    static inline ImageMemLoadFunc _ktx_mem_loader_func = nullptr;
+    static inline ImageMemLoadFunc _dds_mem_loader_func = nullptr;
+    static inline ScalableImageMemLoadFunc _svg_scalable_mem_loader_func = nullptr;
+
 private:
     Format format = FORMAT_L8;
     Vector<uint8_t> data;
@@ -171,6 +188,9 @@ private:
     // Takes over another image's fields, sharing its buffer.
     void _take_over(const Image &p_from);
     void _shrink_without_mipmaps();
+    Error _load_from_buffer(const Vector<uint8_t> &p_buffer, ImageMemLoadFunc p_loader);
+    Error _load_from_optional_module(const Vector<uint8_t> &p_buffer, ImageMemLoadFunc p_loader,
+                                     const char *p_hook_name, const char *p_module_message);
 
 protected:
     static void _bind_methods();
@@ -203,6 +223,9 @@ public:
                                        const Vector<uint8_t> &p_data);
 
     Image() = default;
+    // Decodes an in-memory PNG, JPEG or WebP file through the first codec
+    // that accepts it; empty when none does.
+    Image(const uint8_t *p_bytes, int p_size);
     Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format);
     Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
 
@@ -223,6 +246,7 @@ public:
     void get_mipmap_offset_size_and_dimensions(int p_mipmap, int64_t &r_offset, int64_t &r_size, int &r_width,
                                                int &r_height) const;
     Vector<uint8_t> get_data() const { return data; }
+    int64_t get_data_size() const { return data.size(); }
     const uint8_t *ptr() const { return data.ptr(); }
     uint8_t *ptrw() { return data.ptrw(); }
 
@@ -265,6 +289,49 @@ public:
     bool is_invisible() const;
     AlphaMode detect_alpha() const;
 
+    // --- Dictionary form and copies ----------------------------------------------------------
+    Dictionary _get_data() const;
+    void _set_data(const Dictionary &p_data);
+    void copy_internals_from(const Ref<Image> &p_image);
+    Ref<Image> get_image_from_mipmap(int p_mipmap) const;
+
+    // --- Compositing ------------------------------------------------------------------------
+    void blit_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect,
+                        const Vector2i &p_dest);
+    void blend_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Vector2i &p_dest);
+    void blend_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect,
+                         const Vector2i &p_dest);
+    void fill(const Color &p_color);
+    void fill_rect(const Rect2i &p_rect, const Color &p_color);
+
+    // --- Colour and channel transforms --------------------------------------------------------
+    void adjust_bcs(float p_brightness, float p_contrast, float p_saturation);
+    void fix_alpha_edges();
+    void premultiply_alpha();
+    void srgb_to_linear();
+    void linear_to_srgb();
+    void normal_map_to_xy();
+    Ref<Image> rgbe_to_srgb();
+    void bump_map_to_normal_map(float p_bump_scale = 1.0);
+    void convert_ra_rgba8_to_rg();
+
+    // --- Metrics ----------------------------------------------------------------------------------
+    Dictionary compute_image_metrics(const Ref<Image> &p_compared_image, bool p_luma_metric);
+
+    // --- Loading ----------------------------------------------------------------------------------
+    Error load(const String &p_path);
+    static Ref<Image> load_from_file(const String &p_path);
+    Error load_png_from_buffer(const Vector<uint8_t> &p_array);
+    Error load_jpg_from_buffer(const Vector<uint8_t> &p_array);
+    Error load_webp_from_buffer(const Vector<uint8_t> &p_array);
+    Error load_tga_from_buffer(const Vector<uint8_t> &p_array);
+    Error load_bmp_from_buffer(const Vector<uint8_t> &p_array);
+    Error load_ktx_from_buffer(const Vector<uint8_t> &p_array);
+    Error load_dds_from_buffer(const Vector<uint8_t> &p_array);
+    Error load_exr_from_buffer(const Vector<uint8_t> &p_array);
+    Error load_svg_from_buffer(const Vector<uint8_t> &p_array, float p_scale = 1.0);
+    Error load_svg_from_string(const String &p_svg_str, float p_scale = 1.0);
+
     // --- Codecs and compressors -----------------------------------------------------------
     Error save_png(const String &p_path) const;
     Vector<uint8_t> save_png_to_buffer() const;
@@ -294,3 +361,5 @@ VARIANT_ENUM_CAST(Image::CompressSource);
 VARIANT_ENUM_CAST(Image::UsedChannels);
 VARIANT_ENUM_CAST(Image::ASTCFormat);
 VARIANT_ENUM_CAST(Image::Image3DValidateError);
+// The turn direction of rotate_90, as scripts pass it.
+VARIANT_ENUM_CAST(ClockDirection);

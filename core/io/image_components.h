@@ -87,3 +87,19 @@ void image_renormalize(typename Comp::Store *p_rgb) {
 // (each side halved, at least 1), in the format's own component type.
 void image_box_filter_level(Image::Format p_format, const uint8_t *p_src, uint8_t *p_dst, uint32_t p_width,
                             uint32_t p_height, bool p_renormalize);
+
+// The part of a source rectangle that a copy or blend to p_dest touches,
+// clipped to both images; width or height 0 or less when nothing is.
+struct ImageBlitArea {
+    int64_t src_x = 0;
+    int64_t src_y = 0;
+    int64_t dst_x = 0;
+    int64_t dst_y = 0;
+    int64_t width = 0;
+    int64_t height = 0;
+
+    bool is_empty() const { return width <= 0 || height <= 0; }
+};
+
+ImageBlitArea image_clip_blit(const Rect2i &p_src_rect, const Vector2i &p_dest, const Vector2i &p_src_size,
+                              const Vector2i &p_dst_size);

@@ -252,31 +252,16 @@ void Image::blit_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const V
     ERR_FAIL_COND(format != p_src->format);
     ERR_FAIL_COND_MSG(is_compressed(), "Cannot blit_rect in compressed image formats.");
 
-    // Clipped in 64 bits: rectangles near the int limits cannot wrap.
-    int64_t sx = p_src_rect.position.x;
-    int64_t sy = p_src_rect.position.y;
-    int64_t sw = p_src_rect.size.x;
-    int64_t sh = p_src_rect.size.y;
-    int64_t dx = p_dest.x;
-    int64_t dy = p_dest.y;
-    const auto clip = [](int64_t &r_src, int64_t &r_size, int64_t &r_dst, int64_t p_src_limit, int64_t p_dst_limit) {
-        if (r_src < 0) {
-            r_dst -= r_src;
-            r_size += r_src;
-            r_src = 0;
-        }
-        if (r_dst < 0) {
-            r_src -= r_dst;
-            r_size += r_dst;
-            r_dst = 0;
-        }
-        r_size = MIN(r_size, MIN(p_src_limit - r_src, p_dst_limit - r_dst));
-    };
-    clip(sx, sw, dx, p_src->width, width);
-    clip(sy, sh, dy, p_src->height, height);
-    if (sw <= 0 || sh <= 0) {
+    const ImageBlitArea area = image_clip_blit(p_src_rect, p_dest, p_src->get_size(), get_size());
+    if (area.is_empty()) {
         return;
     }
+    const int64_t sx = area.src_x;
+    const int64_t sy = area.src_y;
+    const int64_t dx = area.dst_x;
+    const int64_t dy = area.dst_y;
+    const int64_t sw = area.width;
+    const int64_t sh = area.height;
 
     const int pixel_size = get_format_pixel_size(format);
     // Blitting an image onto itself reads from a snapshot of the source bytes.
