@@ -45,11 +45,11 @@ void register_global_constants();
 void unregister_global_constants();
 
 // How bound methods describe the global enumerations that have no home class of
-// their own (the input enumerations are described with the input types).
+// their own (the input enumerations are described with the input types, the
+// clock direction with the image).
 VARIANT_ENUM_CAST(Side);
 VARIANT_ENUM_CAST(Corner);
 VARIANT_ENUM_CAST(Orientation);
-VARIANT_ENUM_CAST(ClockDirection);
 VARIANT_ENUM_CAST(HorizontalAlignment);
 VARIANT_ENUM_CAST(VerticalAlignment);
 VARIANT_ENUM_CAST(InlineAlignment);

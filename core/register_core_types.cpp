@@ -220,11 +220,11 @@ void delete_core_start_up_objects() {
 void unregister_core_resource_formats() {
     TranslationServer::reload_translation_remaps_func = nullptr;
     ResourceLoader::locale_hooks = ResourceLoader::LocaleHooks{};
+    core_format_remove(image_resource_loader);
     core_format_remove(binary_resource_saver);
     core_format_remove(binary_resource_loader);
     core_format_remove(import_resource_loader);
     core_format_remove(import_resource_saver);
-    core_format_remove(image_resource_loader);
     core_format_remove(crypto_resource_saver);
     core_format_remove(crypto_resource_loader);
     core_format_remove(po_translation_loader);
@@ -256,8 +256,6 @@ void register_core_types() {
     register_core_class<RefCounted, CoreClassKind::CONCRETE>();
     register_core_class<WeakRef, CoreClassKind::CONCRETE>();
     register_core_class<Resource, CoreClassKind::CONCRETE>();
-    // Files of this extension hold any resource; the binary loader answers for them.
-    ClassDB::add_resource_base_extension("res", "Resource");
     register_core_class<Time, CoreClassKind::CONCRETE>();
 
     core_time = memnew(Time);
@@ -335,7 +333,6 @@ void register_core_types() {
 
     register_core_class<MainLoop, CoreClassKind::CONCRETE>();
     register_core_class<Translation, CoreClassKind::CONCRETE>();
-    ClassDB::add_resource_base_extension("translation", "Translation");
     register_core_class<TranslationDomain, CoreClassKind::CONCRETE>();
     register_core_class<OptimizedTranslation, CoreClassKind::CONCRETE>();
     register_core_class<UndoRedo, CoreClassKind::CONCRETE>();
@@ -541,6 +538,7 @@ void unregister_core_types() {
     // running what is still queued.
     delete_core_start_up_objects();
     unregister_core_resource_formats();
+    // The image format loaders that scripts and modules added.
     ImageLoader::cleanup();
     ResourceLoader::finalize();
     ClassDB::cleanup_defaults();

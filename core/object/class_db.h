@@ -152,14 +152,17 @@ private:
                              count);
     }
 
+    // Runs the class's one-time set-up and returns its record, or null when the
+    // set-up made none (the class database was emptied since).
     template <typename T>
     static ClassInfo *_register_common() {
         T::initialize_class();
         ClassInfo *t = _find_class(T::get_class_static());
-        ERR_FAIL_NULL_V(t, nullptr);
-        t->class_ptr = T::get_class_ptr_static();
-        t->api = current_api;
-        t->exposed = true;
+        if (t != nullptr) {
+            t->class_ptr = T::get_class_ptr_static();
+            t->api = current_api;
+            t->exposed = true;
+        }
         return t;
     }
 
@@ -173,9 +176,7 @@ public:
     static void register_class(bool p_virtual = false) {
         Locker::Lock lock(Locker::STATE_WRITE);
         ClassInfo *t = _register_common<T>();
-        if (t == nullptr) {
-            return;
-        }
+        ERR_FAIL_NULL(t);
         t->creation_func = &creator<T>;
         t->is_virtual = p_virtual;
         T::register_custom_data_to_classdb();
@@ -184,16 +185,15 @@ public:
     template <typename T>
     static void register_abstract_class() {
         Locker::Lock lock(Locker::STATE_WRITE);
-        _register_common<T>();
+        ClassInfo *t = _register_common<T>();
+        ERR_FAIL_NULL(t);
     }
 
     template <typename T>
     static void register_custom_instance_class() {
         Locker::Lock lock(Locker::STATE_WRITE);
         ClassInfo *t = _register_common<T>();
-        if (t == nullptr) {
-            return;
-        }
+        ERR_FAIL_NULL(t);
         t->creation_func = &_create_ptr_func<T>;
         T::register_custom_data_to_classdb();
     }

@@ -1,5 +1,7 @@
 #include "../error/error_capture.h"
 #include "core/core_constants.h"
+#include "core/input/input_enums.h"
+#include "core/io/image.h"
 #include "core/object/class_db.h"
 #include "core/string/string_name.h"
 
@@ -674,6 +676,14 @@ TEST_F(CoreConstantsTest, EnumerationNamesMatchTheBindingTypeInformation) {
         {"MethodFlags", GetTypeInfo<BitField<MethodFlags>>::get_class_info()},
         {"Variant.Type", GetTypeInfo<Variant::Type>::get_class_info()},
         {"Variant.Operator", GetTypeInfo<Variant::Operator>::get_class_info()},
+        {"Key", GetTypeInfo<Key>::get_class_info()},
+        {"KeyModifierMask", GetTypeInfo<BitField<KeyModifierMask>>::get_class_info()},
+        {"KeyLocation", GetTypeInfo<KeyLocation>::get_class_info()},
+        {"MouseButton", GetTypeInfo<MouseButton>::get_class_info()},
+        {"MouseButtonMask", GetTypeInfo<BitField<MouseButtonMask>>::get_class_info()},
+        {"JoyButton", GetTypeInfo<JoyButton>::get_class_info()},
+        {"JoyAxis", GetTypeInfo<JoyAxis>::get_class_info()},
+        {"MIDIMessage", GetTypeInfo<MIDIMessage>::get_class_info()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.enumeration);

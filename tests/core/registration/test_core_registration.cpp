@@ -151,13 +151,7 @@ static_assert(std::size(expected_classes) == 105);
 // Classes whose own code is not part of the engine yet; each joins the
 // registration at its place above when it arrives.
 const char *const classes_not_yet_built[] = {
-    "ScriptExtension",
-    "ScriptLanguageExtension",
-    "StreamPeerExtension",
-    "PacketPeerExtension",
-    "ImageFormatLoader",
-    "ImageFormatLoaderExtension",
-    "Input",
+    "ScriptExtension", "ScriptLanguageExtension", "StreamPeerExtension", "PacketPeerExtension", "Input",
 };
 
 bool is_not_yet_built(const char *p_name) {
@@ -248,7 +242,8 @@ TEST_F(CoreRegistrationTest, ResourceExtensionsNameTheirBaseClasses) {
 }
 
 TEST_F(CoreRegistrationTest, LoadersAndSaversAreAskedInRegistrationOrder) {
-    const char *const loaders[] = {"TranslationLoaderPO", "ResourceFormatLoaderBinary", "ResourceFormatImporter",
+    const char *const loaders[] = {"TranslationLoaderPO",      "ResourceFormatLoaderBinary",
+                                   "ResourceFormatImporter",   "ResourceFormatLoaderImage",
                                    "ResourceFormatLoaderJSON", "ZYExtensionResourceLoader"};
     ASSERT_EQ(ResourceLoader::get_resource_format_loader_count(), int(std::size(loaders)));
     for (int i = 0; i < int(std::size(loaders)); i++) {
