@@ -148,21 +148,6 @@ const ExpectedClass expected_classes[] = {
 };
 static_assert(std::size(expected_classes) == 105);
 
-// Classes whose own code is not part of the engine yet; each joins the
-// registration at its place above when it arrives.
-const char *const classes_not_yet_built[] = {
-    "ScriptExtension", "ScriptLanguageExtension", "StreamPeerExtension", "PacketPeerExtension", "Input",
-};
-
-bool is_not_yet_built(const char *p_name) {
-    for (const char *name : classes_not_yet_built) {
-        if (std::string(name) == p_name) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A process as the start-up code leaves it after the core registration.
 class CoreRegistrationTest : public testing::Test {
 protected:
@@ -185,12 +170,7 @@ protected:
 };
 
 TEST_F(CoreRegistrationTest, ClassesAreRegisteredInOrderWithTheirKinds) {
-    std::vector<ExpectedClass> expected;
-    for (const ExpectedClass &c : expected_classes) {
-        if (!is_not_yet_built(c.name)) {
-            expected.push_back(c);
-        }
-    }
+    const std::vector<ExpectedClass> expected(std::begin(expected_classes), std::end(expected_classes));
     const LocalVector<CoreClassRegistration> &registered = get_core_class_registrations();
     ASSERT_EQ(registered.size(), expected.size());
     for (uint32_t i = 0; i < registered.size(); i++) {
@@ -242,16 +222,17 @@ TEST_F(CoreRegistrationTest, ResourceExtensionsNameTheirBaseClasses) {
 }
 
 TEST_F(CoreRegistrationTest, LoadersAndSaversAreAskedInRegistrationOrder) {
-    const char *const loaders[] = {"TranslationLoaderPO",      "ResourceFormatLoaderBinary",
-                                   "ResourceFormatImporter",   "ResourceFormatLoaderImage",
-                                   "ResourceFormatLoaderJSON", "ZYExtensionResourceLoader"};
+    const char *const loaders[] = {"TranslationLoaderPO",        "ResourceFormatLoaderBinary",
+                                   "ResourceFormatImporter",     "ResourceFormatLoaderImage",
+                                   "ResourceFormatLoaderCrypto", "ResourceFormatLoaderJSON",
+                                   "ZYExtensionResourceLoader"};
     ASSERT_EQ(ResourceLoader::get_resource_format_loader_count(), int(std::size(loaders)));
     for (int i = 0; i < int(std::size(loaders)); i++) {
         Ref<ResourceFormatLoader> loader = ResourceLoader::get_resource_format_loader(i);
         ASSERT_TRUE(loader.is_valid());
         EXPECT_TRUE(loader->is_class(loaders[i])) << i << ": " << loader->get_class().utf8().get_data();
     }
-    EXPECT_EQ(ResourceSaver::get_saver_count(), 3);
+    EXPECT_EQ(ResourceSaver::get_saver_count(), 4);
     // The binary saver is asked first about any resource.
     Ref<Resource> resource;
     resource.instantiate();
