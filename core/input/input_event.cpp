@@ -605,6 +605,22 @@ void InputEventKey::_bind_methods() {
     ADD_PROPERTY(PropertyInfo(Variant::BOOL, "echo"), "set_echo", "is_echo");
 }
 
+// --- PointerMotion ---------------------------------------------------------------
+
+PointerMotion PointerMotion::transformed(const Transform2D &p_xform) const {
+    PointerMotion local = *this;
+    local.relative = p_xform.basis_xform(relative);
+    local.velocity = p_xform.basis_xform(velocity);
+    return local;
+}
+
+void PointerMotion::absorb(const PointerMotion &p_newer) {
+    velocity = p_newer.velocity;
+    screen_velocity = p_newer.screen_velocity;
+    relative += p_newer.relative;
+    screen_relative += p_newer.screen_relative;
+}
+
 // --- InputEventMouse --------------------------------------------------------------
 
 void InputEventMouse::set_button_mask(BitField<MouseButtonMask> p_mask) {
@@ -775,78 +791,73 @@ void InputEventMouseButton::_bind_methods() {
 // --- InputEventMouseMotion --------------------------------------------------------
 
 void InputEventMouseMotion::set_tilt(const Vector2 &p_tilt) {
-    tilt = p_tilt;
+    motion.tilt = p_tilt;
 }
 
 Vector2 InputEventMouseMotion::get_tilt() const {
-    return tilt;
+    return motion.tilt;
 }
 
 void InputEventMouseMotion::set_pressure(float p_pressure) {
-    pressure = p_pressure;
+    motion.pressure = p_pressure;
 }
 
 float InputEventMouseMotion::get_pressure() const {
-    return pressure;
+    return motion.pressure;
 }
 
 void InputEventMouseMotion::set_pen_inverted(bool p_inverted) {
-    pen_inverted = p_inverted;
+    motion.pen_inverted = p_inverted;
 }
 
 bool InputEventMouseMotion::get_pen_inverted() const {
-    return pen_inverted;
+    return motion.pen_inverted;
 }
 
 void InputEventMouseMotion::set_relative(const Vector2 &p_relative) {
-    relative = p_relative;
+    motion.relative = p_relative;
 }
 
 Vector2 InputEventMouseMotion::get_relative() const {
-    return relative;
+    return motion.relative;
 }
 
 void InputEventMouseMotion::set_relative_screen_position(const Vector2 &p_relative) {
-    screen_relative = p_relative;
+    motion.screen_relative = p_relative;
 }
 
 Vector2 InputEventMouseMotion::get_relative_screen_position() const {
-    return screen_relative;
+    return motion.screen_relative;
 }
 
 void InputEventMouseMotion::set_velocity(const Vector2 &p_velocity) {
-    velocity = p_velocity;
+    motion.velocity = p_velocity;
 }
 
 Vector2 InputEventMouseMotion::get_velocity() const {
-    return velocity;
+    return motion.velocity;
 }
 
 void InputEventMouseMotion::set_screen_velocity(const Vector2 &p_velocity) {
-    screen_velocity = p_velocity;
+    motion.screen_velocity = p_velocity;
 }
 
 Vector2 InputEventMouseMotion::get_screen_velocity() const {
-    return screen_velocity;
+    return motion.screen_velocity;
 }
 
 Ref<InputEvent> InputEventMouseMotion::xformed_by(const Transform2D &p_xform, const Vector2 &p_local_ofs) const {
     Ref<InputEventMouseMotion> mm;
     mm.instantiate();
     _copy_mouse_into(mm.ptr(), p_xform, p_local_ofs);
-    mm->set_pressure(pressure);
-    mm->set_pen_inverted(pen_inverted);
-    mm->set_tilt(tilt);
-    mm->set_relative(p_xform.basis_xform(relative));
-    mm->set_relative_screen_position(screen_relative);
-    mm->set_velocity(p_xform.basis_xform(velocity));
-    mm->set_screen_velocity(screen_velocity);
+    mm->motion = motion.transformed(p_xform);
     mm->merge_meta_from(this);
     return mm;
 }
 
 String InputEventMouseMotion::as_text() const {
-    return vformat(RTR("Mouse motion at position (%s) with velocity (%s)"), String(get_position()), String(velocity));
+    return vformat(RTR("Mouse motion at position (%s) with velocity (%s)"), String(get_position()),
+                   String(motion.velocity));
 }
 
 String InputEventMouseMotion::_to_string() {
@@ -857,29 +868,27 @@ String InputEventMouseMotion::_to_string() {
             mask_text += vformat(" (%s)", input_event_impl::mouse_button_name(entry.button));
         }
     }
-    const String first_part =
-        vformat("button_mask=%s, position=(%s), relative=(%s)", mask_text, String(get_position()), String(relative));
+    const String first_part = vformat("button_mask=%s, position=(%s), relative=(%s)", mask_text, String(get_position()),
+                                      String(motion.relative));
     return vformat("InputEventMouseMotion: %s, velocity=(%s), pressure=%.2f, tilt=(%s), pen_inverted=(%s)", first_part,
-                   String(velocity), pressure, String(tilt), input_event_impl::bool_text(pen_inverted));
+                   String(motion.velocity), motion.pressure, String(motion.tilt),
+                   input_event_impl::bool_text(motion.pen_inverted));
 }
 
 bool InputEventMouseMotion::accumulate(const Ref<InputEvent> &p_event) {
-    InputEventMouseMotion *motion = Object::cast_to<InputEventMouseMotion>(p_event.ptr());
-    if (!motion) {
+    const InputEventMouseMotion *newer = Object::cast_to<InputEventMouseMotion>(p_event.ptr());
+    if (!newer) {
         return false;
     }
-    if (get_window_id() != motion->get_window_id() || canceled != motion->canceled ||
-        is_pressed() != motion->is_pressed() || int64_t(get_button_mask()) != int64_t(motion->get_button_mask()) ||
-        is_shift_pressed() != motion->is_shift_pressed() || is_ctrl_pressed() != motion->is_ctrl_pressed() ||
-        is_alt_pressed() != motion->is_alt_pressed() || is_meta_pressed() != motion->is_meta_pressed()) {
+    if (get_window_id() != newer->get_window_id() || canceled != newer->canceled ||
+        is_pressed() != newer->is_pressed() || int64_t(get_button_mask()) != int64_t(newer->get_button_mask()) ||
+        is_shift_pressed() != newer->is_shift_pressed() || is_ctrl_pressed() != newer->is_ctrl_pressed() ||
+        is_alt_pressed() != newer->is_alt_pressed() || is_meta_pressed() != newer->is_meta_pressed()) {
         return false;
     }
-    set_position(motion->get_position());
-    set_global_position(motion->get_global_position());
-    velocity = motion->velocity;
-    screen_velocity = motion->screen_velocity;
-    relative += motion->relative;
-    screen_relative += motion->screen_relative;
+    set_position(newer->get_position());
+    set_global_position(newer->get_global_position());
+    motion.absorb(newer->motion);
     return true;
 }
 
@@ -1165,27 +1174,27 @@ int InputEventScreenDrag::get_index() const {
 }
 
 void InputEventScreenDrag::set_tilt(const Vector2 &p_tilt) {
-    tilt = p_tilt;
+    motion.tilt = p_tilt;
 }
 
 Vector2 InputEventScreenDrag::get_tilt() const {
-    return tilt;
+    return motion.tilt;
 }
 
 void InputEventScreenDrag::set_pressure(float p_pressure) {
-    pressure = p_pressure;
+    motion.pressure = p_pressure;
 }
 
 float InputEventScreenDrag::get_pressure() const {
-    return pressure;
+    return motion.pressure;
 }
 
 void InputEventScreenDrag::set_pen_inverted(bool p_inverted) {
-    pen_inverted = p_inverted;
+    motion.pen_inverted = p_inverted;
 }
 
 bool InputEventScreenDrag::get_pen_inverted() const {
-    return pen_inverted;
+    return motion.pen_inverted;
 }
 
 void InputEventScreenDrag::set_position(const Vector2 &p_pos) {
@@ -1197,35 +1206,35 @@ Vector2 InputEventScreenDrag::get_position() const {
 }
 
 void InputEventScreenDrag::set_relative(const Vector2 &p_relative) {
-    relative = p_relative;
+    motion.relative = p_relative;
 }
 
 Vector2 InputEventScreenDrag::get_relative() const {
-    return relative;
+    return motion.relative;
 }
 
 void InputEventScreenDrag::set_relative_screen_position(const Vector2 &p_relative) {
-    screen_relative = p_relative;
+    motion.screen_relative = p_relative;
 }
 
 Vector2 InputEventScreenDrag::get_relative_screen_position() const {
-    return screen_relative;
+    return motion.screen_relative;
 }
 
 void InputEventScreenDrag::set_velocity(const Vector2 &p_velocity) {
-    velocity = p_velocity;
+    motion.velocity = p_velocity;
 }
 
 Vector2 InputEventScreenDrag::get_velocity() const {
-    return velocity;
+    return motion.velocity;
 }
 
 void InputEventScreenDrag::set_screen_velocity(const Vector2 &p_velocity) {
-    screen_velocity = p_velocity;
+    motion.screen_velocity = p_velocity;
 }
 
 Vector2 InputEventScreenDrag::get_screen_velocity() const {
-    return screen_velocity;
+    return motion.screen_velocity;
 }
 
 Ref<InputEvent> InputEventScreenDrag::xformed_by(const Transform2D &p_xform, const Vector2 &p_local_ofs) const {
@@ -1234,39 +1243,31 @@ Ref<InputEvent> InputEventScreenDrag::xformed_by(const Transform2D &p_xform, con
     sd->set_device(get_device());
     sd->set_window_id(get_window_id());
     sd->set_index(index);
-    sd->set_pressure(pressure);
-    sd->set_pen_inverted(pen_inverted);
-    sd->set_tilt(tilt);
     sd->set_position(p_xform.xform(pos + p_local_ofs));
-    sd->set_relative(p_xform.basis_xform(relative));
-    sd->set_relative_screen_position(screen_relative);
-    sd->set_velocity(p_xform.basis_xform(velocity));
-    sd->set_screen_velocity(screen_velocity);
+    sd->motion = motion.transformed(p_xform);
     sd->merge_meta_from(this);
     return sd;
 }
 
 String InputEventScreenDrag::as_text() const {
     return vformat(RTR("Screen dragged with %s touch points at position (%s) with velocity of (%s)"), itos(index),
-                   String(pos), String(velocity));
+                   String(pos), String(motion.velocity));
 }
 
 String InputEventScreenDrag::_to_string() {
     return vformat("InputEventScreenDrag: index=%d, position=(%s), relative=(%s), velocity=(%s), pressure=%.2f, "
                    "tilt=(%s), pen_inverted=(%s)",
-                   index, String(pos), String(relative), String(velocity), pressure, String(tilt), pen_inverted);
+                   index, String(pos), String(motion.relative), String(motion.velocity), motion.pressure,
+                   String(motion.tilt), motion.pen_inverted);
 }
 
 bool InputEventScreenDrag::accumulate(const Ref<InputEvent> &p_event) {
-    InputEventScreenDrag *drag = Object::cast_to<InputEventScreenDrag>(p_event.ptr());
-    if (!drag || drag->index != index) {
+    const InputEventScreenDrag *newer = Object::cast_to<InputEventScreenDrag>(p_event.ptr());
+    if (!newer || newer->index != index) {
         return false;
     }
-    pos = drag->pos;
-    velocity = drag->velocity;
-    screen_velocity = drag->screen_velocity;
-    relative += drag->relative;
-    screen_relative += drag->screen_relative;
+    pos = newer->pos;
+    motion.absorb(newer->motion);
     return true;
 }
 

@@ -153,6 +153,22 @@ public:
     static Ref<InputEventKey> create_reference(Key p_keycode_with_modifier_masks, bool p_physical = false);
 };
 
+// What a moving pointer or pen reports, shared by mouse motion and screen drags.
+struct PointerMotion {
+    Vector2 tilt;
+    float pressure = 0;
+    Vector2 relative;
+    Vector2 screen_relative;
+    Vector2 velocity;
+    Vector2 screen_velocity;
+    bool pen_inverted = false;
+
+    // In the transform's space: movement and speed turn with the basis; screen values stay.
+    PointerMotion transformed(const Transform2D &p_xform) const;
+    // Takes a newer report's speeds and adds its movement.
+    void absorb(const PointerMotion &p_newer);
+};
+
 class InputEventMouse : public InputEventWithModifiers {
     ZYCLASS(InputEventMouse, InputEventWithModifiers);
 
@@ -207,13 +223,7 @@ public:
 class InputEventMouseMotion : public InputEventMouse {
     ZYCLASS(InputEventMouseMotion, InputEventMouse);
 
-    Vector2 tilt;
-    float pressure = 0;
-    Vector2 relative;
-    Vector2 screen_relative;
-    Vector2 velocity;
-    Vector2 screen_velocity;
-    bool pen_inverted = false;
+    PointerMotion motion;
 
 protected:
     static void _bind_methods();
@@ -325,13 +335,7 @@ class InputEventScreenDrag : public InputEventFromWindow {
 
     int index = 0;
     Vector2 pos;
-    Vector2 relative;
-    Vector2 screen_relative;
-    Vector2 velocity;
-    Vector2 screen_velocity;
-    Vector2 tilt;
-    float pressure = 0;
-    bool pen_inverted = false;
+    PointerMotion motion;
 
 protected:
     static void _bind_methods();

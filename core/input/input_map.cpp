@@ -1,6 +1,7 @@
 #include "core/input/input_map.h"
 
 #include "core/config/project_settings.h"
+#include "core/input/input.h"
 #include "core/variant/vformat.h"
 
 // The engine's required-object report for the event argument.
@@ -28,6 +29,14 @@ ProjectSettings::BuiltinInputActions builtin_actions_for_settings() {
         actions.insert(entry.key, events);
     }
     return actions;
+}
+
+// An action that loses the binding holding it down must not stay pressed.
+void release_if_pressed(const StringName &p_action) {
+    Input *input = Input::get_singleton();
+    if (input && input->is_action_pressed(p_action, false)) {
+        input->action_release(p_action);
+    }
 }
 
 } // namespace input_map_impl
@@ -106,11 +115,13 @@ void InputMap::action_erase_event(const StringName &p_action, const Ref<InputEve
     const List<Ref<InputEvent>>::Element *found = _find_event(action, p_event, true);
     if (found) {
         action.inputs.erase(const_cast<List<Ref<InputEvent>>::Element *>(found));
+        input_map_impl::release_if_pressed(p_action);
     }
 }
 
 void InputMap::action_erase_events(const StringName &p_action) {
     ERR_FAIL_COND_MSG(!input_map.has(p_action), suggest_actions(p_action));
+    input_map_impl::release_if_pressed(p_action);
     input_map[p_action].inputs.clear();
 }
 

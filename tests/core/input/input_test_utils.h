@@ -55,6 +55,20 @@ inline MatchResult run_action_match(const Ref<InputEvent> &p_binding, const Ref<
     return result;
 }
 
+// A digital input's answer: full strength when pressed; on a miss nothing is written.
+inline void expect_digital_match(const MatchResult &p_result, bool p_matched, bool p_pressed) {
+    EXPECT_EQ(p_result.matched, p_matched);
+    if (p_matched) {
+        EXPECT_EQ(p_result.pressed, p_pressed);
+        EXPECT_EQ(p_result.strength, p_pressed ? 1.0f : 0.0f);
+        EXPECT_EQ(p_result.raw_strength, p_pressed ? 1.0f : 0.0f);
+    } else {
+        EXPECT_TRUE(p_result.pressed);
+        EXPECT_EQ(p_result.strength, -1.0f);
+        EXPECT_EQ(p_result.raw_strength, -1.0f);
+    }
+}
+
 // Marks every text that goes through the translation function.
 class MarkedTranslation {
 public:

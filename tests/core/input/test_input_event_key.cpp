@@ -114,18 +114,7 @@ TEST(InputEventKey, ActionMatchTable) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const MatchResult result = run_action_match(row.binding, row.event, row.exact);
-        EXPECT_EQ(result.matched, row.matched);
-        if (row.matched) {
-            EXPECT_EQ(result.pressed, row.pressed);
-            EXPECT_EQ(result.strength, row.pressed ? 1.0f : 0.0f);
-            EXPECT_EQ(result.raw_strength, row.pressed ? 1.0f : 0.0f);
-        } else {
-            // Nothing written on a miss.
-            EXPECT_TRUE(result.pressed);
-            EXPECT_EQ(result.strength, -1.0f);
-            EXPECT_EQ(result.raw_strength, -1.0f);
-        }
+        expect_digital_match(run_action_match(row.binding, row.event, row.exact), row.matched, row.pressed);
     }
 }
 

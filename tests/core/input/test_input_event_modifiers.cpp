@@ -161,3 +161,58 @@ TEST(InputEvent, ClassRegistrationAndKinds) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(InputEvent, ScriptCallsReachTheOwnClassWithDefaults) {
+    const Ref<InputEventKey> key = make_key(KeyModifierMask::SHIFT | Key::TAB);
+    EXPECT_EQ(String(key->call("as_text")), String("Shift+Tab"));
+    // "is_match" defaults to exact matching.
+    EXPECT_FALSE(bool(key->call("is_match", make_key(KeyModifierMask::SHIFT | KeyModifierMask::CTRL | Key::TAB))));
+    EXPECT_TRUE(
+        bool(key->call("is_match", make_key(KeyModifierMask::SHIFT | KeyModifierMask::CTRL | Key::TAB), false)));
+    EXPECT_TRUE(bool(key->call("is_action_type")));
+    const Ref<InputEvent> same = key->call("xformed_by", Transform2D());
+    EXPECT_EQ(same.ptr(), key.ptr());
+    EXPECT_EQ(int64_t(key->call("get_modifiers_mask")), int64_t(KeyModifierMask::SHIFT));
+    EXPECT_EQ(int64_t(key->get("keycode")), int64_t(Key::TAB));
+    key->set("location", 2);
+    EXPECT_EQ(key->get_location(), KeyLocation::RIGHT);
+    bool valid = false;
+    EXPECT_EQ(int64_t(ClassDB::get_integer_constant("InputEvent", "DEVICE_ID_EMULATION", &valid)), -1);
+    EXPECT_TRUE(valid);
+}
+
+} // namespace
+
+#include "core/variant/variant_utility.h"
+
+namespace {
+
+// Saved events keep either the autoremap flag or ctrl and meta, and read back the same.
+TEST(InputEvent, TextFormRoundTrip) {
+    struct Row {
+        const char *name;
+        Ref<InputEventKey> key;
+        bool autoremap_saved;
+    } rows[] = {
+        {"autoremap", make_key(KeyModifierMask::CMD_OR_CTRL | KeyModifierMask::SHIFT | Key::Z), true},
+        {"plain ctrl and meta", make_key(KeyModifierMask::CTRL | KeyModifierMask::META | Key::G), false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const String text = VariantUtilityFunctions::var_to_str(row.key);
+        EXPECT_EQ((text.find("command_or_control_autoremap") != -1), row.autoremap_saved) << input_text(text);
+        EXPECT_EQ((text.find("ctrl_pressed") != -1), !row.autoremap_saved) << input_text(text);
+        EXPECT_EQ((text.find("meta_pressed") != -1), !row.autoremap_saved) << input_text(text);
+
+        const Ref<InputEventKey> back = VariantUtilityFunctions::str_to_var(text);
+        ASSERT_TRUE(back.is_valid()) << input_text(text);
+        EXPECT_NE(back.ptr(), row.key.ptr());
+        EXPECT_EQ(back->get_keycode_with_modifiers(), row.key->get_keycode_with_modifiers());
+        EXPECT_EQ(back->is_command_or_control_autoremap(), row.autoremap_saved);
+        EXPECT_TRUE(back->is_match(row.key, true));
+    }
+}
+
+} // namespace

@@ -42,15 +42,7 @@ TEST(InputEventMouseButton, ActionMatchTable) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const MatchResult result = run_action_match(shift_left, row.event, row.exact);
-        EXPECT_EQ(result.matched, row.matched);
-        if (row.matched) {
-            EXPECT_EQ(result.pressed, row.pressed);
-            EXPECT_EQ(result.strength, row.pressed ? 1.0f : 0.0f);
-            EXPECT_EQ(result.raw_strength, row.pressed ? 1.0f : 0.0f);
-        } else {
-            EXPECT_EQ(result.strength, -1.0f);
-        }
+        expect_digital_match(run_action_match(shift_left, row.event, row.exact), row.matched, row.pressed);
     }
     EXPECT_TRUE(shift_left->is_match(click(MouseButton::LEFT, Key::NONE, false), false));
     EXPECT_FALSE(shift_left->is_match(click(MouseButton::LEFT, Key::NONE), true));
