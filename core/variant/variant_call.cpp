@@ -124,6 +124,7 @@ void Variant::_register_variant_methods() {
     register_math_builtin_methods();
     register_other_builtin_methods();
     register_array_methods();
+    register_packed_array_methods();
     register_builtin_constants();
 }
 

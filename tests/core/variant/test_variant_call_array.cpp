@@ -764,6 +764,29 @@ TEST(VariantCallableMethods, MethodNamesReadAsMembersGiveCallables) {
     EXPECT_FALSE(valid);
 }
 
+TEST(VariantCallableMethods, PackedArraysShareTheirHolderWithTheCallable) {
+    PackedColorArray colors;
+    colors.push_back(Color(1, 0, 0));
+    Variant holder = colors;
+    const Callable push_back = Callable::create(holder, "push_back");
+    const Callable append = Callable::create(holder, "append");
+    EXPECT_TRUE(push_back == append);
+    EXPECT_EQ(text(append.operator String()), "PackedColorArray::append");
+    EXPECT_EQ(append.get_argument_count(), 1);
+
+    const uint32_t hash_before = append.hash();
+    append.callv(Array{Color(0, 1, 0)});
+    const PackedColorArray after = holder;
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[1], Color(0, 1, 0));
+    EXPECT_EQ(append.hash(), hash_before);
+
+    const Callable size = Callable::create(PackedVector4Array(), "size");
+    EXPECT_EQ(text(size.operator String()), "PackedVector4Array::size");
+    EXPECT_EQ(text(String(size.get_method())), "size");
+    EXPECT_TRUE(size.get_object_id().is_null());
+}
+
 TEST(VariantCallableMethods, UnknownMethodsGiveInvalidCallables) {
     ErrorCapture capture;
     const Callable missing = Callable::create(ints({1}), "no_such_method");
