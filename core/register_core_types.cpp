@@ -464,6 +464,7 @@ const CoreSingletonEntry core_singleton_entries[] = {
     {"ClassDB", []() -> Object * { return core_bind_class_db; }},
     {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
     {"TranslationServer", []() -> Object * { return TranslationServer::get_singleton(); }},
+    {"Input", []() -> Object * { return Input::get_singleton(); }},
     {"InputMap", []() -> Object * { return InputMap::get_singleton(); }},
     {"EngineDebugger", []() -> Object * { return CoreBind::EngineDebugger::get_singleton(); }},
     {"ZYExtensionManager", []() -> Object * { return ZYExtensionManager::get_singleton(); }},

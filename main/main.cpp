@@ -51,7 +51,6 @@ void setup_file_logging() {
 // some itself) and applies the buffering and emulation settings.
 void setup_input() {
     input = memnew(Input);
-    Engine::get_singleton()->add_singleton(Engine::Singleton("Input", input));
     input->set_agile_input_event_flushing(GLOBAL_DEF("input_devices/buffering/agile_event_flushing", false));
     // No display server reports a touch screen yet, so the setting alone decides.
     input->set_emulate_touch_from_mouse(GLOBAL_DEF("input_devices/pointing/emulate_touch_from_mouse", false));
@@ -62,7 +61,6 @@ void cleanup_input() {
     if (!input) {
         return;
     }
-    Engine::get_singleton()->remove_singleton("Input");
     memdelete(input);
     input = nullptr;
 }
@@ -89,7 +87,6 @@ int Main::setup(int p_argc, char *p_argv[]) {
     initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     register_core_extensions();
     initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
-    register_core_singletons();
     initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
     message_queue = memnew(MessageQueue);
     // From here on, printed lines go through the OS object and the print handlers.
@@ -114,6 +111,8 @@ int Main::setup(int p_argc, char *p_argv[]) {
 
     setup_file_logging();
     setup_input();
+    // The later singletons: every object they publish, Input included, exists now.
+    register_core_singletons();
     WorkerThreadPool::get_singleton()->init(GLOBAL_GET("threading/worker_pool/max_threads"),
                                             GLOBAL_GET("threading/worker_pool/low_priority_thread_ratio"));
     ResourceLoader::add_custom_loaders();
@@ -152,8 +151,8 @@ void Main::cleanup() {
     unregister_core_extensions();
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     CoreGlobals::print_ready = false;
-    cleanup_input();
     unregister_core_singletons();
+    cleanup_input();
     memdelete(translation_server);
     translation_server = nullptr;
     memdelete(globals);

@@ -8,6 +8,7 @@
 #include "core/config/project_settings.h"
 #include "core/core_string_names.h"
 #include "core/extension/zyextension_manager.h"
+#include "core/input/input.h"
 #include "core/input/input_map.h"
 #include "core/io/ip.h"
 #include "core/io/resource_format_binary.h"
@@ -327,16 +328,17 @@ TEST_F(CoreRegistrationTest, SingletonsArePublishedInTheirOrder) {
     ProjectSettings *settings = memnew(ProjectSettings);
     TranslationServer *translation_server = memnew(TranslationServer);
     InputMap *input_map = memnew(InputMap);
+    Input *input = memnew(Input);
     const size_t before = singleton_names(engine).size();
 
     register_early_core_singletons();
     register_core_singletons();
     const std::vector<std::string> names = singleton_names(engine);
     const std::vector<std::string> published(names.begin() + before, names.end());
-    EXPECT_EQ(published, (std::vector<std::string>{"Engine", "ProjectSettings", "OS", "Time", "IP", "Geometry2D",
-                                                   "Geometry3D", "ResourceLoader", "ResourceSaver", "ClassDB",
-                                                   "Marshalls", "TranslationServer", "InputMap", "EngineDebugger",
-                                                   "ZYExtensionManager", "ResourceUID", "WorkerThreadPool"}));
+    EXPECT_EQ(published, (std::vector<std::string>{
+                             "Engine", "ProjectSettings", "OS", "Time", "IP", "Geometry2D", "Geometry3D",
+                             "ResourceLoader", "ResourceSaver", "ClassDB", "Marshalls", "TranslationServer", "Input",
+                             "InputMap", "EngineDebugger", "ZYExtensionManager", "ResourceUID", "WorkerThreadPool"}));
 
     // Scripts reach the wrappers, not the engine's own objects.
     EXPECT_EQ(engine->get_singleton_object("Engine"), CoreBind::Engine::get_singleton());
@@ -353,11 +355,12 @@ TEST_F(CoreRegistrationTest, SingletonsArePublishedInTheirOrder) {
     ErrorCapture capture;
     register_core_singletons();
     EXPECT_EQ(singleton_names(engine), names);
-    EXPECT_EQ(capture.reports.size(), 13u);
+    EXPECT_EQ(capture.reports.size(), 14u);
     EXPECT_EQ(capture.reports[0].message, "Can't register singleton 'IP' because it already exists.");
 
     unregister_core_singletons();
     EXPECT_EQ(singleton_names(engine).size(), before);
+    memdelete(input);
     memdelete(input_map);
     memdelete(translation_server);
     memdelete(settings);
