@@ -2,6 +2,7 @@
 
 #include "core/bind/class_db_bind.h"
 #include "core/bind/engine_bind.h"
+#include "core/bind/engine_debugger_bind.h"
 #include "core/bind/geometry_2d_bind.h"
 #include "core/bind/geometry_3d_bind.h"
 #include "core/bind/logger_bind.h"
@@ -12,10 +13,21 @@
 #include "core/bind/time.h"
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/core_constants.h"
 #include "core/core_string_names.h"
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/crypto/resource_format_crypto.h"
+#include "core/debugger/engine_profiler.h"
+#include "core/extension/zyextension.h"
+#include "core/extension/zyextension_manager.h"
+#include "core/extension/zyextension_resource_loader.h"
+#include "core/extension/zyrel_instance.h"
+#include "core/input/input.h"
+#include "core/input/input_event.h"
+#include "core/input/input_map.h"
+#include "core/input/shortcut.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/dtls_server.h"
@@ -62,26 +74,82 @@
 #include "core/object/ref_counted.h"
 #include "core/object/script_backtrace.h"
 #include "core/object/script_language.h"
+#include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/memory.h"
+#include "core/os/os.h"
 #include "core/string/optimized_translation.h"
 #include "core/string/string_name.h"
 #include "core/string/translation_domain.h"
 #include "core/string/translation_server.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 
 #include <type_traits>
 
 namespace {
 
-IP *ip_singleton = nullptr;
-Ref<TranslationLoaderPO> translation_loader_po;
-Ref<ResourceFormatImporter> resource_format_importer;
-Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
-Ref<ResourceFormatLoaderJSON> resource_loader_json;
-Ref<ResourceFormatSaverJSON> resource_saver_json;
-Ref<ResourceFormatLoaderImage> resource_loader_image;
+// The core's format loaders and savers, in the order they are added: that
+// order decides which loader is asked first about a file.
+Ref<TranslationLoaderPO> po_translation_loader;
+Ref<ResourceFormatSaverBinary> binary_resource_saver;
+Ref<ResourceFormatLoaderBinary> binary_resource_loader;
+Ref<ResourceFormatImporter> import_resource_loader;
+Ref<ResourceFormatImporterSaver> import_resource_saver;
+Ref<ResourceFormatLoaderImage> image_resource_loader;
+Ref<ResourceFormatSaverCrypto> crypto_resource_saver;
+Ref<ResourceFormatLoaderCrypto> crypto_resource_loader;
+Ref<ResourceFormatSaverJSON> json_resource_saver;
+Ref<ResourceFormatLoaderJSON> json_resource_loader;
+Ref<ZYExtensionResourceLoader> extension_resource_loader;
+
+// The objects that exist before any setting is read; owned here from
+// registration to teardown.
+Time *core_time = nullptr;
+ResourceUID *core_resource_uid = nullptr;
+ZYExtensionManager *core_extension_manager = nullptr;
+IP *core_ip = nullptr;
+CoreBind::Geometry2D *core_bind_geometry_2d = nullptr;
+CoreBind::Geometry3D *core_bind_geometry_3d = nullptr;
+CoreBind::ResourceLoader *core_bind_resource_loader = nullptr;
+CoreBind::ResourceSaver *core_bind_resource_saver = nullptr;
+CoreBind::OS *core_bind_os = nullptr;
+CoreBind::Engine *core_bind_engine = nullptr;
+CoreBind::Special::ClassDB *core_bind_class_db = nullptr;
+CoreBind::Marshalls *core_bind_marshalls = nullptr;
+CoreBind::EngineDebugger *core_bind_engine_debugger = nullptr;
+WorkerThreadPool *core_worker_thread_pool = nullptr;
+
+bool core_extensions_registered = false;
+
+// Start-up measurements; bare tool and test programs run without an OS object.
+void core_measure_begin(const char *p_what) {
+    if (OS *os = OS::get_singleton()) {
+        os->benchmark_begin_measure("Core", p_what);
+    }
+}
+
+void core_measure_end(const char *p_what) {
+    if (OS *os = OS::get_singleton()) {
+        os->benchmark_end_measure("Core", p_what);
+    }
+}
+
+// The core classes in the order they were registered, with their kinds.
+LocalVector<CoreClassRegistration> core_class_registrations;
+
+template <typename T, CoreClassKind KIND>
+void register_core_class() {
+    if constexpr (KIND == CoreClassKind::CONCRETE || KIND == CoreClassKind::VIRTUAL) {
+        ClassDB::register_class<T>(KIND == CoreClassKind::VIRTUAL);
+    } else if constexpr (KIND == CoreClassKind::ABSTRACT) {
+        ClassDB::register_abstract_class<T>();
+    } else {
+        ClassDB::register_custom_instance_class<T>();
+    }
+    core_class_registrations.push_back({T::get_class_static(), KIND});
+}
 
 template <typename T>
 void core_format_add(Ref<T> &r_format) {
@@ -95,6 +163,7 @@ void core_format_add(Ref<T> &r_format) {
 
 template <typename T>
 void core_format_remove(Ref<T> &r_format) {
+    // Already taken down (a test may drop the formats before the teardown).
     if (r_format.is_null()) {
         return;
     }
@@ -106,10 +175,16 @@ void core_format_remove(Ref<T> &r_format) {
     r_format.unref();
 }
 
-} // namespace
+// Cleared after deletion so that an early release and the teardown never free twice.
+template <typename T>
+void core_object_delete(T *&r_object) {
+    if (r_object) {
+        memdelete(r_object);
+        r_object = nullptr;
+    }
+}
 
-// Registration order is the order formats are asked in.
-void register_core_resource_formats() {
+void register_core_resource_hooks() {
     // Locale and pseudolocalization changes reload the translation remaps.
     TranslationServer::reload_translation_remaps_func = &ResourceLoader::reload_translation_remaps;
     // Translation remaps pick the variant for the server's locale.
@@ -121,144 +196,249 @@ void register_core_resource_formats() {
         const TranslationServer *server = TranslationServer::get_singleton();
         return server ? server->compare_locales(p_locale_a, p_locale_b) : 0;
     };
-    core_format_add(translation_loader_po);
-    core_format_add(resource_format_importer);
-    core_format_add(resource_loader_json);
-    core_format_add(resource_format_importer_saver);
-    core_format_add(resource_saver_json);
-    core_format_add(resource_loader_image);
 }
+
+void delete_core_start_up_objects() {
+    core_object_delete(core_worker_thread_pool);
+    core_object_delete(core_bind_engine_debugger);
+    core_object_delete(core_bind_marshalls);
+    core_object_delete(core_bind_class_db);
+    core_object_delete(core_bind_engine);
+    core_object_delete(core_bind_os);
+    core_object_delete(core_bind_resource_saver);
+    core_object_delete(core_bind_resource_loader);
+    core_object_delete(core_bind_geometry_3d);
+    core_object_delete(core_bind_geometry_2d);
+    core_object_delete(core_extension_manager);
+    core_object_delete(core_resource_uid);
+    // Stops and joins the resolver thread.
+    core_object_delete(core_ip);
+}
+
+} // namespace
 
 void unregister_core_resource_formats() {
     TranslationServer::reload_translation_remaps_func = nullptr;
     ResourceLoader::locale_hooks = ResourceLoader::LocaleHooks{};
-    core_format_remove(translation_loader_po);
-    core_format_remove(resource_loader_image);
-    core_format_remove(resource_saver_json);
-    core_format_remove(resource_format_importer_saver);
-    core_format_remove(resource_loader_json);
-    core_format_remove(resource_format_importer);
+    core_format_remove(image_resource_loader);
+    core_format_remove(binary_resource_saver);
+    core_format_remove(binary_resource_loader);
+    core_format_remove(import_resource_loader);
+    core_format_remove(import_resource_saver);
+    core_format_remove(crypto_resource_saver);
+    core_format_remove(crypto_resource_loader);
+    core_format_remove(po_translation_loader);
+    core_format_remove(json_resource_saver);
+    core_format_remove(json_resource_loader);
+    core_format_remove(extension_resource_loader);
+}
+
+const LocalVector<CoreClassRegistration> &get_core_class_registrations() {
+    return core_class_registrations;
+}
+
+void unregister_core_objects() {
+    delete_core_start_up_objects();
+    unregister_core_resource_formats();
+    core_object_delete(core_time);
 }
 
 void register_core_types() {
+    core_measure_begin("Register Types");
+
     ObjectDB::setup();
     StringName::setup();
+    register_global_constants();
 
     CoreStringNames::singleton = memnew(CoreStringNames);
 
-    ClassDB::register_class<Object>();
-    ClassDB::register_class<RefCounted>();
-    ClassDB::register_class<WeakRef>();
-    ClassDB::register_class<RandomNumberGenerator>();
-    ClassDB::register_class<AStar3D>();
-    ClassDB::register_class<AStar2D>();
-    ClassDB::register_class<AStarGrid2D>();
-    ClassDB::register_class<Expression>();
-    ClassDB::register_class<TriangleMesh>();
-    ClassDB::register_class<Resource>();
-    // Files of this extension hold any resource; the binary loader answers for them.
-    ClassDB::add_resource_base_extension("res", "Resource");
-    ClassDB::register_class<ResourceFormatLoader>();
-    ClassDB::register_class<ResourceFormatLoaderBinary>();
-    ClassDB::register_class<TranslationLoaderPO>();
-    ClassDB::register_class<EncodedObjectAsID>();
-    ClassDB::register_class<MissingResource>();
-    ClassDB::register_class<ResourceFormatSaver>();
-    ClassDB::register_class<ResourceFormatSaverBinary>();
-    ClassDB::register_abstract_class<ResourceImporter>();
-    ClassDB::register_class<ResourceFormatImporterSaver>();
-    ClassDB::register_class<JSON>();
-    ClassDB::register_class<Image>();
-    ClassDB::register_abstract_class<ImageFormatLoader>();
-    ClassDB::register_class<ImageFormatLoaderExtension>();
-    ClassDB::register_class<PackedDataContainer>();
-    ClassDB::register_class<PackedDataContainerRef>();
-    ClassDB::register_class<Translation>();
-    ClassDB::register_class<OptimizedTranslation>();
-    ClassDB::register_class<TranslationDomain>();
-    ClassDB::register_class<TranslationServer>();
-    ClassDB::register_abstract_class<Script>();
-    ClassDB::register_abstract_class<ScriptLanguage>();
-    ClassDB::register_class<ScriptBacktrace>();
-    ClassDB::register_class<WorkerThreadPool>();
-    ClassDB::register_class<UndoRedo>();
-    ClassDB::register_abstract_class<FileAccess>();
-    ClassDB::register_abstract_class<DirAccess>();
-    ClassDB::register_class<PCKPacker>();
-    ClassDB::register_class<XMLParser>();
-    ClassDB::register_class<ConfigFile>();
-    ClassDB::register_abstract_class<IP>();
-    ClassDB::register_abstract_class<NetSocket>();
-    ClassDB::register_abstract_class<StreamPeer>();
-    ClassDB::register_class<StreamPeerBuffer>();
-    ClassDB::register_abstract_class<StreamPeerSocket>();
-    ClassDB::register_class<StreamPeerTCP>();
-    ClassDB::register_class<StreamPeerUDS>();
-    ClassDB::register_abstract_class<SocketServer>();
-    ClassDB::register_class<TCPServer>();
-    ClassDB::register_class<UDSServer>();
-    ClassDB::register_class<StreamPeerGZIP>();
-    ClassDB::register_custom_instance_class<StreamPeerTLS>();
-    ClassDB::register_abstract_class<PacketPeer>();
-    ClassDB::register_class<PacketPeerStream>();
-    ClassDB::register_class<PacketPeerUDP>();
-    ClassDB::register_class<UDPServer>();
-    ClassDB::register_custom_instance_class<PacketPeerDTLS>();
-    ClassDB::register_custom_instance_class<DTLSServer>();
-    ClassDB::register_custom_instance_class<HTTPClient>();
-    ClassDB::register_class<HashingContext>();
-    ClassDB::register_class<AESContext>();
-    ClassDB::register_custom_instance_class<Crypto>();
-    ClassDB::register_custom_instance_class<HMACContext>();
-    ClassDB::register_custom_instance_class<CryptoKey>();
-    ClassDB::register_custom_instance_class<X509Certificate>();
-    ClassDB::register_abstract_class<TLSOptions>();
-    ClassDB::register_class<MainLoop>();
-    ClassDB::register_class<Time>();
-    ClassDB::register_class<CoreBind::Thread>();
-    ClassDB::register_class<CoreBind::Mutex>();
-    ClassDB::register_class<CoreBind::Semaphore>();
-    ClassDB::register_class<CoreBind::Marshalls>();
-    ClassDB::register_class<CoreBind::Geometry2D>();
-    ClassDB::register_class<CoreBind::Geometry3D>();
-    ClassDB::register_class<CoreBind::OS>();
-    ClassDB::register_class<CoreBind::ResourceLoader>();
-    ClassDB::register_class<CoreBind::ResourceSaver>();
-    ClassDB::register_class<CoreBind::Logger>();
-    ClassDB::register_class<CoreBind::Special::ClassDB>();
-    ClassDB::register_class<CoreBind::Engine>();
-    // One store exists per process; scripts reach it and cannot make another.
-    ClassDB::register_abstract_class<ProjectSettings>();
-    // One identifier registry per process, reached from scripts as a singleton.
-    ClassDB::register_abstract_class<ResourceUID>();
+    register_core_class<Object, CoreClassKind::CONCRETE>();
+    register_core_class<RefCounted, CoreClassKind::CONCRETE>();
+    register_core_class<WeakRef, CoreClassKind::CONCRETE>();
+    register_core_class<Resource, CoreClassKind::CONCRETE>();
+    register_core_class<Time, CoreClassKind::CONCRETE>();
 
-    Variant::register_types();
+    core_time = memnew(Time);
 
     ResourceLoader::initialize();
+    Variant::register_types();
 
-    set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
+    register_core_class<ResourceFormatLoader, CoreClassKind::CONCRETE>();
+    register_core_class<ResourceFormatSaver, CoreClassKind::CONCRETE>();
+
+    core_format_add(po_translation_loader);
+    core_format_add(binary_resource_saver);
+    core_format_add(binary_resource_loader);
+    core_format_add(import_resource_loader);
+    core_format_add(import_resource_saver);
+    core_format_add(image_resource_loader);
+
+    register_core_class<Script, CoreClassKind::ABSTRACT>();
+    register_core_class<ScriptLanguage, CoreClassKind::ABSTRACT>();
+    register_core_class<ScriptBacktrace, CoreClassKind::CONCRETE>();
+    register_core_class<ScriptExtension, CoreClassKind::VIRTUAL>();
+    register_core_class<ScriptLanguageExtension, CoreClassKind::VIRTUAL>();
+    register_core_class<MissingResource, CoreClassKind::CONCRETE>();
+    register_core_class<Image, CoreClassKind::CONCRETE>();
+    register_core_class<Shortcut, CoreClassKind::CONCRETE>();
+    register_core_class<InputEvent, CoreClassKind::ABSTRACT>();
+    register_core_class<InputEventFromWindow, CoreClassKind::ABSTRACT>();
+    register_core_class<InputEventWithModifiers, CoreClassKind::ABSTRACT>();
+    register_core_class<InputEventKey, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventShortcut, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventMouse, CoreClassKind::ABSTRACT>();
+    register_core_class<InputEventMouseButton, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventMouseMotion, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventJoypadButton, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventJoypadMotion, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventScreenDrag, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventScreenTouch, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventAction, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventGesture, CoreClassKind::ABSTRACT>();
+    register_core_class<InputEventMagnifyGesture, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventPanGesture, CoreClassKind::CONCRETE>();
+    register_core_class<InputEventMIDI, CoreClassKind::CONCRETE>();
+    register_core_class<StreamPeer, CoreClassKind::ABSTRACT>();
+    register_core_class<StreamPeerSocket, CoreClassKind::ABSTRACT>();
+    register_core_class<SocketServer, CoreClassKind::ABSTRACT>();
+    register_core_class<StreamPeerExtension, CoreClassKind::CONCRETE>();
+    register_core_class<StreamPeerBuffer, CoreClassKind::CONCRETE>();
+    register_core_class<StreamPeerGZIP, CoreClassKind::CONCRETE>();
+    register_core_class<StreamPeerTCP, CoreClassKind::CONCRETE>();
+    register_core_class<TCPServer, CoreClassKind::CONCRETE>();
+    register_core_class<StreamPeerUDS, CoreClassKind::CONCRETE>();
+    register_core_class<UDSServer, CoreClassKind::CONCRETE>();
+    register_core_class<PacketPeer, CoreClassKind::ABSTRACT>();
+    register_core_class<PacketPeerExtension, CoreClassKind::CONCRETE>();
+    register_core_class<PacketPeerStream, CoreClassKind::CONCRETE>();
+    register_core_class<PacketPeerUDP, CoreClassKind::CONCRETE>();
+    register_core_class<UDPServer, CoreClassKind::CONCRETE>();
+    register_core_class<WorkerThreadPool, CoreClassKind::ABSTRACT>();
+    register_core_class<HTTPClient, CoreClassKind::CUSTOM_INSTANCE>();
+    register_core_class<HashingContext, CoreClassKind::CONCRETE>();
+    register_core_class<AESContext, CoreClassKind::CONCRETE>();
+    register_core_class<X509Certificate, CoreClassKind::CUSTOM_INSTANCE>();
+    register_core_class<CryptoKey, CoreClassKind::CUSTOM_INSTANCE>();
+    register_core_class<TLSOptions, CoreClassKind::ABSTRACT>();
+    register_core_class<HMACContext, CoreClassKind::CUSTOM_INSTANCE>();
+    register_core_class<Crypto, CoreClassKind::CUSTOM_INSTANCE>();
+    register_core_class<StreamPeerTLS, CoreClassKind::CUSTOM_INSTANCE>();
+    register_core_class<PacketPeerDTLS, CoreClassKind::CUSTOM_INSTANCE>();
+    register_core_class<DTLSServer, CoreClassKind::CUSTOM_INSTANCE>();
+
+    core_format_add(crypto_resource_saver);
+    core_format_add(crypto_resource_loader);
+    core_format_add(json_resource_saver);
+    core_format_add(json_resource_loader);
+
+    register_core_class<MainLoop, CoreClassKind::CONCRETE>();
+    register_core_class<Translation, CoreClassKind::CONCRETE>();
+    register_core_class<TranslationDomain, CoreClassKind::CONCRETE>();
+    register_core_class<OptimizedTranslation, CoreClassKind::CONCRETE>();
+    register_core_class<UndoRedo, CoreClassKind::CONCRETE>();
+    register_core_class<TriangleMesh, CoreClassKind::CONCRETE>();
+    register_core_class<FileAccess, CoreClassKind::ABSTRACT>();
+    register_core_class<DirAccess, CoreClassKind::ABSTRACT>();
+    register_core_class<CoreBind::Thread, CoreClassKind::CONCRETE>();
+    register_core_class<CoreBind::Mutex, CoreClassKind::CONCRETE>();
+    register_core_class<CoreBind::Semaphore, CoreClassKind::CONCRETE>();
+    // Scripts extend the logger to receive every message.
+    register_core_class<CoreBind::Logger, CoreClassKind::VIRTUAL>();
+    register_core_class<XMLParser, CoreClassKind::CONCRETE>();
+    register_core_class<JSON, CoreClassKind::CONCRETE>();
+    register_core_class<ConfigFile, CoreClassKind::CONCRETE>();
+    register_core_class<PCKPacker, CoreClassKind::CONCRETE>();
+    register_core_class<AStar3D, CoreClassKind::CONCRETE>();
+    register_core_class<AStar2D, CoreClassKind::CONCRETE>();
+    register_core_class<AStarGrid2D, CoreClassKind::CONCRETE>();
+    register_core_class<EncodedObjectAsID, CoreClassKind::CONCRETE>();
+    register_core_class<RandomNumberGenerator, CoreClassKind::CONCRETE>();
+    register_core_class<PackedDataContainer, CoreClassKind::CONCRETE>();
+    register_core_class<PackedDataContainerRef, CoreClassKind::ABSTRACT>();
+    register_core_class<ImageFormatLoader, CoreClassKind::ABSTRACT>();
+    register_core_class<ImageFormatLoaderExtension, CoreClassKind::CONCRETE>();
+    register_core_class<ResourceImporter, CoreClassKind::ABSTRACT>();
+    register_core_class<ZYExtension, CoreClassKind::CONCRETE>();
+    register_core_class<ZyrelInstance, CoreClassKind::ABSTRACT>();
+    register_core_class<ZYExtensionManager, CoreClassKind::ABSTRACT>();
+    register_core_class<ResourceUID, CoreClassKind::ABSTRACT>();
+    register_core_class<EngineProfiler, CoreClassKind::CONCRETE>();
+
+    core_resource_uid = memnew(ResourceUID);
+    core_extension_manager = memnew(ZYExtensionManager);
+
+    core_format_add(extension_resource_loader);
+
+    register_core_class<IP, CoreClassKind::ABSTRACT>();
+    register_core_class<CoreBind::Geometry2D, CoreClassKind::CONCRETE>();
+    register_core_class<CoreBind::Geometry3D, CoreClassKind::CONCRETE>();
+    register_core_class<CoreBind::ResourceLoader, CoreClassKind::CONCRETE>();
+    register_core_class<CoreBind::ResourceSaver, CoreClassKind::CONCRETE>();
+    register_core_class<CoreBind::OS, CoreClassKind::CONCRETE>();
+    register_core_class<CoreBind::Engine, CoreClassKind::CONCRETE>();
+    register_core_class<CoreBind::Special::ClassDB, CoreClassKind::CONCRETE>();
+    register_core_class<CoreBind::Marshalls, CoreClassKind::CONCRETE>();
+    register_core_class<CoreBind::EngineDebugger, CoreClassKind::CONCRETE>();
+    register_core_class<TranslationServer, CoreClassKind::CONCRETE>();
+    register_core_class<Input, CoreClassKind::ABSTRACT>();
+    register_core_class<InputMap, CoreClassKind::CONCRETE>();
+    register_core_class<Expression, CoreClassKind::CONCRETE>();
+    // Abstract, unlike the other singletons: a second store cannot exist (its
+    // constructor stops the process), so scripts must not be able to make one.
+    register_core_class<ProjectSettings, CoreClassKind::ABSTRACT>();
+
+    // The OS layer installs the resolver back end before this runs; bare tool
+    // and test programs that start no OS have no network service.
+    if (IP::_create) {
+        core_ip = IP::create();
+    }
+
+    core_bind_geometry_2d = memnew(CoreBind::Geometry2D);
+    core_bind_geometry_3d = memnew(CoreBind::Geometry3D);
+    core_bind_resource_loader = memnew(CoreBind::ResourceLoader);
+    core_bind_resource_saver = memnew(CoreBind::ResourceSaver);
+    core_bind_os = memnew(CoreBind::OS);
+    core_bind_engine = memnew(CoreBind::Engine);
+    core_bind_class_db = memnew(CoreBind::Special::ClassDB);
+    core_bind_marshalls = memnew(CoreBind::Marshalls);
+    core_bind_engine_debugger = memnew(CoreBind::EngineDebugger);
+
+    ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
+    ClassDB::register_native_struct("AudioFrame", "float left;float right", 2 * sizeof(float));
+    // Recorded with 40 bytes although its four members take 32: extensions
+    // built against that size must keep working.
+    ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo",
+                                    "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time",
+                                    40);
 
     // Started by the main set-up once settings are known; until then tasks
     // run on the thread that posts them.
-    memnew(WorkerThreadPool(true));
+    core_worker_thread_pool = memnew(WorkerThreadPool(true));
 
-    memnew(ResourceUID);
+    register_core_resource_hooks();
+    set_script_backtrace_provider(&ScriptServer::provide_error_backtraces);
 
-    register_core_resource_formats();
-    // The registries own the binary format's loader and saver.
-    ResourceLoader::add_resource_format_loader(memnew(ResourceFormatLoaderBinary));
-    ResourceSaver::add_resource_format_saver(memnew(ResourceFormatSaverBinary));
+    core_measure_end("Register Types");
+}
 
-    // The OS layer installs the resolver before this runs; bare tool and test
-    // programs that start no OS have no network service.
-    if (IP::_create) {
-        ip_singleton = IP::create();
-    }
+void register_core_settings() {
+    _GLOBAL_DEF(
+        PropertyInfo(Variant::INT, "network/limits/tcp/connect_timeout_seconds", PROPERTY_HINT_RANGE, "1,1800,1"), 30);
+    _GLOBAL_DEF(
+        PropertyInfo(Variant::INT, "network/limits/unix/connect_timeout_seconds", PROPERTY_HINT_RANGE, "1,1800,1"), 30);
+    _GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/packet_peer_stream/max_buffer_po2", PROPERTY_HINT_RANGE,
+                             "8,64,1,or_greater"),
+                16, true);
+    _GLOBAL_DEF(PropertyInfo(Variant::STRING, "network/tls/certificate_bundle_override", PROPERTY_HINT_FILE, "*.crt"),
+                String());
+    _GLOBAL_DEF("threading/worker_pool/max_threads", -1);
+    _GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3);
 }
 
 namespace {
 
-// The singletons scripts reach by name, in publishing order.
+// A name scripts reach a core object by, and where the object is read from at
+// the moment it is published.
 struct CoreSingletonEntry {
     const char *name;
     Object *(*get)();
@@ -266,102 +446,111 @@ struct CoreSingletonEntry {
     const char *class_name = nullptr;
 };
 
-const CoreSingletonEntry core_singleton_entries[] = {
+const CoreSingletonEntry early_core_singleton_entries[] = {
+    {"Engine", []() -> Object * { return CoreBind::Engine::get_singleton(); }},
     {"ProjectSettings", []() -> Object * { return ProjectSettings::get_singleton(); }},
-    {"TranslationServer", []() -> Object * { return TranslationServer::get_singleton(); }},
     {"OS", []() -> Object * { return CoreBind::OS::get_singleton(); }},
-    {"ResourceLoader", []() -> Object * { return CoreBind::ResourceLoader::get_singleton(); }},
-    {"ResourceSaver", []() -> Object * { return CoreBind::ResourceSaver::get_singleton(); }},
     {"Time", []() -> Object * { return Time::get_singleton(); }},
+};
+
+// The input objects and the extension manager come with their own issues'
+// classes; the entries below follow the published order.
+const CoreSingletonEntry core_singleton_entries[] = {
     {"IP", []() -> Object * { return IP::get_singleton(); }, "IP"},
-    {"ClassDB", []() -> Object * { return CoreBind::Special::ClassDB::get_singleton(); }},
-    {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
     {"Geometry2D", []() -> Object * { return CoreBind::Geometry2D::get_singleton(); }},
     {"Geometry3D", []() -> Object * { return CoreBind::Geometry3D::get_singleton(); }},
-    {"Engine", []() -> Object * { return CoreBind::Engine::get_singleton(); }},
+    {"ResourceLoader", []() -> Object * { return CoreBind::ResourceLoader::get_singleton(); }},
+    {"ResourceSaver", []() -> Object * { return CoreBind::ResourceSaver::get_singleton(); }},
+    {"ClassDB", []() -> Object * { return core_bind_class_db; }},
+    {"Marshalls", []() -> Object * { return CoreBind::Marshalls::get_singleton(); }},
+    {"TranslationServer", []() -> Object * { return TranslationServer::get_singleton(); }},
+    {"InputMap", []() -> Object * { return InputMap::get_singleton(); }},
+    {"EngineDebugger", []() -> Object * { return CoreBind::EngineDebugger::get_singleton(); }},
+    {"ZYExtensionManager", []() -> Object * { return ZYExtensionManager::get_singleton(); }},
     {"ResourceUID", []() -> Object * { return ResourceUID::get_singleton(); }},
+    {"WorkerThreadPool", []() -> Object * { return core_worker_thread_pool; }},
 };
+
+template <size_t N>
+void publish_core_singletons(const CoreSingletonEntry (&p_entries)[N]) {
+    Engine *engine = Engine::get_singleton();
+    ERR_FAIL_NULL(engine);
+    for (const CoreSingletonEntry &entry : p_entries) {
+        const StringName class_name = entry.class_name ? StringName(entry.class_name) : StringName();
+        engine->add_singleton(Engine::Singleton(entry.name, entry.get(), class_name));
+    }
+}
+
+template <size_t N>
+void withdraw_core_singletons(Engine *p_engine, const CoreSingletonEntry (&p_entries)[N]) {
+    for (const CoreSingletonEntry &entry : p_entries) {
+        if (p_engine->has_singleton(entry.name) && p_engine->get_singleton_object(entry.name) == entry.get()) {
+            p_engine->remove_singleton(entry.name);
+        }
+    }
+}
 
 } // namespace
 
-void register_core_singletons() {
-    memnew(Time);
-    memnew(CoreBind::Marshalls);
-    memnew(CoreBind::Geometry2D);
-    memnew(CoreBind::Geometry3D);
-    memnew(CoreBind::OS);
-    memnew(CoreBind::ResourceLoader);
-    memnew(CoreBind::ResourceSaver);
-    memnew(CoreBind::Special::ClassDB);
-    memnew(CoreBind::Engine);
+void register_early_core_singletons() {
+    publish_core_singletons(early_core_singleton_entries);
+}
 
-    Engine *engine = Engine::get_singleton();
-    if (!engine) {
-        return;
-    }
-    for (const CoreSingletonEntry &entry : core_singleton_entries) {
-        Object *object = entry.get();
-        if (object) {
-            const StringName class_name = entry.class_name ? StringName(entry.class_name) : object->get_class_name();
-            engine->add_singleton(Engine::Singleton(entry.name, object, class_name));
-        }
-    }
+void register_core_singletons() {
+    core_measure_begin("Register Singletons");
+    publish_core_singletons(core_singleton_entries);
+    core_measure_end("Register Singletons");
 }
 
 void unregister_core_singletons() {
-    if (Engine *engine = Engine::get_singleton()) {
-        for (const CoreSingletonEntry &entry : core_singleton_entries) {
-            if (engine->has_singleton(entry.name) && engine->get_singleton_object(entry.name) == entry.get()) {
-                engine->remove_singleton(entry.name);
-            }
-        }
+    Engine *engine = Engine::get_singleton();
+    if (engine == nullptr) {
+        return;
     }
-    memdelete(CoreBind::Engine::get_singleton());
-    memdelete(CoreBind::Special::ClassDB::get_singleton());
-    memdelete(CoreBind::OS::get_singleton());
-    memdelete(CoreBind::ResourceSaver::get_singleton());
-    memdelete(CoreBind::ResourceLoader::get_singleton());
-    memdelete(CoreBind::Geometry3D::get_singleton());
-    memdelete(CoreBind::Geometry2D::get_singleton());
-    memdelete(CoreBind::Marshalls::get_singleton());
-    memdelete(Time::get_singleton());
+    withdraw_core_singletons(engine, core_singleton_entries);
+    withdraw_core_singletons(engine, early_core_singleton_entries);
+}
+
+void register_core_extensions() {
+    core_measure_begin("Register Extensions");
+    // Native extensions add loading the listed libraries here.
+    core_extension_manager->initialize_extensions(ZYExtension::INITIALIZATION_LEVEL_CORE);
+    core_extensions_registered = true;
+    core_measure_end("Register Extensions");
+}
+
+void unregister_core_extensions() {
+    core_measure_begin("Unregister Extensions");
+    if (core_extensions_registered && core_extension_manager) {
+        core_extension_manager->deinitialize_extensions(ZYExtension::INITIALIZATION_LEVEL_CORE);
+    }
+    core_measure_end("Unregister Extensions");
 }
 
 void unregister_core_types() {
+    core_measure_begin("Unregister Types");
+
     // Finished loads whose tokens nobody holds any more go first.
     ResourceLoader::clear_thread_load_tasks();
-    // Stops and joins the workers without running what is still queued.
-    if (WorkerThreadPool::get_singleton()) {
-        memdelete(WorkerThreadPool::get_singleton());
-    }
     set_script_backtrace_provider(nullptr);
-    if (ip_singleton) {
-        memdelete(ip_singleton);
-        ip_singleton = nullptr;
-    }
-    FileAccessEncrypted::deinitialize();
+
+    // The pool goes first: deleting it stops and joins its workers without
+    // running what is still queued.
+    delete_core_start_up_objects();
     unregister_core_resource_formats();
+    // The image format loaders that scripts and modules added.
     ImageLoader::cleanup();
-    // Through their singletons: a test may have dropped them already.
-    if (ResourceFormatSaverBinary::singleton) {
-        ResourceSaver::remove_resource_format_saver(ResourceFormatSaverBinary::singleton);
-    }
-    if (ResourceFormatLoaderBinary::singleton) {
-        ResourceLoader::remove_resource_format_loader(ResourceFormatLoaderBinary::singleton);
-    }
     ResourceLoader::finalize();
-    if (ResourceUID::get_singleton()) {
-        memdelete(ResourceUID::get_singleton());
-    }
-    ResourceCache::clear();
     ClassDB::cleanup_defaults();
+    core_object_delete(core_time);
 
     // Reports the objects still alive.
     ObjectDB::cleanup();
-
     Variant::unregister_types();
-
+    unregister_global_constants();
+    ResourceCache::clear();
     ClassDB::cleanup();
+    core_class_registrations.clear();
 
     // Names are released while the table still exists.
     memdelete(CoreStringNames::singleton);
@@ -369,4 +558,7 @@ void unregister_core_types() {
 
     // Reports orphan names.
     StringName::cleanup();
+    FileAccessEncrypted::deinitialize();
+
+    core_measure_end("Unregister Types");
 }

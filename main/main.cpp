@@ -3,6 +3,8 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_globals.h"
+#include "core/input/input.h"
+#include "core/input/input_map.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
@@ -23,6 +25,8 @@ ProjectSettings *globals = nullptr;
 PackedData *packed_data = nullptr;
 MessageQueue *message_queue = nullptr;
 TranslationServer *translation_server = nullptr;
+InputMap *input_map = nullptr;
+Input *input = nullptr;
 
 // Defines the file logging settings and, once the project's values are read,
 // adds a rotating file logger to the OS object when they ask for one.
@@ -43,6 +47,26 @@ void setup_file_logging() {
     }
 }
 
+// Creates the input singleton once the project's settings are known (it reads
+// some itself) and applies the buffering and emulation settings.
+void setup_input() {
+    input = memnew(Input);
+    Engine::get_singleton()->add_singleton(Engine::Singleton("Input", input));
+    input->set_agile_input_event_flushing(GLOBAL_DEF("input_devices/buffering/agile_event_flushing", false));
+    // No display server reports a touch screen yet, so the setting alone decides.
+    input->set_emulate_touch_from_mouse(GLOBAL_DEF("input_devices/pointing/emulate_touch_from_mouse", false));
+    input->set_emulate_mouse_from_touch(GLOBAL_DEF("input_devices/pointing/emulate_mouse_from_touch", true));
+}
+
+void cleanup_input() {
+    if (!input) {
+        return;
+    }
+    Engine::get_singleton()->remove_singleton("Input");
+    memdelete(input);
+    input = nullptr;
+}
+
 } // namespace main_detail
 
 int Main::exit_code = 0;
@@ -55,12 +79,17 @@ int Main::setup(int p_argc, char *p_argv[]) {
     Thread::make_main_thread();
     engine = memnew(Engine);
     register_core_types();
+    // Before the settings store: it defines the built-in actions from the input map.
+    input_map = memnew(InputMap);
     packed_data = memnew(PackedData);
     globals = memnew(ProjectSettings);
+    register_core_settings();
     translation_server = memnew(TranslationServer);
-    register_core_singletons();
+    register_early_core_singletons();
     initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+    register_core_extensions();
     initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+    register_core_singletons();
     initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
     message_queue = memnew(MessageQueue);
     // From here on, printed lines go through the OS object and the print handlers.
@@ -81,10 +110,12 @@ int Main::setup(int p_argc, char *p_argv[]) {
     ResourceUID::get_singleton()->set_reverse_lookup_enabled(true);
     ResourceUID::get_singleton()->load_from_cache(true);
     globals->fix_autoload_paths();
+    input_map->load_from_project_settings();
 
     setup_file_logging();
-    WorkerThreadPool::get_singleton()->init(GLOBAL_DEF("threading/worker_pool/max_threads", -1),
-                                            GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3));
+    setup_input();
+    WorkerThreadPool::get_singleton()->init(GLOBAL_GET("threading/worker_pool/max_threads"),
+                                            GLOBAL_GET("threading/worker_pool/low_priority_thread_ratio"));
     ResourceLoader::add_custom_loaders();
     ResourceSaver::add_custom_savers();
 
@@ -118,13 +149,17 @@ void Main::cleanup() {
     message_queue = nullptr;
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+    unregister_core_extensions();
     uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
     CoreGlobals::print_ready = false;
+    cleanup_input();
     unregister_core_singletons();
     memdelete(translation_server);
     translation_server = nullptr;
     memdelete(globals);
     globals = nullptr;
+    memdelete(input_map);
+    input_map = nullptr;
     memdelete(packed_data);
     packed_data = nullptr;
     // Reports leaked objects and orphan names.

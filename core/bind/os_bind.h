@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bind/logger_bind.h"
+#include "core/input/input_enums.h"
 #include "core/io/logger.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
@@ -190,4 +191,3 @@ public:
 VARIANT_ENUM_CAST(CoreBind::OS::RenderingDriver);
 VARIANT_ENUM_CAST(CoreBind::OS::SystemDir);
 VARIANT_ENUM_CAST(CoreBind::OS::StdHandleType);
-VARIANT_ENUM_CAST(Key);

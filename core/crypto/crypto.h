@@ -1,16 +1,15 @@
 #pragma once
 
 #include "core/crypto/hashing_context.h"
+#include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 
 // Front ends of the TLS back end. Instances come only from the factories the
-// back end installs; without one, creation gives null.
-//
-// Keys and certificates are resources by design; until the resource base
-// exists they are plain reference-counted objects.
-class CryptoKey : public RefCounted {
-    ZYCLASS(CryptoKey, RefCounted);
+// back end installs; without one, creation gives null. Keys and certificates
+// are resources, so projects can refer to their files.
+class CryptoKey : public Resource {
+    ZYCLASS(CryptoKey, Resource);
 
 protected:
     static void _bind_methods();
@@ -26,8 +25,8 @@ public:
     virtual bool is_public_only() const = 0;
 };
 
-class X509Certificate : public RefCounted {
-    ZYCLASS(X509Certificate, RefCounted);
+class X509Certificate : public Resource {
+    ZYCLASS(X509Certificate, Resource);
 
 protected:
     static void _bind_methods();

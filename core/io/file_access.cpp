@@ -8,6 +8,7 @@
 #include "core/io/file_access_pack.h"
 #include "core/io/marshalls.h"
 #include "core/io/path_text.h"
+#include "core/math/half_float.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 
@@ -45,49 +46,6 @@ T file_access_swap_bytes(T p_value) {
         bytes[sizeof(T) - 1 - i] = tmp;
     }
     return p_value;
-}
-
-float file_access_half_to_float(uint16_t p_half) {
-    const uint32_t sign = uint32_t(p_half & 0x8000) << 16;
-    uint32_t exponent = (p_half >> 10) & 0x1f;
-    uint32_t mantissa = p_half & 0x3ff;
-    uint32_t bits;
-    if (exponent == 0) {
-        if (mantissa == 0) {
-            bits = sign;
-        } else {
-            // Subnormal: shift until the hidden bit appears.
-            exponent = 127 - 14;
-            while (!(mantissa & 0x400)) {
-                mantissa <<= 1;
-                exponent--;
-            }
-            bits = sign | (exponent << 23) | ((mantissa & 0x3ff) << 13);
-        }
-    } else if (exponent == 0x1f) {
-        bits = sign | 0x7f800000 | (mantissa << 13);
-    } else {
-        bits = sign | ((exponent + 127 - 15) << 23) | (mantissa << 13);
-    }
-    float out;
-    std::memcpy(&out, &bits, sizeof(out));
-    return out;
-}
-
-uint16_t file_access_float_to_half(float p_value) {
-    uint32_t bits;
-    std::memcpy(&bits, &p_value, sizeof(bits));
-    const uint16_t sign = uint16_t((bits >> 16) & 0x8000);
-    const uint32_t exponent = (bits >> 23) & 0xff;
-    const uint32_t mantissa = bits & 0x7fffff;
-    if (exponent >= 143) {
-        const bool nan = exponent == 0xff && mantissa != 0;
-        return uint16_t(sign | 0x7c00 | (nan ? 0x3ff : 0));
-    }
-    if (exponent <= 112) {
-        return 0; // No half subnormals: tiny values flush to positive zero.
-    }
-    return uint16_t(sign | ((exponent - 112) << 10) | (mantissa >> 13));
 }
 
 // Reads one line's bytes: 256 bytes inline, then the heap in powers of two.
@@ -472,7 +430,7 @@ uint64_t FileAccess::get_64() const {
 }
 
 float FileAccess::get_half() const {
-    return file_access_half_to_float(get_16());
+    return half_float::to_float(get_16());
 }
 
 float FileAccess::get_float() const {
@@ -519,7 +477,7 @@ bool FileAccess::store_64(uint64_t p_dest) {
 }
 
 bool FileAccess::store_half(float p_dest) {
-    return store_16(file_access_float_to_half(p_dest));
+    return store_16(half_float::from_float_truncated(p_dest));
 }
 
 bool FileAccess::store_float(float p_dest) {

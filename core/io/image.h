@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/core_constants.h" // describes ClockDirection, the turn direction of rotate_90
 #include "core/io/resource.h"
 #include "core/math/color.h"
 #include "core/math/face3.h"
@@ -363,5 +364,3 @@ VARIANT_ENUM_CAST(Image::CompressSource);
 VARIANT_ENUM_CAST(Image::UsedChannels);
 VARIANT_ENUM_CAST(Image::ASTCFormat);
 VARIANT_ENUM_CAST(Image::Image3DValidateError);
-// The turn direction of rotate_90, as scripts pass it.
-VARIANT_ENUM_CAST(ClockDirection);

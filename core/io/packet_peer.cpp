@@ -264,3 +264,31 @@ PacketPeerStream::PacketPeerStream() {
     input_buffer.resize(1 << po2);
     output_buffer.resize(1 << po2);
 }
+
+Error PacketPeerExtension::get_packet(const uint8_t **r_buffer, int &r_buffer_size) {
+    Error ret = FAILED;
+    if (!_zyvirtual__get_packet_call(r_buffer, &r_buffer_size, ret)) {
+        WARN_PRINT_ONCE("PacketPeerExtension::_get_packet_native is unimplemented!");
+    }
+    return ret;
+}
+
+Error PacketPeerExtension::put_packet(const uint8_t *p_buffer, int p_buffer_size) {
+    Error ret = FAILED;
+    if (!_zyvirtual__put_packet_call(p_buffer, p_buffer_size, ret)) {
+        WARN_PRINT_ONCE("PacketPeerExtension::_put_packet_native is unimplemented!");
+    }
+    return ret;
+}
+
+int PacketPeerExtension::get_available_packet_count() const {
+    int ret = 0;
+    _zyvirtual__get_available_packet_count_call(ret);
+    return ret;
+}
+
+int PacketPeerExtension::get_max_packet_size() const {
+    int ret = 0;
+    _zyvirtual__get_max_packet_size_call(ret);
+    return ret;
+}

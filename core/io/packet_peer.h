@@ -39,6 +39,23 @@ public:
     int get_encode_buffer_max_size() const { return encode_buffer_max_size; }
 };
 
+// A packet peer whose four operations a script or a native extension class supplies.
+// Only native code can fill the pointer arguments; a script can answer the two counters.
+class PacketPeerExtension : public PacketPeer {
+    ZYCLASS(PacketPeerExtension, PacketPeer);
+
+public:
+    ZYVIRTUAL_R(OPTIONAL, Error, _get_packet, ZYExtensionPtr<const uint8_t *>, ZYExtensionPtr<int>)
+    ZYVIRTUAL_R(OPTIONAL, Error, _put_packet, ZYExtensionConstPtr<uint8_t>, int)
+    ZYVIRTUAL_R(CONST_REQUIRED, int, _get_available_packet_count)
+    ZYVIRTUAL_R(CONST_REQUIRED, int, _get_max_packet_size)
+
+    Error get_packet(const uint8_t **r_buffer, int &r_buffer_size) override;
+    Error put_packet(const uint8_t *p_buffer, int p_buffer_size) override;
+    int get_available_packet_count() const override;
+    int get_max_packet_size() const override;
+};
+
 // Frames packets over any byte stream with a 4-byte little-endian length.
 class PacketPeerStream : public PacketPeer {
     ZYCLASS(PacketPeerStream, PacketPeer);

@@ -3,6 +3,7 @@
 #include "core/core_string_names.h"
 #include "core/math/math_funcs.h"
 #include "core/math/random_pcg.h"
+#include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/object/script_override.h"
 #include "core/os/os.h"
@@ -735,4 +736,8 @@ void Resource::_teardown_duplicate_from_variant() {
         memdelete(thread_duplicate_remap_cache);
         thread_duplicate_remap_cache = nullptr;
     }
+}
+
+void Resource::register_custom_data_to_classdb() {
+    ClassDB::add_resource_base_extension("res", "Resource");
 }

@@ -122,6 +122,10 @@ protected:
     void _unblock_emit_changed();
 
 public:
+    // Run by the class registration of every concrete resource class: files of
+    // this extension hold any resource. The first record of an extension stays.
+    static void register_custom_data_to_classdb();
+
     virtual String get_base_extension() const { return "res"; }
     virtual bool editor_can_reload_from_file() { return true; }
     virtual void reset_state();

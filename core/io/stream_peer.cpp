@@ -1,54 +1,12 @@
 #include "core/io/stream_peer.h"
 
 #include "core/io/marshalls.h"
+#include "core/math/half_float.h"
 
 #include <cstring>
 #include <type_traits>
 
 namespace {
-
-// Binary32 to binary16. Low mantissa bits are dropped, never rounded up.
-uint16_t stream_peer_float_to_half(float p_value) {
-    uint32_t bits;
-    memcpy(&bits, &p_value, 4);
-    const uint32_t sign = (bits >> 16) & 0x8000;
-    const uint32_t exponent = (bits >> 23) & 0xFF;
-    const uint32_t mantissa = bits & 0x7FFFFF;
-    if (exponent >= 143) {
-        const bool is_nan = exponent == 255 && mantissa != 0;
-        return uint16_t(sign | 0x7C00 | (is_nan ? 0x3FF : 0));
-    }
-    if (exponent <= 112) {
-        // Too small for a normal half: written as positive zero.
-        return 0;
-    }
-    return uint16_t(sign | ((exponent - 112) << 10) | (mantissa >> 13));
-}
-
-// Binary16 to binary32, exact for every input.
-float stream_peer_half_to_float(uint16_t p_half) {
-    const uint32_t sign = uint32_t(p_half & 0x8000) << 16;
-    uint32_t exponent = (p_half >> 10) & 0x1F;
-    uint32_t mantissa = p_half & 0x3FF;
-    uint32_t bits;
-    if (exponent == 0x1F) {
-        bits = sign | 0x7F800000 | (mantissa << 13);
-    } else if (exponent != 0) {
-        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-    } else if (mantissa == 0) {
-        bits = sign;
-    } else {
-        int shifts = 0;
-        while ((mantissa & 0x400) == 0) {
-            mantissa <<= 1;
-            shifts++;
-        }
-        bits = sign | (uint32_t(113 - shifts) << 23) | ((mantissa & 0x3FF) << 13);
-    }
-    float result;
-    memcpy(&result, &bits, 4);
-    return result;
-}
 
 void stream_peer_swap_bytes(uint8_t *p_bytes, int p_count) {
     for (int i = 0; i < p_count / 2; i++) {
@@ -175,7 +133,7 @@ void StreamPeer::put_u64(uint64_t p_val) {
 }
 
 void StreamPeer::put_half(float p_val) {
-    _put_number(stream_peer_float_to_half(p_val));
+    _put_number(half_float::from_float_truncated(p_val));
 }
 
 void StreamPeer::put_float(float p_val) {
@@ -233,7 +191,7 @@ int64_t StreamPeer::get_64() {
 }
 
 float StreamPeer::get_half() {
-    return stream_peer_half_to_float(_get_number<uint16_t>());
+    return half_float::to_float(_get_number<uint16_t>());
 }
 
 float StreamPeer::get_float() {
@@ -449,4 +407,47 @@ void StreamPeerBuffer::_bind_methods() {
     ClassDB::bind_method("duplicate", &StreamPeerBuffer::duplicate);
 
     ADD_PROPERTY(PropertyInfo(Variant::PACKED_BYTE_ARRAY, "data_array"), "set_data_array", "get_data_array");
+}
+
+// The data transfers have no required report of their own: a missing one warns
+// once and fails.
+
+Error StreamPeerExtension::put_data(const uint8_t *p_data, int p_bytes) {
+    Error ret = FAILED;
+    int sent = 0;
+    if (!_zyvirtual__put_data_call(p_data, p_bytes, &sent, ret)) {
+        WARN_PRINT_ONCE("StreamPeerExtension::_put_data is unimplemented!");
+    }
+    return ret;
+}
+
+Error StreamPeerExtension::put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) {
+    Error ret = FAILED;
+    if (!_zyvirtual__put_partial_data_call(p_data, p_bytes, &r_sent, ret)) {
+        WARN_PRINT_ONCE("StreamPeerExtension::_put_partial_data is unimplemented!");
+    }
+    return ret;
+}
+
+Error StreamPeerExtension::get_data(uint8_t *p_buffer, int p_bytes) {
+    Error ret = FAILED;
+    int received = 0;
+    if (!_zyvirtual__get_data_call(p_buffer, p_bytes, &received, ret)) {
+        WARN_PRINT_ONCE("StreamPeerExtension::_get_data is unimplemented!");
+    }
+    return ret;
+}
+
+Error StreamPeerExtension::get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) {
+    Error ret = FAILED;
+    if (!_zyvirtual__get_partial_data_call(p_buffer, p_bytes, &r_received, ret)) {
+        WARN_PRINT_ONCE("StreamPeerExtension::_get_partial_data is unimplemented!");
+    }
+    return ret;
+}
+
+int StreamPeerExtension::get_available_bytes() const {
+    int ret = 0;
+    _zyvirtual__get_available_bytes_call(ret);
+    return ret;
 }

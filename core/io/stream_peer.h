@@ -2,6 +2,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "core/object/zy_virtual.h"
 #include "core/variant/array.h"
 #include "core/variant/variant.h"
 
@@ -69,6 +70,24 @@ public:
     // Reads exactly p_bytes into r_data. The buffer grows only as bytes arrive,
     // so a length sent by the other side claims no more memory than it delivers.
     Error get_data_growing(Vector<uint8_t> &r_data, int64_t p_bytes);
+};
+
+// A stream peer whose five transfers a script or a native extension class supplies.
+class StreamPeerExtension : public StreamPeer {
+    ZYCLASS(StreamPeerExtension, StreamPeer);
+
+public:
+    ZYVIRTUAL_R(OPTIONAL, Error, _put_data, ZYExtensionConstPtr<uint8_t>, int, ZYExtensionPtr<int>)
+    ZYVIRTUAL_R(OPTIONAL, Error, _put_partial_data, ZYExtensionConstPtr<uint8_t>, int, ZYExtensionPtr<int>)
+    ZYVIRTUAL_R(OPTIONAL, Error, _get_data, ZYExtensionPtr<uint8_t>, int, ZYExtensionPtr<int>)
+    ZYVIRTUAL_R(OPTIONAL, Error, _get_partial_data, ZYExtensionPtr<uint8_t>, int, ZYExtensionPtr<int>)
+    ZYVIRTUAL_R(CONST_REQUIRED, int, _get_available_bytes)
+
+    Error put_data(const uint8_t *p_data, int p_bytes) override;
+    Error put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) override;
+    Error get_data(uint8_t *p_buffer, int p_bytes) override;
+    Error get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) override;
+    int get_available_bytes() const override;
 };
 
 // A stream over a byte array in memory with one movable read/write position.

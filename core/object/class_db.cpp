@@ -1,4 +1,7 @@
 #include "core/object/class_db.h"
+
+#include "core/object/object_zyextension.h"
+#include "core/os/thread_safe.h"
 #include "core/variant/array.h"
 
 #include <algorithm>
@@ -529,6 +532,79 @@ Vector<uint32_t> ClassDB::get_virtual_method_compatibility_hashes(const StringNa
         }
     }
     return Vector<uint32_t>();
+}
+
+void ClassDB::register_extension_class(ObjectZYExtension *p_extension) {
+    GlobalLock lock;
+    ERR_FAIL_COND_MSG(
+        classes.has(p_extension->class_name),
+        class_db_detail::quoted_class_message("Class already registered: '", p_extension->class_name, "'."));
+    ClassInfo *parent = classes.getptr(p_extension->parent_class_name);
+    ERR_FAIL_COND_MSG(!classes.has(p_extension->parent_class_name),
+                      class_db_detail::quoted_class_message("Parent class name for extension class not found: '",
+                                                            p_extension->parent_class_name, "'."));
+
+    ClassInfo record;
+    record.api = p_extension->is_editor_class ? API_EDITOR_EXTENSION : API_EXTENSION;
+    record.parent_info = parent;
+    record.inherits = parent->name;
+    record.class_ptr = parent->class_ptr;
+    record.zytype = p_extension->zytype;
+    record.zyextension = p_extension;
+    record.name = p_extension->class_name;
+    record.is_virtual = p_extension->is_virtual;
+    record.reloadable = p_extension->reloadable;
+    if (!p_extension->is_abstract) {
+        ClassInfo *concrete_ancestor = parent;
+        while (concrete_ancestor->creation_func == nullptr && concrete_ancestor->parent_info &&
+               concrete_ancestor->zyextension) {
+            concrete_ancestor = concrete_ancestor->parent_info;
+        }
+        ERR_FAIL_NULL_MSG(concrete_ancestor->creation_func, "Extension class '" + String(p_extension->class_name) +
+                                                                "' cannot extend native abstract class '" +
+                                                                String(concrete_ancestor->name) + "'.");
+        record.creation_func = concrete_ancestor->creation_func;
+    }
+    record.exposed = p_extension->is_exposed;
+    if (record.exposed) {
+        for (ClassInfo *ancestor = parent; ancestor && !ancestor->exposed; ancestor = ancestor->parent_info) {
+            ancestor->exposed = true;
+        }
+    }
+    ClassInfo &stored = classes.insert(p_extension->class_name, record)->value;
+    if (stored.zytype) {
+        stored.zytype->class_record = &stored;
+    }
+}
+
+void ClassDB::unregister_extension_class(const StringName &p_class, bool p_free_method_binds) {
+    ClassInfo *c = classes.getptr(p_class);
+    ERR_FAIL_NULL_MSG(c, class_db_detail::quoted_class_message("Class '", p_class, "' does not exist."));
+    if (p_free_method_binds) {
+        for (KeyValue<StringName, MethodBind *> &F : c->method_map) {
+            memdelete(F.value);
+        }
+    }
+    if (c->zytype) {
+        c->zytype->class_record = nullptr;
+    }
+    classes.erase(p_class);
+    default_values_cached.erase(p_class);
+    default_values.erase(p_class);
+}
+
+void ClassDB::set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance) {
+    ERR_FAIL_NULL(p_object);
+    ObjectZYExtension *extension = nullptr;
+    {
+        Locker::Lock lock(Locker::STATE_READ);
+        const ClassInfo *ti = _find_usable_class(p_class, true);
+        ERR_FAIL_NULL_MSG(ti, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
+        ERR_FAIL_NULL_MSG(ti->zyextension,
+                          class_db_detail::quoted_class_message("Class '", p_class, "' has no native extension."));
+        extension = ti->zyextension;
+    }
+    p_object->_set_extension(extension, p_instance);
 }
 
 void ClassDB::cleanup() {

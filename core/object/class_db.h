@@ -152,14 +152,17 @@ private:
                              count);
     }
 
+    // Runs the class's one-time set-up and returns its record, or null when the
+    // set-up made none (the class database was emptied since).
     template <typename T>
     static ClassInfo *_register_common() {
         T::initialize_class();
         ClassInfo *t = _find_class(T::get_class_static());
-        ERR_FAIL_NULL_V(t, nullptr);
-        t->class_ptr = T::get_class_ptr_static();
-        t->api = current_api;
-        t->exposed = true;
+        if (t != nullptr) {
+            t->class_ptr = T::get_class_ptr_static();
+            t->api = current_api;
+            t->exposed = true;
+        }
         return t;
     }
 
@@ -173,9 +176,7 @@ public:
     static void register_class(bool p_virtual = false) {
         Locker::Lock lock(Locker::STATE_WRITE);
         ClassInfo *t = _register_common<T>();
-        if (t == nullptr) {
-            return;
-        }
+        ERR_FAIL_NULL(t);
         t->creation_func = &creator<T>;
         t->is_virtual = p_virtual;
         T::register_custom_data_to_classdb();
@@ -184,16 +185,15 @@ public:
     template <typename T>
     static void register_abstract_class() {
         Locker::Lock lock(Locker::STATE_WRITE);
-        _register_common<T>();
+        ClassInfo *t = _register_common<T>();
+        ERR_FAIL_NULL(t);
     }
 
     template <typename T>
     static void register_custom_instance_class() {
         Locker::Lock lock(Locker::STATE_WRITE);
         ClassInfo *t = _register_common<T>();
-        if (t == nullptr) {
-            return;
-        }
+        ERR_FAIL_NULL(t);
         t->creation_func = &_create_ptr_func<T>;
         T::register_custom_data_to_classdb();
     }
@@ -289,6 +289,12 @@ public:
                                                    const ZYExtensionClassVirtualMethodInfo *p_method_info);
     static Vector<uint32_t> get_virtual_method_compatibility_hashes(const StringName &p_class,
                                                                     const StringName &p_name);
+
+    // Classes that native extension libraries define; the library owns the record.
+    static void register_extension_class(ObjectZYExtension *p_extension);
+    static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
+    // Gives an object of an extension class its library-side instance data.
+    static void set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance);
 
     // Constants, enumerations and signals.
     static void bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name,

@@ -2,6 +2,7 @@
 
 #include "core/core_string_names.h"
 #include "core/object/class_db.h"
+#include "core/object/object_zyextension.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
@@ -95,9 +96,8 @@ const ZYType *Object::_get_zytype() const {
 }
 
 void Object::_reset_zytype() {
-    // Extension classes keep their own descriptor; none exist without the
-    // extension interface, so the class's descriptor stands.
-    zytype_cache = _get_zytype();
+    // An object made as an extension class answers with that class's descriptor.
+    zytype_cache = (extension && extension->zytype) ? extension->zytype : _get_zytype();
 }
 
 const StringName &Object::get_class_name() const {
@@ -769,4 +769,36 @@ void ObjectDB::cleanup() {
     object_slots = nullptr;
     slot_max = 0;
     slot_count = 0;
+}
+
+void Object::_set_extension(ObjectZYExtension *p_extension, void *p_instance) {
+    extension = p_extension;
+    extension_instance = p_instance;
+    _reset_zytype();
+}
+
+void Object::_zyvirtual_init_method_ptr(uint32_t p_compat_hash, void *&r_slot, const StringName &p_name,
+                                        bool p_compat) const {
+    r_slot = nullptr;
+    if (!extension) {
+        r_slot = ZYVIRTUAL_NOT_PROVIDED;
+        return;
+    }
+    const bool with_data = extension->call_virtual_by_data != nullptr;
+    if (with_data && extension->lookup_virtual_data_hashed) {
+        r_slot = extension->lookup_virtual_data_hashed(extension->class_data, &p_name, p_compat_hash);
+    } else if (extension->get_virtual_hashed) {
+        r_slot = extension->get_virtual_hashed(extension->class_data, &p_name, p_compat_hash);
+    } else if (p_compat || ClassDB::get_virtual_method_compatibility_hashes(get_class_name(), p_name).is_empty()) {
+        // A by-name lookup could answer an implementation of an older signature
+        // when the class database knows several, so it is used only when it knows none.
+        if (with_data && extension->lookup_virtual_data) {
+            r_slot = extension->lookup_virtual_data(extension->class_data, &p_name);
+        } else if (extension->get_virtual) {
+            r_slot = extension->get_virtual(extension->class_data, &p_name);
+        }
+    }
+    if (r_slot == nullptr) {
+        r_slot = ZYVIRTUAL_NOT_PROVIDED;
+    }
 }

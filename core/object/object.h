@@ -443,6 +443,17 @@ public:
     // The locale this object's messages are shown in: its domain's override, else the server's.
     String _get_locale() const;
 
+    // The record of the extension class the object was made as, and the
+    // library's instance data for it; both null for engine classes.
+    const ObjectZYExtension *_get_extension() const { return extension; }
+    void *_get_extension_instance() const { return extension_instance; }
+    // Attaches an extension class's instance data; see ClassDB::set_object_extension_instance.
+    void _set_extension(ObjectZYExtension *p_extension, void *p_instance);
+    // Fills a script-overridable virtual's cache slot from the extension class:
+    // its implementation, or ZYVIRTUAL_NOT_PROVIDED.
+    void _zyvirtual_init_method_ptr(uint32_t p_compat_hash, void *&r_slot, const StringName &p_name,
+                                    bool p_compat) const;
+
     ScriptInstance *get_script_instance() const { return script_instance; }
     void set_script_instance(ScriptInstance *p_instance);
     void set_script(const Variant &p_script);

@@ -1,5 +1,7 @@
 #include "core/object/script_language.h"
 
+#include "core/object/class_db.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -209,4 +211,61 @@ Vector<Ref<ScriptBacktrace>> ScriptServer::capture_script_backtraces(bool p_incl
 
 void ScriptServer::provide_error_backtraces(ScriptBacktraceConsumer p_consumer, void *p_userdata) {
     p_consumer(capture_script_backtraces(false), p_userdata);
+}
+
+void ScriptLanguage::_bind_methods() {
+    BIND_ENUM_CONSTANT(SCRIPT_NAME_CASING_AUTO);
+    BIND_ENUM_CONSTANT(SCRIPT_NAME_CASING_PASCAL_CASE);
+    BIND_ENUM_CONSTANT(SCRIPT_NAME_CASING_SNAKE_CASE);
+    BIND_ENUM_CONSTANT(SCRIPT_NAME_CASING_KEBAB_CASE);
+    BIND_ENUM_CONSTANT(SCRIPT_NAME_CASING_CAMEL_CASE);
+}
+
+Array ScriptLanguage::CodeCompletionOption::get_option_characteristics(const String &p_base) {
+    if (!characteristics_dirty) {
+        return characteristics;
+    }
+    clear_characteristics();
+    if (p_base.is_empty() || matches.is_empty()) {
+        // Without typed text, or without a match to read, only the origin orders candidates.
+        characteristics.push_back(location);
+        characteristics_dirty = false;
+        return characteristics;
+    }
+    const int first_start = matches[0].first;
+    characteristics.push_back(int64_t(matches.size()));
+    characteristics.push_back(first_start != 0 ? 1 : 0);
+    int case_mismatches = 0;
+    int base_position = 0;
+    for (const Pair<int, int> &match : matches) {
+        if (match.second <= 0) {
+            continue;
+        }
+        for (int i = 0; i < match.second; i++) {
+            const int display_index = match.first + i;
+            const int base_index = base_position + i;
+            if (display_index < display.length() && base_index < p_base.length() &&
+                display[display_index] != p_base[base_index]) {
+                case_mismatches++;
+            }
+        }
+        base_position += match.second;
+    }
+    characteristics.push_back(case_mismatches);
+    characteristics.push_back(location);
+    characteristics.push_back(first_start);
+    characteristics_dirty = false;
+    return characteristics;
+}
+
+void ScriptLanguage::CodeCompletionOption::clear_characteristics() {
+    characteristics = Array();
+    characteristics.set_typed(Variant::INT, StringName(), Variant());
+}
+
+Array ScriptLanguage::CodeCompletionOption::get_option_cached_characteristics() const {
+    if (characteristics_dirty) {
+        WARN_PRINT("Characteristics are not up to date.");
+    }
+    return characteristics;
 }

@@ -278,3 +278,7 @@ void Translation::_bind_methods() {
     ADD_PROPERTY(PropertyInfo(Variant::STRING, "plural_rules_override"), "set_plural_rules_override",
                  "get_plural_rules_override");
 }
+
+void Translation::register_custom_data_to_classdb() {
+    ClassDB::add_resource_base_extension("translation", "Translation");
+}

@@ -34,6 +34,9 @@ protected:
                          StringName &r_message) const;
 
 public:
+    // Run by the class registration of every concrete translation class.
+    static void register_custom_data_to_classdb();
+
     // Separates a context from its source in get_message_list.
     static constexpr char32_t CONTEXT_SEPARATOR = 0x04;
 

@@ -116,11 +116,12 @@ class SortArray {
         }
     }
 
-    // Moves p_value left from p_index past greater elements. The caller knows
-    // that some element at or after p_lowest stops it; with validation the walk
-    // is bounded there all the same.
+    // Moves p_value left from p_index past greater elements. For a strict weak
+    // order some element at or after p_lowest stops it; an order that ranks
+    // not every pair (NaN floats) may not, so the walk never passes p_lowest.
+    // With validation that case is reported and the value stays after p_lowest.
     void unguarded_linear_insert(T *p_array, int64_t p_index, T p_value, int64_t p_lowest) const {
-        for (; compare(p_value, p_array[p_index - 1]); p_index--) {
+        for (; p_index > p_lowest && compare(p_value, p_array[p_index - 1]); p_index--) {
             if constexpr (Validate) {
                 if (unlikely(p_index - 1 == p_lowest)) {
                     ERR_PRINT("bad comparison function; sorting will be broken");

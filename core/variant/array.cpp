@@ -1,6 +1,7 @@
 #include "core/variant/array.h"
 
 #include "core/io/resource.h"
+#include "core/math/math_funcs.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/safe_refcount.h"
 #include "core/templates/sort_array.h"
@@ -356,6 +357,11 @@ Variant Array::front() const {
 Variant Array::back() const {
     ERR_FAIL_COND_V_MSG(_p->array.is_empty(), Variant(), "Can't take value from empty array.");
     return operator[](_p->array.size() - 1);
+}
+
+Variant Array::pick_random() const {
+    ERR_FAIL_COND_V_MSG(_p->array.is_empty(), Variant(), "Can't take value from empty array.");
+    return operator[](int(Math::rand() % uint32_t(_p->array.size())));
 }
 
 void Array::assign(const Array &p_array) {
@@ -716,6 +722,19 @@ int Array::bsearch_custom(const Variant &p_value, const Callable &p_callable, bo
     CallableComparator less;
     less.func = &p_callable;
     return array_detail::binary_search(_p->array, value, p_before, less);
+}
+
+void Array::shuffle() {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    const int size = _p->array.size();
+    if (size < 2) {
+        return;
+    }
+    Variant *elements = _p->array.ptrw();
+    for (int i = size - 1; i > 0; i--) {
+        const int j = int(Math::rand() % uint32_t(i + 1));
+        SWAP(elements[i], elements[j]);
+    }
 }
 
 void Array::reverse() {

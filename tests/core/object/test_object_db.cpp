@@ -33,14 +33,10 @@ uint32_t observed_slot_max() {
 }
 
 // The core types keep a few objects alive (the worker pool, the identifier
-// registry, the resource formats); these tests need an empty table, and each
+// registry, the script-facing wrappers, the resource formats); these tests need an empty table, and each
 // test runs in its own process.
 void drop_core_objects() {
-    memdelete(WorkerThreadPool::get_singleton());
-    memdelete(ResourceUID::get_singleton());
-    unregister_core_resource_formats();
-    ResourceLoader::remove_resource_format_loader(ResourceFormatLoaderBinary::singleton);
-    ResourceSaver::remove_resource_format_saver(ResourceFormatSaverBinary::singleton);
+    unregister_core_objects();
 }
 
 TEST(ObjectDBTest, TableGrowsFromEmptyByDoubling) {

@@ -21,7 +21,7 @@ public:
     }
 };
 
-// The two script singletons, made as core start-up makes them.
+// The two script singletons that core start-up made.
 class ScriptSingletonsTest : public ResourceLoaderTest {
 protected:
     CoreBind::ResourceLoader *loader = nullptr;
@@ -29,13 +29,10 @@ protected:
 
     void SetUp() override {
         ResourceLoaderTest::SetUp();
-        loader = memnew(CoreBind::ResourceLoader);
-        saver = memnew(CoreBind::ResourceSaver);
-    }
-    void TearDown() override {
-        memdelete(saver);
-        memdelete(loader);
-        ResourceLoaderTest::TearDown();
+        loader = CoreBind::ResourceLoader::get_singleton();
+        saver = CoreBind::ResourceSaver::get_singleton();
+        ASSERT_NE(loader, nullptr);
+        ASSERT_NE(saver, nullptr);
     }
 };
 
