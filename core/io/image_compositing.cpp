@@ -56,16 +56,79 @@ public:
     }
 };
 
+// The pixel access of a blend. Each kind reads a source pixel and blends a
+// colour over a destination pixel exactly as get_pixel, Color::blend and
+// set_pixel would.
+
+// Block formats: every access goes through the accessors, which refuse.
+struct ImageBlendThroughAccessors {
+    Image &dest;
+    const Image &src;
+
+    Color source(int64_t p_x, int64_t p_y) const { return src.get_pixel(int(p_x), int(p_y)); }
+    void blend(int64_t p_x, int64_t p_y, const Color &p_over) const {
+        dest.set_pixel(int(p_x), int(p_y), dest.get_pixel(int(p_x), int(p_y)).blend(p_over));
+    }
+};
+
+// Any uncompressed format, through the format's pixel coding.
+struct ImageBlendAnyFormat {
+    Image::Format format;
+    const uint8_t *src;
+    int64_t src_width;
+    uint8_t *dst;
+    int64_t dst_width;
+
+    Color source(int64_t p_x, int64_t p_y) const {
+        return Image::decode_pixel(format, src, uint32_t(p_y * src_width + p_x));
+    }
+    void blend(int64_t p_x, int64_t p_y, const Color &p_over) const {
+        const uint32_t at = uint32_t(p_y * dst_width + p_x);
+        Image::encode_pixel(format, dst, at, Image::decode_pixel(format, dst, at).blend(p_over));
+    }
+};
+
+// RGBA8 without the per-pixel format dispatch (2048x2048 in the compositing
+// benchmark: bench_blend_rect against bench_blend_per_pixel_loop). Bytes read
+// as byte / 255 in double and are written as value x 255 in double,
+// clamped and truncated, as the RGBA8 pixel coding does.
+struct ImageBlendRgba8 {
+    const uint8_t *src;
+    int64_t src_width;
+    uint8_t *dst;
+    int64_t dst_width;
+
+    static float unit(uint8_t p_byte) {
+        static const struct Table {
+            float values[256];
+            Table() {
+                for (int i = 0; i < 256; i++) {
+                    values[i] = float(double(i) / 255.0);
+                }
+            }
+        } table;
+        return table.values[p_byte];
+    }
+    static uint8_t byte(float p_unit) { return uint8_t(image_clamp(double(p_unit) * 255.0, 0.0, 255.0)); }
+
+    Color source(int64_t p_x, int64_t p_y) const {
+        const uint8_t *p = src + (p_y * src_width + p_x) * 4;
+        return Color(unit(p[0]), unit(p[1]), unit(p[2]), unit(p[3]));
+    }
+    void blend(int64_t p_x, int64_t p_y, const Color &p_over) const {
+        uint8_t *p = dst + (p_y * dst_width + p_x) * 4;
+        const Color out = Color(unit(p[0]), unit(p[1]), unit(p[2]), unit(p[3])).blend(p_over);
+        p[0] = byte(out.r);
+        p[1] = byte(out.g);
+        p[2] = byte(out.b);
+        p[3] = byte(out.a);
+    }
+};
+
 // Source over destination for colours that are not premultiplied; a
-// transparent source leaves the destination unread and untouched. A
-// compressed destination goes through the pixel accessors, which refuse.
-template <typename Gate>
-void image_blend_area(Image &r_dest, const Image &p_src, const ImageBlitArea &p_area, const Gate &p_gate) {
-    const ImageCompositeReader source(p_src);
-    const bool direct = !r_dest.is_compressed();
-    const Image::Format format = r_dest.get_format();
-    const int64_t dest_width = r_dest.get_width();
-    uint8_t *dst = direct ? r_dest.ptrw() : nullptr;
+// transparent source leaves the destination unread and untouched.
+template <typename Gate, typename Pixels>
+void image_blend_walk(const ImageBlitArea &p_area, const Gate &p_gate, const Pixels &p_pixels) {
     for (int64_t j = 0; j < p_area.height; j++) {
         for (int64_t i = 0; i < p_area.width; i++) {
             const int64_t sx = p_area.src_x + i;
@@ -73,20 +136,33 @@ void image_blend_area(Image &r_dest, const Image &p_src, const ImageBlitArea &p_
             if (!p_gate(sx, sy)) {
                 continue;
             }
-            const Color over = source.at(sx, sy);
+            const Color over = p_pixels.source(sx, sy);
             if (over.a == 0.0f) {
                 continue;
             }
-            const int64_t dx = p_area.dst_x + i;
-            const int64_t dy = p_area.dst_y + j;
-            if (direct) {
-                const uint32_t at = uint32_t(dy * dest_width + dx);
-                Image::encode_pixel(format, dst, at, Image::decode_pixel(format, dst, at).blend(over));
-            } else {
-                r_dest.set_pixel(int(dx), int(dy), r_dest.get_pixel(int(dx), int(dy)).blend(over));
-            }
+            p_pixels.blend(p_area.dst_x + i, p_area.dst_y + j, over);
         }
     }
+}
+
+template <typename Gate>
+void image_blend_area(Image &r_dest, const Image &p_src, const ImageBlitArea &p_area, const Gate &p_gate) {
+    if (r_dest.is_compressed()) {
+        image_blend_walk(p_area, p_gate, ImageBlendThroughAccessors{r_dest, p_src});
+        return;
+    }
+    // Held so the source keeps its pixels while the destination is written,
+    // also when both are one image.
+    const Vector<uint8_t> source_bytes = p_src.get_data();
+    uint8_t *dst = r_dest.ptrw();
+    if (r_dest.get_format() == Image::FORMAT_RGBA8) {
+        image_blend_walk(p_area, p_gate,
+                         ImageBlendRgba8{source_bytes.ptr(), p_src.get_width(), dst, r_dest.get_width()});
+        return;
+    }
+    image_blend_walk(
+        p_area, p_gate,
+        ImageBlendAnyFormat{r_dest.get_format(), source_bytes.ptr(), p_src.get_width(), dst, r_dest.get_width()});
 }
 
 // Spreads the pixel at p_first over p_count pixels by doubling block copies.

@@ -1,6 +1,7 @@
 #include "image_test_utils.h"
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -94,6 +95,51 @@ TEST(ImageCompositing, BlendFollowsSourceOver) {
     Ref<Image> over = image_test_make(2, 1, Image::FORMAT_RGBA8, {255, 0, 0, 0, 255, 0, 0, 255});
     bytes->blend_rect(over, Rect2i(0, 0, 2, 1), Vector2i());
     EXPECT_EQ(image_test_bytes_of(bytes), (std::vector<uint8_t>{10, 20, 30, 40, 255, 0, 0, 255}));
+}
+
+TEST(ImageCompositing, BlendMatchesThePixelAccessors) {
+    // Random pixels, alpha included, blended by the call and by a plain loop
+    // of get_pixel, Color::blend and set_pixel: the bytes must agree.
+    std::mt19937 rng(77);
+    const Image::Format formats[] = {Image::FORMAT_RGBA8, Image::FORMAT_LA8, Image::FORMAT_RGBA4444,
+                                     Image::FORMAT_RGBAH, Image::FORMAT_RGBA16};
+    for (Image::Format format : formats) {
+        SCOPED_TRACE(Image::get_format_name(format).utf8().get_data());
+        const int64_t size = Image::get_image_data_size(9, 7, format);
+        std::vector<uint8_t> dest_bytes(static_cast<size_t>(size));
+        std::vector<uint8_t> src_bytes(static_cast<size_t>(size));
+        for (size_t i = 0; i < dest_bytes.size(); i++) {
+            dest_bytes[i] = uint8_t(rng());
+            // Every fourth source byte zero: some pixels are fully transparent.
+            src_bytes[i] = (i % 4 == 3 && rng() % 3 == 0) ? 0 : uint8_t(rng());
+        }
+        if (format == Image::FORMAT_RGBAH) {
+            // Finite halves only.
+            for (size_t i = 1; i < dest_bytes.size(); i += 2) {
+                dest_bytes[i] &= 0x3b;
+                src_bytes[i] &= 0x3b;
+            }
+        }
+        Ref<Image> dest = image_test_make(9, 7, format, dest_bytes);
+        Ref<Image> src = image_test_make(9, 7, format, src_bytes);
+        Ref<Image> expected = image_test_make(9, 7, format, dest_bytes);
+        const Rect2i rect(1, 2, 7, 5);
+        const Vector2i to(2, 1);
+        for (int y = 0; y < rect.size.y; y++) {
+            for (int x = 0; x < rect.size.x; x++) {
+                const Color over = src->get_pixel(rect.position.x + x, rect.position.y + y);
+                if (over.a == 0.0f) {
+                    continue;
+                }
+                // Clipped by the destination's edge.
+                if (to.x + x < 9 && to.y + y < 7) {
+                    expected->set_pixel(to.x + x, to.y + y, expected->get_pixel(to.x + x, to.y + y).blend(over));
+                }
+            }
+        }
+        dest->blend_rect(src, rect, to);
+        EXPECT_EQ(image_test_bytes_of(dest), image_test_bytes_of(expected));
+    }
 }
 
 TEST(ImageCompositing, BlendMaskGatesWithoutWeighting) {

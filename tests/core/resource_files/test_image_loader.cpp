@@ -6,6 +6,10 @@
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // Reads "RAW" files: a width byte, a height byte, then L8 pixels. Records the
@@ -15,9 +19,13 @@ public:
     String extension = "raw";
     Error forced = OK;
     std::vector<uint64_t> start_positions;
+    std::mutex mutex; // loads may come from several threads
 
     Error load_image(Ref<Image> p_image, Ref<FileAccess> p_file, BitField<LoaderFlags>, float) override {
-        start_positions.push_back(p_file->get_position());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            start_positions.push_back(p_file->get_position());
+        }
         const uint8_t width = p_file->get_8();
         const uint8_t height = p_file->get_8();
         if (forced != OK) {
@@ -142,6 +150,35 @@ TEST_F(ImageLoaderTest, GivenFilesOpenFailuresAndNullImages) {
     // load_from_file reports its failure and gives null.
     EXPECT_TRUE(Image::load_from_file("res://real.bin").is_null());
     EXPECT_EQ(capture.reports.back().message, "Failed to load image. Error " + std::to_string(ERR_FILE_UNRECOGNIZED));
+}
+
+TEST_F(ImageLoaderTest, LoadsOnThreadsWhileLoadersComeAndGo) {
+    write_res("pic.raw", raw_file(1, 1, {3}));
+    Ref<RawImageLoader> stable = add_loader();
+    std::atomic<int> failures{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; t++) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                Ref<Image> image = memnew(Image);
+                Ref<FileAccess> f = FileAccess::open("res://pic.raw", FileAccess::READ);
+                if (ImageLoader::load_image("res://pic.raw", image, f) != OK) {
+                    failures++;
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 300; i++) {
+        Ref<RawImageLoader> extra = memnew(RawImageLoader);
+        ImageLoader::add_image_format_loader(extra);
+        ImageLoader::remove_image_format_loader(extra);
+    }
+    stop = true;
+    for (std::thread &t : readers) {
+        t.join();
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(ImageLoaderTest, UidPathsAreResolvedFirst) {
