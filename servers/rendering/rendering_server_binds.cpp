@@ -90,6 +90,9 @@ void RenderingServer::_bind_materials() {
 }
 
 void RenderingServer::_bind_meshes() {
+    // The surface code registers, in this run: mesh_create_from_surfaces first; the six format
+    // queries, mesh_add_surface and mesh_add_surface_from_arrays after mesh_create; mesh_get_surface,
+    // mesh_surface_get_arrays and mesh_surface_get_blend_shape_arrays after mesh_surface_get_material.
     ClassDB::bind_method("mesh_create", &RenderingServer::mesh_create);
     ClassDB::bind_method("mesh_get_blend_shape_count", &RenderingServer::mesh_get_blend_shape_count);
     ClassDB::bind_method("mesh_set_blend_shape_mode", &RenderingServer::mesh_set_blend_shape_mode);
@@ -1150,6 +1153,8 @@ void RenderingServer::_bind_frame() {
     ClassDB::bind_method("get_video_adapter_api_version", &RenderingServer::get_video_adapter_api_version);
     ClassDB::bind_method("get_current_rendering_driver_name", &RenderingServer::get_current_rendering_driver_name);
     ClassDB::bind_method("get_current_rendering_method", &RenderingServer::get_current_rendering_method);
+    // The test resources register make_sphere_mesh before get_test_cube, and get_test_texture and
+    // get_white_texture after it.
     ClassDB::bind_method("get_test_cube", &RenderingServer::get_test_cube);
     ClassDB::bind_method("set_boot_image_with_stretch", &RenderingServer::set_boot_image_with_stretch, DEFVAL(true));
     ClassDB::bind_method("set_boot_image", &RenderingServer::set_boot_image, DEFVAL(true));

@@ -28,6 +28,16 @@ void fuzz_joypad_check_event(const Ref<InputEvent> &p_event) {
     }
 }
 
+// Tears the engine down at exit, so the leak check sees only what the inputs left.
+void fuzz_joypad_teardown() {
+    memdelete(fuzz_joypad_input);
+    fuzz_joypad_input = nullptr;
+    memdelete(InputMap::get_singleton());
+    unregister_core_types();
+    fuzz_joypad_os->finalize_core();
+    delete fuzz_joypad_os;
+}
+
 void fuzz_joypad_setup() {
     if (fuzz_joypad_input) {
         return;
@@ -41,6 +51,7 @@ void fuzz_joypad_setup() {
     fuzz_joypad_input = memnew(Input);
     fuzz_joypad_input->set_use_accumulated_input(false);
     fuzz_joypad_input->set_event_dispatch_function(&fuzz_joypad_check_event);
+    atexit(&fuzz_joypad_teardown);
 }
 
 } // namespace

@@ -172,3 +172,26 @@ TEST(InputVelocity, EstimatorAveragesOverAtLeastATenthOfASecond) {
         EXPECT_NEAR(estimator.screen_velocity.y, sample.velocity_after.y * 2.0f, 1.0);
     }
 }
+
+namespace {
+
+Vector2 input_test_warped_to;
+
+} // namespace
+
+TEST_F(InputScriptTest, PointerCallsGoThroughTheDisplayServerHooks) {
+    {
+        // Before a display server installs its hooks, the calls are refused.
+        ErrorCapture errors;
+        input->warp_mouse(Vector2(3, 4));
+        EXPECT_EQ(input->get_current_cursor_shape(), Input::CURSOR_ARROW);
+        EXPECT_EQ(errors.reports.size(), 2u);
+    }
+    Input::warp_mouse_func = [](const Vector2 &p_position) { input_test_warped_to = p_position; };
+    Input::get_current_cursor_shape_func = []() { return Input::CURSOR_WAIT; };
+    call("warp_mouse", {Vector2(3, 4)});
+    EXPECT_EQ(input_test_warped_to, Vector2(3, 4));
+    EXPECT_EQ(int(call("get_current_cursor_shape", {})), int(Input::CURSOR_WAIT));
+    Input::warp_mouse_func = nullptr;
+    Input::get_current_cursor_shape_func = nullptr;
+}

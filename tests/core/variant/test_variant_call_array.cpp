@@ -551,6 +551,19 @@ public:
         calls++;
         return p_a > p_b;
     }
+    // Appends to the array being walked (a bounded number of times).
+    Array walked;
+    bool grow(const Variant &) {
+        calls++;
+        if (calls < 50) {
+            walked.push_back(0);
+        }
+        return true;
+    }
+    bool grow_compare(const Variant &p_a, const Variant &p_b) {
+        grow(p_a);
+        return int(p_a) < int(p_b);
+    }
 
 protected:
     static void _bind_methods() {
@@ -559,6 +572,8 @@ protected:
         ClassDB::bind_method("sum", &ArrayMethodProbe::sum);
         ClassDB::bind_method("one", &ArrayMethodProbe::one);
         ClassDB::bind_method("greater", &ArrayMethodProbe::greater);
+        ClassDB::bind_method("grow", &ArrayMethodProbe::grow);
+        ClassDB::bind_method("grow_compare", &ArrayMethodProbe::grow_compare);
     }
 };
 
@@ -620,6 +635,45 @@ TEST(ArrayMethods, CallablesDriveTheFunctionalMethods) {
         EXPECT_TRUE(equal_value(call(values, "any", {5}), false));
         EXPECT_FALSE(capture.reports.empty());
     }
+    memdelete(probe);
+}
+
+TEST(ArrayMethods, WalksSurviveCallablesThatGrowTheArray) {
+    ClassDB::register_class<ArrayMethodProbe>();
+    ArrayMethodProbe *probe = memnew(ArrayMethodProbe);
+    const Callable grow(probe, "grow");
+    const Callable grow_compare(probe, "grow_compare");
+    struct WalkCase {
+        const char *method;
+        Callable callable;
+        Variant expected;
+    };
+    const WalkCase walks[] = {
+        {"map", grow, Array{true, true, true}},
+        {"filter", grow, ints({3, 1, 2})},
+        {"any", grow, true},
+        {"all", grow, true},
+        {"find_custom", grow, 0},
+        {"rfind_custom", grow, 2},
+        // (3, 1) gives false, then (false, 2) true.
+        {"reduce", grow_compare, true},
+    };
+    for (const WalkCase &row : walks) {
+        probe->calls = 0;
+        probe->walked = ints({3, 1, 2});
+        // The walk sees the elements it started with, however the array grows.
+        EXPECT_TRUE(equal_value(call(probe->walked, row.method, {row.callable}), row.expected)) << row.method;
+        EXPECT_LE(probe->calls, 3) << row.method;
+        EXPECT_EQ(probe->walked.size(), 3 + probe->calls) << row.method;
+    }
+
+    probe->calls = 0;
+    probe->walked = ints({3, 1, 2, 5, 4});
+    call(probe->walked, "sort_custom", {grow_compare});
+    EXPECT_EQ(Variant(probe->walked), Variant(ints({1, 2, 3, 4, 5})));
+    probe->walked = ints({1, 2, 3});
+    EXPECT_TRUE(equal_value(call(probe->walked, "bsearch_custom", {2, grow_compare}), 1));
+    probe->walked = Array();
     memdelete(probe);
 }
 
@@ -688,6 +742,49 @@ TEST(VariantCallableMethods, CallsChangeSharedContents) {
     const Callable normalized = Callable::create(Vector2(3, 4), "normalized");
     normalized.callp(nullptr, 0, result, error);
     EXPECT_EQ(result, Variant(Vector2(0.6f, 0.8f)));
+}
+
+TEST(VariantCallableMethods, MethodNamesReadAsMembersGiveCallables) {
+    Array values = ints({1});
+    bool valid = false;
+    const Variant member = Variant(values).get_named("append", valid);
+    EXPECT_TRUE(valid);
+    ASSERT_EQ(member.get_type(), Variant::CALLABLE);
+    const Callable append = member;
+    EXPECT_EQ(text(append.operator String()), "Array::append");
+    append.callv(Array{5});
+    EXPECT_EQ(Variant(values), Variant(ints({1, 5})));
+
+    // Fields come first; names that are neither give nothing.
+    EXPECT_TRUE(equal_value(Variant(Vector2(3, 4)).get_named("x", valid), 3.0));
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(Variant(Vector2(3, 4)).get_named("length", valid).get_type(), Variant::CALLABLE);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(Variant(values).get_named("no_such_member", valid).get_type(), Variant::NIL);
+    EXPECT_FALSE(valid);
+}
+
+TEST(VariantCallableMethods, PackedArraysShareTheirHolderWithTheCallable) {
+    PackedColorArray colors;
+    colors.push_back(Color(1, 0, 0));
+    Variant holder = colors;
+    const Callable push_back = Callable::create(holder, "push_back");
+    const Callable append = Callable::create(holder, "append");
+    EXPECT_TRUE(push_back == append);
+    EXPECT_EQ(text(append.operator String()), "PackedColorArray::append");
+    EXPECT_EQ(append.get_argument_count(), 1);
+
+    const uint32_t hash_before = append.hash();
+    append.callv(Array{Color(0, 1, 0)});
+    const PackedColorArray after = holder;
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[1], Color(0, 1, 0));
+    EXPECT_EQ(append.hash(), hash_before);
+
+    const Callable size = Callable::create(PackedVector4Array(), "size");
+    EXPECT_EQ(text(size.operator String()), "PackedVector4Array::size");
+    EXPECT_EQ(text(String(size.get_method())), "size");
+    EXPECT_TRUE(size.get_object_id().is_null());
 }
 
 TEST(VariantCallableMethods, UnknownMethodsGiveInvalidCallables) {
