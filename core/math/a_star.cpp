@@ -286,24 +286,41 @@ bool AStar3D::_solve(Point *p_begin, Point *p_end, bool p_allow_partial_path, Co
     return a_star_search(p_begin, p_end, pass, best_reached_point, estimate, expand);
 }
 
-real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
-    Point **from_entry = points.getptr(p_from_id);
+real_t AStar3D::_euclidean_estimate(int64_t p_from_id, int64_t p_end_id) const {
+    Point *const *from_entry = points.getptr(p_from_id);
     ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't estimate cost. Point with id: %d doesn't exist.", p_from_id));
-    Point **end_entry = points.getptr(p_end_id);
+    Point *const *end_entry = points.getptr(p_end_id);
     ERR_FAIL_COND_V_MSG(!end_entry, 0, vformat("Can't estimate cost. Point with id: %d doesn't exist.", p_end_id));
     return (*from_entry)->position.distance_to((*end_entry)->position);
 }
 
-real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) {
-    Point **from_entry = points.getptr(p_from_id);
+real_t AStar3D::_euclidean_cost(int64_t p_from_id, int64_t p_to_id) const {
+    Point *const *from_entry = points.getptr(p_from_id);
     ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't compute cost. Point with id: %d doesn't exist.", p_from_id));
-    Point **to_entry = points.getptr(p_to_id);
+    Point *const *to_entry = points.getptr(p_to_id);
     ERR_FAIL_COND_V_MSG(!to_entry, 0, vformat("Can't compute cost. Point with id: %d doesn't exist.", p_to_id));
     return (*from_entry)->position.distance_to((*to_entry)->position);
 }
 
+real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
+    double answer = 0.0;
+    if (_zyvirtual__estimate_cost_call(p_from_id, p_end_id, answer)) {
+        return real_t(answer);
+    }
+    return _euclidean_estimate(p_from_id, p_end_id);
+}
+
+real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) {
+    double answer = 0.0;
+    if (_zyvirtual__compute_cost_call(p_from_id, p_to_id, answer)) {
+        return real_t(answer);
+    }
+    return _euclidean_cost(p_from_id, p_to_id);
+}
+
 bool AStar3D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) {
-    return false;
+    bool vetoed = false;
+    return _zyvirtual__filter_neighbor_call(p_from_id, p_neighbor_id, vetoed) && vetoed;
 }
 
 template <typename Costs>
@@ -392,15 +409,24 @@ Vector2 AStar2D::get_closest_position_in_segment(const Vector2 &p_point) const {
 }
 
 real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
-    return astar.AStar3D::_estimate_cost(p_from_id, p_end_id);
+    double answer = 0.0;
+    if (_zyvirtual__estimate_cost_call(p_from_id, p_end_id, answer)) {
+        return real_t(answer);
+    }
+    return astar._euclidean_estimate(p_from_id, p_end_id);
 }
 
 real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) {
-    return astar.AStar3D::_compute_cost(p_from_id, p_to_id);
+    double answer = 0.0;
+    if (_zyvirtual__compute_cost_call(p_from_id, p_to_id, answer)) {
+        return real_t(answer);
+    }
+    return astar._euclidean_cost(p_from_id, p_to_id);
 }
 
 bool AStar2D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) {
-    return false;
+    bool vetoed = false;
+    return _zyvirtual__filter_neighbor_call(p_from_id, p_neighbor_id, vetoed) && vetoed;
 }
 
 Vector<Vector2> AStar2D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
@@ -435,6 +461,32 @@ Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_
         out[i] = path[i]->id;
     }
     return ids;
+}
+
+Vector<Vector3> AStar3D::_get_point_path_bind_compat_88047(int64_t p_from_id, int64_t p_to_id) {
+    return get_point_path(p_from_id, p_to_id, false);
+}
+
+Vector<int64_t> AStar3D::_get_id_path_bind_compat_88047(int64_t p_from_id, int64_t p_to_id) {
+    return get_id_path(p_from_id, p_to_id, false);
+}
+
+void AStar3D::_bind_compatibility_methods() {
+    ClassDB::bind_compatibility_method("get_id_path", &AStar3D::_get_id_path_bind_compat_88047);
+    ClassDB::bind_compatibility_method("get_point_path", &AStar3D::_get_point_path_bind_compat_88047);
+}
+
+Vector<Vector2> AStar2D::_get_point_path_bind_compat_88047(int64_t p_from_id, int64_t p_to_id) {
+    return get_point_path(p_from_id, p_to_id, false);
+}
+
+Vector<int64_t> AStar2D::_get_id_path_bind_compat_88047(int64_t p_from_id, int64_t p_to_id) {
+    return get_id_path(p_from_id, p_to_id, false);
+}
+
+void AStar2D::_bind_compatibility_methods() {
+    ClassDB::bind_compatibility_method("get_id_path", &AStar2D::_get_id_path_bind_compat_88047);
+    ClassDB::bind_compatibility_method("get_point_path", &AStar2D::_get_point_path_bind_compat_88047);
 }
 
 void AStar2D::_bind_methods() {

@@ -3,6 +3,7 @@
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
 #include "core/object/ref_counted.h"
+#include "core/object/zy_virtual.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/hashfuncs.h"
@@ -77,6 +78,10 @@ private:
 
     friend class AStar2D;
 
+    // The built-in costs: the Euclidean distance between two points' positions.
+    real_t _euclidean_estimate(int64_t p_from_id, int64_t p_end_id) const;
+    real_t _euclidean_cost(int64_t p_from_id, int64_t p_to_id) const;
+
     // The search, with the costs and the neighbour filter of p_costs (this
     // graph, or the 2D front that embeds it).
     template <typename Costs>
@@ -88,14 +93,25 @@ private:
 
 protected:
     static void _bind_methods();
+    static void _bind_compatibility_methods();
+
+    Vector<Vector3> _get_point_path_bind_compat_88047(int64_t p_from_id, int64_t p_to_id);
+    Vector<int64_t> _get_id_path_bind_compat_88047(int64_t p_from_id, int64_t p_to_id);
+
+    // What a script or the object's extension class may answer instead of the
+    // built-in costs; looked up by name, never listed in the class database.
+    ZYVIRTUAL_R(CONST, bool, _filter_neighbor, int64_t, int64_t)
+    ZYVIRTUAL_R(CONST, double, _estimate_cost, int64_t, int64_t)
+    ZYVIRTUAL_R(CONST, double, _compute_cost, int64_t, int64_t)
 
 public:
-    // Overridable: the remaining cost from a point to the end of a search.
+    // The remaining cost from a point to the end of a search: a script's or
+    // extension's answer, else the Euclidean distance.
     virtual real_t _estimate_cost(int64_t p_from_id, int64_t p_end_id);
-    // Overridable: the cost of the step between two connected points.
+    // The cost of the step between two connected points, chosen the same way.
     virtual real_t _compute_cost(int64_t p_from_id, int64_t p_to_id);
-    // Whether a script vetoes the step; no implementation allows it.
-    virtual bool _filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id);
+    // Whether a script or extension vetoes the step; without either it is allowed.
+    bool _filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id);
 
     int64_t get_available_point_id() const;
 
@@ -143,11 +159,20 @@ class AStar2D : public RefCounted {
 
 protected:
     static void _bind_methods();
+    static void _bind_compatibility_methods();
+
+    Vector<Vector2> _get_point_path_bind_compat_88047(int64_t p_from_id, int64_t p_to_id);
+    Vector<int64_t> _get_id_path_bind_compat_88047(int64_t p_from_id, int64_t p_to_id);
+
+    // This object's own overrides; the embedded graph's are never asked.
+    ZYVIRTUAL_R(CONST, bool, _filter_neighbor, int64_t, int64_t)
+    ZYVIRTUAL_R(CONST, double, _estimate_cost, int64_t, int64_t)
+    ZYVIRTUAL_R(CONST, double, _compute_cost, int64_t, int64_t)
 
 public:
     virtual real_t _estimate_cost(int64_t p_from_id, int64_t p_end_id);
     virtual real_t _compute_cost(int64_t p_from_id, int64_t p_to_id);
-    virtual bool _filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id);
+    bool _filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id);
 
     int64_t get_available_point_id() const { return astar.get_available_point_id(); }
 

@@ -32,10 +32,18 @@ real_t AStarGrid2D::heuristic_cost(Heuristic p_heuristic, const Vector2i &p_from
 }
 
 real_t AStarGrid2D::_estimate_cost(const Vector2i &p_from_id, const Vector2i &p_end_id) {
+    double answer = 0.0;
+    if (_zyvirtual__estimate_cost_call(p_from_id, p_end_id, answer)) {
+        return real_t(answer);
+    }
     return heuristic_cost(default_estimate_heuristic, p_from_id, p_end_id);
 }
 
 real_t AStarGrid2D::_compute_cost(const Vector2i &p_from_id, const Vector2i &p_to_id) {
+    double answer = 0.0;
+    if (_zyvirtual__compute_cost_call(p_from_id, p_to_id, answer)) {
+        return real_t(answer);
+    }
     return heuristic_cost(default_compute_heuristic, p_from_id, p_to_id);
 }
 
@@ -518,6 +526,19 @@ Array AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_i
     return ids;
 }
 
+Vector<Vector2> AStarGrid2D::_get_point_path_bind_compat_88047(const Vector2i &p_from_id, const Vector2i &p_to_id) {
+    return get_point_path(p_from_id, p_to_id, false);
+}
+
+Array AStarGrid2D::_get_id_path_bind_compat_88047(const Vector2i &p_from_id, const Vector2i &p_to_id) {
+    return get_id_path(p_from_id, p_to_id, false);
+}
+
+void AStarGrid2D::_bind_compatibility_methods() {
+    ClassDB::bind_compatibility_method("get_id_path", &AStarGrid2D::_get_id_path_bind_compat_88047);
+    ClassDB::bind_compatibility_method("get_point_path", &AStarGrid2D::_get_point_path_bind_compat_88047);
+}
+
 void AStarGrid2D::_bind_methods() {
     ClassDB::bind_method("set_region", &AStarGrid2D::set_region);
     ClassDB::bind_method("get_region", &AStarGrid2D::get_region);
@@ -583,4 +604,12 @@ void AStarGrid2D::_bind_methods() {
     BIND_ENUM_CONSTANT(CELL_SHAPE_ISOMETRIC_RIGHT);
     BIND_ENUM_CONSTANT(CELL_SHAPE_ISOMETRIC_DOWN);
     BIND_ENUM_CONSTANT(CELL_SHAPE_MAX);
+
+    ClassDB::add_virtual_method(
+        get_class_static(),
+        _zyvirtual__estimate_cost_type::describe(_zyvirtual__estimate_cost_get_sn(), ZYV_FLAGS_CONST), true,
+        Vector<String>{"from_id", "end_id"});
+    ClassDB::add_virtual_method(
+        get_class_static(), _zyvirtual__compute_cost_type::describe(_zyvirtual__compute_cost_get_sn(), ZYV_FLAGS_CONST),
+        true, Vector<String>{"from_id", "to_id"});
 }

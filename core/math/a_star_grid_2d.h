@@ -5,6 +5,7 @@
 #include "core/math/vector2i.h"
 #include "core/object/ref_counted.h"
 #include "core/object/type_info.h"
+#include "core/object/zy_virtual.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/array.h"
 
@@ -90,11 +91,20 @@ private:
 
 protected:
     static void _bind_methods();
+    static void _bind_compatibility_methods();
+
+    Vector<Vector2> _get_point_path_bind_compat_88047(const Vector2i &p_from_id, const Vector2i &p_to_id);
+    Array _get_id_path_bind_compat_88047(const Vector2i &p_from_id, const Vector2i &p_to_id);
+
+    ZYVIRTUAL_R(CONST, double, _estimate_cost, Vector2i, Vector2i)
+    ZYVIRTUAL_R(CONST, double, _compute_cost, Vector2i, Vector2i)
 
 public:
     static real_t heuristic_cost(Heuristic p_heuristic, const Vector2i &p_from, const Vector2i &p_to);
 
-    // Overridable: the estimate to the end and the cost of one step or jump.
+    // The estimate to the end and the cost of one step or jump: a script's or
+    // extension's answer, else the default heuristics. Native subclasses may
+    // override them too.
     virtual real_t _estimate_cost(const Vector2i &p_from_id, const Vector2i &p_end_id);
     virtual real_t _compute_cost(const Vector2i &p_from_id, const Vector2i &p_to_id);
 
