@@ -130,13 +130,20 @@ void packed_sort(Vector<T> *p_self) {
 
 // --- Searches --------------------------------------------------------------------------
 
+// A negative start counts from the end; one still outside the array (a
+// start past the last element included) finds nothing.
+int64_t packed_search_start(int64_t p_from, int64_t p_size) {
+    if (p_from < 0) {
+        p_from += p_size;
+    }
+    return p_from >= 0 && p_from < p_size ? p_from : -1;
+}
+
 template <typename T>
 int64_t packed_find(const Vector<T> &p_self, const T &p_value, int64_t p_from) {
     const int64_t size = p_self.size();
+    p_from = packed_search_start(p_from, size);
     if (p_from < 0) {
-        p_from += size;
-    }
-    if (p_from < 0 || p_from >= size) {
         return -1;
     }
     const T *elements = p_self.ptr();
@@ -148,14 +155,10 @@ int64_t packed_find(const Vector<T> &p_self, const T &p_value, int64_t p_from) {
     return -1;
 }
 
-// A start past the last element finds nothing: it is not clamped.
 template <typename T>
 int64_t packed_rfind(const Vector<T> &p_self, const T &p_value, int64_t p_from) {
-    const int64_t size = p_self.size();
+    p_from = packed_search_start(p_from, p_self.size());
     if (p_from < 0) {
-        p_from += size;
-    }
-    if (p_from < 0 || p_from >= size) {
         return -1;
     }
     const T *elements = p_self.ptr();

@@ -69,6 +69,28 @@ inline Variant by_name(Variant p_base, const StringName &p_method, const std::ve
     return result;
 }
 
+// The arguments completed with the defaults and converted to the declared
+// types, as the validated and raw entries need them.
+inline std::vector<Variant> typed_arguments(const BuiltinMethodInfo &p_info, std::vector<Variant> p_args) {
+    const int count = p_info.argument_count;
+    const Vector<Variant> &defaults = p_info.default_arguments;
+    for (int i = int(p_args.size()); i < count; i++) {
+        p_args.push_back(defaults[i - count + defaults.size()]);
+    }
+    p_args.resize(count);
+    for (int i = 0; i < count; i++) {
+        const Variant::Type declared = p_info.get_argument_type(i);
+        if (declared != Variant::NIL && p_args[i].get_type() != declared) {
+            Callable::CallError ignored;
+            Variant converted;
+            const Variant *from[] = {&p_args[i]};
+            Variant::construct(declared, converted, from, 1, ignored);
+            p_args[i] = converted;
+        }
+    }
+    return p_args;
+}
+
 struct ThreeForms {
     Variant by_name;
     Variant validated;
@@ -89,21 +111,7 @@ inline ThreeForms run_all(const Variant &p_base, const char *p_method, std::vect
         return forms;
     }
     const int count = info->argument_count;
-    const Vector<Variant> &defaults = info->default_arguments;
-    for (int i = int(p_args.size()); i < count; i++) {
-        p_args.push_back(defaults[i - count + defaults.size()]);
-    }
-    p_args.resize(count);
-    for (int i = 0; i < count; i++) {
-        const Variant::Type declared = info->get_argument_type(i);
-        if (declared != Variant::NIL && p_args[i].get_type() != declared) {
-            Callable::CallError ignored;
-            Variant converted;
-            const Variant *from[] = {&p_args[i]};
-            Variant::construct(declared, converted, from, 1, ignored);
-            p_args[i] = converted;
-        }
-    }
+    p_args = typed_arguments(*info, p_args);
 
     Variant validated_base = p_base;
     forms.validated = Variant();
