@@ -1,6 +1,7 @@
 #include "core/variant/array.h"
 
 #include "core/io/resource.h"
+#include "core/math/math_funcs.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/safe_refcount.h"
 #include "core/templates/sort_array.h"
@@ -358,6 +359,11 @@ Variant Array::back() const {
     return operator[](_p->array.size() - 1);
 }
 
+Variant Array::pick_random() const {
+    ERR_FAIL_COND_V_MSG(_p->array.is_empty(), Variant(), "Can't take value from empty array.");
+    return operator[](int(Math::rand() % uint32_t(_p->array.size())));
+}
+
 void Array::assign(const Array &p_array) {
     const ContainerTypeValidate &own = _p->typed;
     const ContainerTypeValidate &incoming = p_array._p->typed;
@@ -655,8 +661,11 @@ int Array::find_custom(const Callable &p_callable, int p_from) const {
     if (p_from < 0 || _p->array.is_empty()) {
         return -1;
     }
-    for (int i = p_from; i < _p->array.size(); i++) {
-        const int verdict = array_detail::predicate_verdict(p_callable, _p->array[i], "find_custom", true);
+    // Walks that call out work on a snapshot: the callable may change the
+    // array under them.
+    const Vector<Variant> elements = _p->array;
+    for (int i = p_from; i < elements.size(); i++) {
+        const int verdict = array_detail::predicate_verdict(p_callable, elements[i], "find_custom", true);
         if (verdict != 0) {
             return verdict > 0 ? i : -1;
         }
@@ -668,8 +677,9 @@ int Array::rfind_custom(const Callable &p_callable, int p_from) const {
     if (_p->array.is_empty()) {
         return -1;
     }
-    for (int i = array_detail::reverse_search_start(p_from, _p->array.size()); i >= 0; i--) {
-        const int verdict = array_detail::predicate_verdict(p_callable, _p->array[i], "rfind_custom", false);
+    const Vector<Variant> elements = _p->array;
+    for (int i = array_detail::reverse_search_start(p_from, elements.size()); i >= 0; i--) {
+        const int verdict = array_detail::predicate_verdict(p_callable, elements[i], "rfind_custom", false);
         if (verdict != 0) {
             return verdict > 0 ? i : -1;
         }
@@ -701,7 +711,10 @@ void Array::sort_custom(const Callable &p_callable) {
     ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
     SortArray<Variant, CallableComparator, true> sorter;
     sorter.compare.func = &p_callable;
-    sorter.sort(_p->array.ptrw(), _p->array.size());
+    // Sorted in a private copy: the comparator may change the array.
+    Vector<Variant> sorted = _p->array;
+    sorter.sort(sorted.ptrw(), sorted.size());
+    _p->array = sorted;
 }
 
 int Array::bsearch(const Variant &p_value, bool p_before) const {
@@ -715,7 +728,21 @@ int Array::bsearch_custom(const Variant &p_value, const Callable &p_callable, bo
     ERR_FAIL_COND_V(!_p->typed.validate(value, "custom binary search"), -1);
     CallableComparator less;
     less.func = &p_callable;
-    return array_detail::binary_search(_p->array, value, p_before, less);
+    const Vector<Variant> elements = _p->array;
+    return array_detail::binary_search(elements, value, p_before, less);
+}
+
+void Array::shuffle() {
+    ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+    const int size = _p->array.size();
+    if (size < 2) {
+        return;
+    }
+    Variant *elements = _p->array.ptrw();
+    for (int i = size - 1; i > 0; i--) {
+        const int j = int(Math::rand() % uint32_t(i + 1));
+        SWAP(elements[i], elements[j]);
+    }
 }
 
 void Array::reverse() {
@@ -743,7 +770,8 @@ Array Array::filter(const Callable &p_callable) const {
     kept._p->typed = _p->typed;
     Variant *out = kept._p->array.ptrw();
     int kept_count = 0;
-    for (const Variant &element : _p->array) {
+    const Vector<Variant> elements = _p->array;
+    for (const Variant &element : elements) {
         const Variant *argument = &element;
         Variant result;
         String failure;
@@ -762,8 +790,9 @@ Array Array::map(const Callable &p_callable) const {
     Array mapped;
     mapped.resize(_p->array.size());
     Variant *out = mapped._p->array.ptrw();
-    for (int i = 0; i < _p->array.size(); i++) {
-        const Variant *argument = &_p->array[i];
+    const Vector<Variant> elements = _p->array;
+    for (int i = 0; i < elements.size(); i++) {
+        const Variant *argument = &elements[i];
         String failure;
         if (!array_detail::call_with(p_callable, &argument, 1, out[i], "map", failure)) {
             ERR_FAIL_V_MSG(Array(), failure);
@@ -775,12 +804,13 @@ Array Array::map(const Callable &p_callable) const {
 Variant Array::reduce(const Callable &p_callable, const Variant &p_accum) const {
     int start = 0;
     Variant accumulator = p_accum;
-    if (accumulator == Variant() && !_p->array.is_empty()) {
-        accumulator = _p->array[0];
+    const Vector<Variant> elements = _p->array;
+    if (accumulator == Variant() && !elements.is_empty()) {
+        accumulator = elements[0];
         start = 1;
     }
-    for (int i = start; i < _p->array.size(); i++) {
-        const Variant *arguments[] = {&accumulator, &_p->array[i]};
+    for (int i = start; i < elements.size(); i++) {
+        const Variant *arguments[] = {&accumulator, &elements[i]};
         Variant result;
         String failure;
         if (!array_detail::call_with(p_callable, arguments, 2, result, "reduce", failure)) {
@@ -792,7 +822,8 @@ Variant Array::reduce(const Callable &p_callable, const Variant &p_accum) const 
 }
 
 bool Array::any(const Callable &p_callable) const {
-    for (const Variant &element : _p->array) {
+    const Vector<Variant> elements = _p->array;
+    for (const Variant &element : elements) {
         const Variant *argument = &element;
         Variant result;
         String failure;
@@ -807,7 +838,8 @@ bool Array::any(const Callable &p_callable) const {
 }
 
 bool Array::all(const Callable &p_callable) const {
-    for (const Variant &element : _p->array) {
+    const Vector<Variant> elements = _p->array;
+    for (const Variant &element : elements) {
         const Variant *argument = &element;
         Variant result;
         String failure;

@@ -79,6 +79,8 @@ public:
     Variant pop_at(int p_pos);
     Variant front() const;
     Variant back() const;
+    // Draws from the engine's global generator.
+    Variant pick_random() const;
     void assign(const Array &p_array);
 
     // Membership by value, with the String/StringName pairing of dictionary
@@ -96,6 +98,7 @@ public:
     int bsearch(const Variant &p_value, bool p_before = true) const;
     int bsearch_custom(const Variant &p_value, const Callable &p_callable, bool p_before = true) const;
     void reverse();
+    void shuffle();
 
     Variant min() const;
     Variant max() const;

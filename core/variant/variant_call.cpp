@@ -123,6 +123,7 @@ void Variant::_register_variant_methods() {
     register_string_builtin_methods();
     register_math_builtin_methods();
     register_other_builtin_methods();
+    register_array_methods();
     register_packed_array_methods();
     register_builtin_constants();
 }
@@ -234,7 +235,8 @@ const BuiltinMethodInfo *variant_call_lookup(const char *p_function, Variant::Ty
 } // namespace
 
 bool Variant::has_builtin_method(Variant::Type p_type, const StringName &p_method) {
-    return uint32_t(p_type) < uint32_t(VARIANT_MAX) && get_builtin_method(p_type, p_method) != nullptr;
+    ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, false);
+    return get_builtin_method(p_type, p_method) != nullptr;
 }
 
 Variant::ValidatedBuiltInMethod Variant::get_validated_builtin_method(Variant::Type p_type,

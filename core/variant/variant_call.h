@@ -75,6 +75,8 @@ void register_string_builtin_methods();
 void register_math_builtin_methods();
 void _register_math_type_methods();
 void register_other_builtin_methods();
+// The array family: Array first, then the packed arrays.
+void register_array_methods();
 // The ten packed arrays: the common set, then the byte array's own methods.
 void register_packed_array_methods();
 void register_builtin_constants();

@@ -169,6 +169,8 @@ struct Ret<uint32_t> : StoredRet<uint32_t, Variant::INT, int64_t> {};
 template <>
 struct Ret<char32_t> : StoredRet<char32_t, Variant::INT, int64_t> {};
 template <>
+struct Ret<Error> : StoredRet<Error, Variant::INT, int64_t> {};
+template <>
 struct Ret<double> : StoredRet<double, Variant::FLOAT, double> {};
 template <>
 struct Ret<float> : StoredRet<float, Variant::FLOAT, double> {};
@@ -216,19 +218,37 @@ struct Signature<R (*)(const S &, A...)> {
     using Params = std::tuple<std::decay_t<A>...>;
     static constexpr bool is_static = false;
     static constexpr bool is_const = true;
+    static constexpr bool keeps_void_result = false;
     template <auto F, typename Base, typename... X>
     static R invoke(Base &p_self, X &&...p_args) {
         return F(as_self<S>(static_cast<const Base &>(p_self)), std::forward<X>(p_args)...);
     }
 };
 
-// A free function that changes the receiver through a pointer to it.
+// A free function that changes the receiver through a pointer to it. Without
+// a result it leaves the caller's result as it was, where a member function
+// without one clears it.
 template <typename R, typename S, typename... A>
 struct Signature<R (*)(S *, A...)> {
     using Result = std::decay_t<R>;
     using Params = std::tuple<std::decay_t<A>...>;
     static constexpr bool is_static = false;
     static constexpr bool is_const = false;
+    static constexpr bool keeps_void_result = true;
+    template <auto F, typename Base, typename... X>
+    static R invoke(Base &p_self, X &&...p_args) {
+        return F(&p_self, std::forward<X>(p_args)...);
+    }
+};
+
+// A free function that only reads through a pointer to the receiver.
+template <typename R, typename S, typename... A>
+struct Signature<R (*)(const S *, A...)> {
+    using Result = std::decay_t<R>;
+    using Params = std::tuple<std::decay_t<A>...>;
+    static constexpr bool is_static = false;
+    static constexpr bool is_const = true;
+    static constexpr bool keeps_void_result = true;
     template <auto F, typename Base, typename... X>
     static R invoke(Base &p_self, X &&...p_args) {
         return F(&p_self, std::forward<X>(p_args)...);
@@ -242,6 +262,7 @@ struct Signature<R (S::*)(A...) const> {
     using Params = std::tuple<std::decay_t<A>...>;
     static constexpr bool is_static = false;
     static constexpr bool is_const = true;
+    static constexpr bool keeps_void_result = false;
     template <auto F, typename Base, typename... X>
     static R invoke(Base &p_self, X &&...p_args) {
         return (as_self<S>(static_cast<const Base &>(p_self)).*F)(std::forward<X>(p_args)...);
@@ -255,6 +276,7 @@ struct Signature<R (S::*)(A...)> {
     using Params = std::tuple<std::decay_t<A>...>;
     static constexpr bool is_static = false;
     static constexpr bool is_const = false;
+    static constexpr bool keeps_void_result = false;
     template <auto F, typename Base, typename... X>
     static R invoke(Base &p_self, X &&...p_args) {
         return (p_self.*F)(std::forward<X>(p_args)...);
@@ -270,6 +292,7 @@ struct StaticSignature<R (*)(A...)> {
     using Params = std::tuple<std::decay_t<A>...>;
     static constexpr bool is_static = true;
     static constexpr bool is_const = false;
+    static constexpr bool keeps_void_result = false;
 };
 
 // Flags and result of a record, shared by the fixed-argument and vararg forms.
@@ -327,7 +350,7 @@ struct Method {
         if (!pick_arguments(p_args, p_argcount, p_defvals, argcount, picked, r_error)) {
             return;
         }
-        if constexpr (std::is_void_v<R>) {
+        if constexpr (std::is_void_v<R> && !Sig::keeps_void_result) {
             r_ret = Variant();
         }
         call_picked(p_base, picked, r_ret, std::make_index_sequence<argcount>());

@@ -1,28 +1,22 @@
 #include "core/variant/variant_callable.h"
 
 #include "core/templates/hashfuncs.h"
+#include "core/variant/vformat.h"
 
-bool VariantCallable::_equal_func(const CallableCustom *p_a, const CallableCustom *p_b) {
-    const VariantCallable *a = static_cast<const VariantCallable *>(p_a);
-    const VariantCallable *b = static_cast<const VariantCallable *>(p_b);
-    return a->method == b->method && a->variant.hash_compare(b->variant);
+bool VariantCallable::compare_equal(const CallableCustom *p_a, const CallableCustom *p_b) {
+    return p_a->hash() == p_b->hash();
 }
 
-bool VariantCallable::_less_func(const CallableCustom *p_a, const CallableCustom *p_b) {
-    const VariantCallable *a = static_cast<const VariantCallable *>(p_a);
-    const VariantCallable *b = static_cast<const VariantCallable *>(p_b);
-    if (a->method != b->method) {
-        return a->method < b->method;
-    }
-    return a->variant.hash() < b->variant.hash();
+bool VariantCallable::compare_less(const CallableCustom *p_a, const CallableCustom *p_b) {
+    return p_a->hash() < p_b->hash();
 }
 
 String VariantCallable::get_as_text() const {
-    return Variant::get_type_name(variant.get_type()) + "::" + String(method);
+    return vformat("%s::%s", Variant::get_type_name(bound_value.get_type()), method_name);
 }
 
 bool VariantCallable::is_valid() const {
-    return Variant::has_builtin_method(variant.get_type(), method);
+    return Variant::has_builtin_method(bound_value.get_type(), method_name);
 }
 
 int VariantCallable::get_argument_count(bool &r_is_valid) const {
@@ -31,16 +25,19 @@ int VariantCallable::get_argument_count(bool &r_is_valid) const {
         return 0;
     }
     r_is_valid = true;
-    return Variant::get_builtin_method_argument_count(variant.get_type(), method);
+    return Variant::get_builtin_method_argument_count(bound_value.get_type(), method_name);
 }
 
 void VariantCallable::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value,
                            Callable::CallError &r_call_error) const {
-    Variant copy = variant;
-    copy.callp(method, p_arguments, p_argcount, r_return_value, r_call_error);
+    Variant base = bound_value;
+    base.callp(method_name, p_arguments, p_argcount, r_return_value, r_call_error);
 }
 
 VariantCallable::VariantCallable(const Variant &p_variant, const StringName &p_method)
-    : variant(p_variant), method(p_method) {
-    hash_cache = hash_murmur3_finalize(hash_murmur3_step_32(method.hash(), variant.recursive_hash(0)));
+    : bound_value(p_variant), method_name(p_method) {
+    // An unknown method reports here and mixes in 0: the callable still
+    // exists, and says it is invalid.
+    const uint32_t signature = Variant::get_builtin_method_hash(bound_value.get_type(), method_name);
+    cached_hash = hash_murmur3_step_64(uint64_t(signature), bound_value.hash());
 }

@@ -3,23 +3,28 @@
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
 
-// Calls a built-in method of a value: each call runs on a fresh copy of the
-// stored value, so the value itself never changes.
+// A built-in method bound to a value that is not an object. Each call runs on
+// a fresh copy of the bound value: shared contents (arrays, dictionaries,
+// packed arrays) see the change, a plain value does not.
 class VariantCallable : public CallableCustom {
-    Variant variant;
-    StringName method;
-    uint32_t hash_cache = 0;
+    Variant bound_value;
+    StringName method_name;
+    // Taken once: later changes to shared contents do not move it.
+    uint32_t cached_hash = 0;
 
 public:
-    static bool _equal_func(const CallableCustom *p_a, const CallableCustom *p_b);
-    static bool _less_func(const CallableCustom *p_a, const CallableCustom *p_b);
+    // Two callables are equal when their hashes are: value hash and method
+    // signature only, so methods of one value with one signature (push_back
+    // and append) compare equal.
+    static bool compare_equal(const CallableCustom *p_a, const CallableCustom *p_b);
+    static bool compare_less(const CallableCustom *p_a, const CallableCustom *p_b);
 
-    uint32_t hash() const override { return hash_cache; }
+    uint32_t hash() const override { return cached_hash; }
     String get_as_text() const override;
-    CompareEqualFunc get_compare_equal_func() const override { return _equal_func; }
-    CompareLessFunc get_compare_less_func() const override { return _less_func; }
+    CompareEqualFunc get_compare_equal_func() const override { return compare_equal; }
+    CompareLessFunc get_compare_less_func() const override { return compare_less; }
     bool is_valid() const override;
-    StringName get_method() const override { return method; }
+    StringName get_method() const override { return method_name; }
     ObjectID get_object() const override { return ObjectID(); }
     int get_argument_count(bool &r_is_valid) const override;
     void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value,

@@ -2,6 +2,7 @@
 
 #include "core/object/object.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/variant_callable.h"
 #include "core/variant/variant_internal.h"
 #include "core/variant/variant_setget_internal.h"
 
@@ -313,8 +314,11 @@ Variant Variant::get_named(const StringName &p_member, bool &r_valid) const {
         }
         return obj->get(p_member, &r_valid);
     }
-    // Built-in methods read as callables come with the built-in method
-    // tables.
+    // A built-in method's name reads as that method bound to this value.
+    if (has_builtin_method(type, p_member)) {
+        r_valid = true;
+        return Callable(memnew(VariantCallable(*this, p_member)));
+    }
     r_valid = false;
     return Variant();
 }

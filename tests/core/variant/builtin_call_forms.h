@@ -69,9 +69,16 @@ inline Variant by_name(Variant p_base, const StringName &p_method, const std::ve
     return result;
 }
 
+struct ThreeForms {
+    Variant by_name;
+    Variant validated;
+    Variant pointer;
+    Callable::CallError error;
+};
+
 // The arguments completed with the defaults and converted to the declared
-// types, as the validated and raw entries need them.
-inline std::vector<Variant> typed_arguments(const BuiltinMethodInfo &p_info, std::vector<Variant> p_args) {
+// types: the validated and raw entries take exact types.
+inline std::vector<Variant> exact_arguments(const BuiltinMethodInfo &p_info, std::vector<Variant> p_args) {
     const int count = p_info.argument_count;
     const Vector<Variant> &defaults = p_info.default_arguments;
     for (int i = int(p_args.size()); i < count; i++) {
@@ -91,51 +98,51 @@ inline std::vector<Variant> typed_arguments(const BuiltinMethodInfo &p_info, std
     return p_args;
 }
 
-struct ThreeForms {
-    Variant by_name;
-    Variant validated;
-    Variant pointer;
-    Callable::CallError error;
-};
-
-// The arguments are completed with the defaults and converted to the
-// declared types first: the validated and raw entries take exact types.
-inline ThreeForms run_all(const Variant &p_base, const char *p_method, std::vector<Variant> p_args) {
-    const Variant::Type type = p_base.get_type();
-    const StringName method(p_method);
-    ThreeForms forms;
-    forms.by_name = by_name(p_base, method, p_args, forms.error);
-
-    const BuiltinMethodInfo *info = get_builtin_method(type, method);
-    if (info == nullptr) {
-        return forms;
-    }
-    const int count = info->argument_count;
-    p_args = typed_arguments(*info, p_args);
-
-    Variant validated_base = p_base;
-    forms.validated = Variant();
-    VariantInternal::retype(&forms.validated, info->return_type);
+// The validated entry on the base itself, with exact arguments.
+inline Variant validated(Variant &p_base, const BuiltinMethodInfo &p_info, const std::vector<Variant> &p_args) {
+    Variant result;
+    VariantInternal::retype(&result, p_info.return_type);
     std::vector<const Variant *> pointers = pointers_to(p_args);
-    info->validated_call(&validated_base, pointers.empty() ? nullptr : pointers.data(), count, &forms.validated);
+    p_info.validated_call(&p_base, pointers.empty() ? nullptr : pointers.data(), p_info.argument_count, &result);
+    return result;
+}
 
-    Variant pointer_base = p_base;
+// The raw entry on the base's payload, with exact arguments.
+inline Variant pointer(Variant &p_base, const BuiltinMethodInfo &p_info, const std::vector<Variant> &p_args) {
+    const int count = p_info.argument_count;
     std::vector<Variant> raw_args = p_args;
     std::vector<const void *> raw;
     // A Variant parameter (and every vararg one) travels as the Variant itself.
     for (int i = 0; i < count; i++) {
-        const bool whole = info->is_vararg || info->get_argument_type(i) == Variant::NIL;
+        const bool whole = p_info.is_vararg || p_info.get_argument_type(i) == Variant::NIL;
         raw.push_back(whole ? static_cast<void *>(&raw_args[i]) : payload(raw_args[i]));
     }
-    forms.pointer = Variant();
-    VariantInternal::retype(&forms.pointer, info->return_type);
-    if (info->return_type == Variant::OBJECT) {
+    Variant result;
+    VariantInternal::retype(&result, p_info.return_type);
+    if (p_info.return_type == Variant::OBJECT) {
         Object *object = nullptr;
-        info->ptrcall(payload(pointer_base), raw.empty() ? nullptr : raw.data(), &object, count);
-        forms.pointer = Variant(object);
+        p_info.ptrcall(payload(p_base), raw.empty() ? nullptr : raw.data(), &object, count);
+        result = Variant(object);
     } else {
-        info->ptrcall(payload(pointer_base), raw.empty() ? nullptr : raw.data(), payload(forms.pointer), count);
+        p_info.ptrcall(payload(p_base), raw.empty() ? nullptr : raw.data(), payload(result), count);
     }
+    return result;
+}
+
+inline ThreeForms run_all(const Variant &p_base, const char *p_method, std::vector<Variant> p_args) {
+    const StringName method(p_method);
+    ThreeForms forms;
+    forms.by_name = by_name(p_base, method, p_args, forms.error);
+
+    const BuiltinMethodInfo *info = get_builtin_method(p_base.get_type(), method);
+    if (info == nullptr) {
+        return forms;
+    }
+    const std::vector<Variant> exact = exact_arguments(*info, p_args);
+    Variant validated_base = p_base;
+    forms.validated = validated(validated_base, *info, exact);
+    Variant pointer_base = p_base;
+    forms.pointer = pointer(pointer_base, *info, exact);
     return forms;
 }
 

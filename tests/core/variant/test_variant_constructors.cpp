@@ -1,6 +1,7 @@
 #include "core/object/object.h"
 #include "core/object/property_info.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_construct.h"
 #include "core/variant/variant_internal.h"
 #include "tests/core/variant/variant_bare_values.h"
 #include "tests/core/variant/variant_test_utils.h"
@@ -320,6 +321,68 @@ TEST(VariantConstruct, CallablesAndSignalsLookNothingUp) {
         run_cases({{Variant::SIGNAL, {Variant(), String()}, Signal()}});
         EXPECT_TRUE(capture.reports.empty());
     }
+    memdelete(object);
+}
+
+// The object-and-name constructors themselves check their two arguments in
+// order and leave the result alone when they refuse; the table lookup in
+// front of them never lets such a call through.
+TEST(VariantConstruct, ObjectAndNameConstructorsRefuseInOrder) {
+    Object *object = memnew(Object);
+    struct RefusalCase {
+        void (*construct)(Variant &, const Variant **, Callable::CallError &);
+        Variant object;
+        Variant name;
+        int argument;
+        Variant::Type expected;
+    };
+    const RefusalCase refusals[] = {
+        {&variant_construct::VariantConstructorCallableArgs::construct, 5, StringName("m"), 0, Variant::OBJECT},
+        {&variant_construct::VariantConstructorCallableArgs::construct, 5, 6, 0, Variant::OBJECT},
+        {&variant_construct::VariantConstructorSignalArgs::construct, Variant(object), 6, 1, Variant::STRING_NAME},
+        {&variant_construct::VariantConstructorSignalArgs::construct, Variant(), Array(), 1, Variant::STRING_NAME},
+    };
+    for (const RefusalCase &row : refusals) {
+        const Variant *args[] = {&row.object, &row.name};
+        Variant result = 7;
+        Callable::CallError error;
+        row.construct(result, args, error);
+        EXPECT_EQ(error.error, Callable::CallError::CALL_ARGUMENT_TYPE_MISMATCH);
+        EXPECT_EQ(error.argument, row.argument);
+        EXPECT_EQ(error.expected_type, row.expected);
+        EXPECT_EQ(int(result), 7);
+    }
+
+    // A name given as a String builds the same value as a StringName; a
+    // result that held an array takes the new type.
+    const Variant as_string = String("m");
+    const Variant as_name = StringName("m");
+    const Variant target = Variant(object);
+    Variant from_string = Array{1};
+    Variant from_name;
+    Callable::CallError error;
+    const Variant *string_args[] = {&target, &as_string};
+    const Variant *name_args[] = {&target, &as_name};
+    variant_construct::VariantConstructorSignalArgs::construct(from_string, string_args, error);
+    variant_construct::VariantConstructorSignalArgs::construct(from_name, name_args, error);
+    EXPECT_EQ(from_string.get_type(), Variant::SIGNAL);
+    EXPECT_TRUE(from_string == from_name);
+    EXPECT_TRUE(from_name == Variant(Signal(object, StringName("m"))));
+
+    // The raw forms: a null argument pointer stands for a null object;
+    // the others read an object pointer and a name.
+    Object *raw_object = object;
+    const void *object_args[] = {nullptr};
+    variant_construct::VariantConstructorObject::ptr_construct(&raw_object, object_args);
+    EXPECT_EQ(raw_object, nullptr);
+    alignas(Callable) unsigned char raw_callable[sizeof(Callable)];
+    const StringName method("m");
+    const void *callable_args[] = {&object, &method};
+    variant_construct::VariantConstructorCallableArgs::ptr_construct(raw_callable, callable_args);
+    Callable *built = reinterpret_cast<Callable *>(raw_callable);
+    EXPECT_EQ(built->get_object_id(), object->get_instance_id());
+    EXPECT_EQ(built->get_method(), method);
+    built->~Callable();
     memdelete(object);
 }
 
