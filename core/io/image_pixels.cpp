@@ -1,6 +1,7 @@
 #include "core/io/image.h"
 
 #include "core/io/image_format_table.h"
+#include "core/math/half_float.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,47 +9,12 @@
 // Half floats: sign bit 15, exponent bits 10-14, mantissa bits 0-9.
 
 float Image::half_bits_to_float(uint16_t p_half) {
-    const uint32_t sign = uint32_t(p_half & 0x8000) << 16;
-    uint32_t exponent = (p_half >> 10) & 0x1f;
-    uint32_t mantissa = p_half & 0x3ff;
-    uint32_t bits;
-    if (exponent == 31) {
-        bits = sign | 0x7f800000 | (mantissa << 13);
-    } else if (exponent != 0) {
-        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-    } else if (mantissa == 0) {
-        bits = sign;
-    } else {
-        // Subnormal: shift the leading one into the implicit bit.
-        exponent = 113;
-        while (!(mantissa & 0x400)) {
-            mantissa <<= 1;
-            exponent--;
-        }
-        bits = sign | (exponent << 23) | ((mantissa & 0x3ff) << 13);
-    }
-    float result;
-    memcpy(&result, &bits, sizeof(result));
-    return result;
+    return half_float::to_float(p_half);
 }
 
+// Truncating, without subnormal halves.
 uint16_t Image::float_to_half_bits(float p_float) {
-    uint32_t bits;
-    memcpy(&bits, &p_float, sizeof(bits));
-    const uint32_t sign = bits >> 31;
-    const uint32_t exponent = (bits >> 23) & 0xff;
-    const uint32_t mantissa = bits & 0x7fffff;
-    if (exponent >= 143) {
-        // 65536 and above, infinities and NaNs.
-        const bool is_nan = exponent == 0xff && mantissa != 0;
-        return uint16_t((sign << 15) | 0x7c00 | (is_nan ? 0x3ff : 0));
-    }
-    if (exponent <= 112) {
-        // Below the smallest normal half: positive zero, the sign dropped.
-        return 0;
-    }
-    // The mantissa is truncated, never rounded.
-    return uint16_t((sign << 15) | ((exponent - 112) << 10) | (mantissa >> 13));
+    return half_float::from_float_truncated(p_float);
 }
 
 uint32_t Image::pack_rgbe9995(const Color &p_color) {

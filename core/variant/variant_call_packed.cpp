@@ -130,13 +130,20 @@ void packed_sort(Vector<T> *p_self) {
 
 // --- Searches --------------------------------------------------------------------------
 
+// A negative start counts from the end; one still outside the array (a
+// start past the last element included) finds nothing.
+int64_t packed_search_start(int64_t p_from, int64_t p_size) {
+    if (p_from < 0) {
+        p_from += p_size;
+    }
+    return p_from >= 0 && p_from < p_size ? p_from : -1;
+}
+
 template <typename T>
 int64_t packed_find(const Vector<T> &p_self, const T &p_value, int64_t p_from) {
     const int64_t size = p_self.size();
+    p_from = packed_search_start(p_from, size);
     if (p_from < 0) {
-        p_from += size;
-    }
-    if (p_from < 0 || p_from >= size) {
         return -1;
     }
     const T *elements = p_self.ptr();
@@ -148,14 +155,10 @@ int64_t packed_find(const Vector<T> &p_self, const T &p_value, int64_t p_from) {
     return -1;
 }
 
-// A start past the last element finds nothing: it is not clamped.
 template <typename T>
 int64_t packed_rfind(const Vector<T> &p_self, const T &p_value, int64_t p_from) {
-    const int64_t size = p_self.size();
+    p_from = packed_search_start(p_from, p_self.size());
     if (p_from < 0) {
-        p_from += size;
-    }
-    if (p_from < 0 || p_from >= size) {
         return -1;
     }
     const T *elements = p_self.ptr();
@@ -226,8 +229,13 @@ void bind_packed_get() {
 
 template <typename T>
 void bind_packed_set() {
-    register_builtin_method(packed_type<T>, StringName("set"),
-                            builtin_binding::KeepResultMethod<&packed_set<T>, Vector<T>>::make_info(Vector<Variant>()));
+    bind_packed<T, &packed_set<T>>("set");
+}
+
+template <typename T, auto F>
+void bind_packed_member_like(const char *p_name) {
+    register_builtin_method(packed_type<T>, StringName(p_name),
+                            builtin_binding::MemberLikeMethod<F, Vector<T>>::make_info(Vector<Variant>()));
 }
 
 template <typename T>
@@ -238,7 +246,7 @@ void bind_packed_common() {
     bind_packed<T, &V::push_back>("push_back");
     bind_packed<T, &V::append>("append");
     bind_packed<T, &V::append_array>("append_array");
-    bind_packed<T, &packed_remove_at<T>>("remove_at");
+    bind_packed_member_like<T, &packed_remove_at<T>>("remove_at");
     bind_packed<T, &packed_insert<T>>("insert");
     bind_packed<T, &V::fill>("fill");
     bind_packed<T, &packed_resize<T>>("resize");
@@ -250,7 +258,7 @@ void bind_packed_common() {
     if constexpr (!std::is_same_v<T, uint8_t>) {
         bind_packed<T, &packed_to_byte_array<T>>("to_byte_array");
     }
-    bind_packed<T, &packed_sort<T>>("sort");
+    bind_packed_member_like<T, &packed_sort<T>>("sort");
     bind_packed<T, &packed_bsearch<T>>("bsearch", make_variant_vector(true));
     bind_packed<T, &V::duplicate>("duplicate");
     register_builtin_compat_method(

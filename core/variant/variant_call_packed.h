@@ -22,12 +22,14 @@ struct Arg<uint8_t> {
 template <>
 struct Ret<uint8_t> : StoredRet<uint8_t, Variant::INT, int64_t> {};
 
-// A body that reports through its own result-less shape (a `set`, an
-// encoder) leaves the caller's result value as it was in the dynamic form.
+// A free function standing for a member operation of the array (a checked
+// remove_at, a sort): without result it clears the caller's result value
+// in the dynamic form, as the member would, where other free functions
+// (set, the encoders) leave it as it was.
 template <auto F, typename Base>
-struct KeepResultMethod : BaseMethod<F, Base> {
+struct MemberLikeMethod : BaseMethod<F, Base> {
     using Bound = BaseMethod<F, Base>;
-    static_assert(std::is_void_v<typename Bound::R>, "Only a method without result keeps the caller's value.");
+    static_assert(std::is_void_v<typename Bound::R>, "Only a method without result clears the caller's value.");
 
     static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret,
                      const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
@@ -35,6 +37,7 @@ struct KeepResultMethod : BaseMethod<F, Base> {
         if (!pick_arguments(p_args, p_argcount, p_defvals, Bound::argcount, picked, r_error)) {
             return;
         }
+        r_ret = Variant();
         Bound::call_picked(p_base, picked, r_ret, std::make_index_sequence<Bound::argcount>());
     }
 

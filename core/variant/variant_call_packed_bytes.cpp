@@ -396,13 +396,6 @@ void bind_bytes(const char *p_name, const Vector<Variant> &p_defaults = Vector<V
                             builtin_binding::BaseMethod<F, PackedByteArray>::make_info(p_defaults));
 }
 
-// Writers have no result and leave the caller's result value alone.
-template <auto F>
-void bind_bytes_writer(const char *p_name, const Vector<Variant> &p_defaults = Vector<Variant>()) {
-    register_builtin_method(Variant::PACKED_BYTE_ARRAY, StringName(p_name),
-                            builtin_binding::KeepResultMethod<F, PackedByteArray>::make_info(p_defaults));
-}
-
 } // namespace
 
 void register_byte_array_own_methods() {
@@ -437,11 +430,11 @@ void register_byte_array_own_methods() {
     bind_bytes<&bytes_as<Color>>("to_color_array");
 
     const Vector<Variant> whole_array = make_variant_vector(int64_t(0), int64_t(-1));
-    bind_bytes_writer<&swap_units<2>>("bswap16", whole_array);
-    bind_bytes_writer<&swap_units<4>>("bswap32", whole_array);
-    bind_bytes_writer<&swap_units<8>>("bswap64", whole_array);
+    bind_bytes<&swap_units<2>>("bswap16", whole_array);
+    bind_bytes<&swap_units<4>>("bswap32", whole_array);
+    bind_bytes<&swap_units<8>>("bswap64", whole_array);
 
-#define ZY_BIND_ENCODE(m_suffix, ...) bind_bytes_writer<&encode_scalar<Scalar_##m_suffix>>("encode_" #m_suffix);
+#define ZY_BIND_ENCODE(m_suffix, ...) bind_bytes<&encode_scalar<Scalar_##m_suffix>>("encode_" #m_suffix);
     ZY_BYTE_SCALAR_LIST(ZY_BIND_ENCODE)
 #undef ZY_BIND_ENCODE
 

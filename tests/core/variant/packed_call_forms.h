@@ -27,27 +27,6 @@ inline Variant fresh_copy(const Variant &p_base) {
     return p_base.duplicate();
 }
 
-// The arguments completed with defaults and converted to the declared types.
-inline std::vector<Variant> typed_arguments(const BuiltinMethodInfo &p_info, std::vector<Variant> p_args) {
-    const int count = p_info.argument_count;
-    const Vector<Variant> &defaults = p_info.default_arguments;
-    for (int i = int(p_args.size()); i < count; i++) {
-        p_args.push_back(defaults[i - count + defaults.size()]);
-    }
-    p_args.resize(count);
-    for (int i = 0; i < count; i++) {
-        const Variant::Type declared = p_info.get_argument_type(i);
-        if (declared != Variant::NIL && p_args[i].get_type() != declared) {
-            Callable::CallError ignored;
-            Variant converted;
-            const Variant *from[] = {&p_args[i]};
-            Variant::construct(declared, converted, from, 1, ignored);
-            p_args[i] = converted;
-        }
-    }
-    return p_args;
-}
-
 // Index 0 by name, 1 validated, 2 through raw pointers. The result of a
 // method without one is nil in every form.
 inline std::array<Outcome, 3> run(const Variant &p_base, const char *p_method, const std::vector<Variant> &p_args,
@@ -65,24 +44,11 @@ inline std::array<Outcome, 3> run(const Variant &p_base, const char *p_method, c
     outcomes[0].base.callp(method, given.empty() ? nullptr : given.data(), int(p_args.size()), outcomes[0].result,
                            r_error);
 
-    const std::vector<Variant> typed = typed_arguments(*info, p_args);
-    const int count = info->argument_count;
-
+    const std::vector<Variant> exact = builtin_forms::exact_arguments(*info, p_args);
     outcomes[1].base = fresh_copy(p_base);
-    VariantInternal::retype(&outcomes[1].result, info->return_type);
-    std::vector<const Variant *> pointers = builtin_forms::pointers_to(typed);
-    info->validated_call(&outcomes[1].base, pointers.empty() ? nullptr : pointers.data(), count, &outcomes[1].result);
-
+    outcomes[1].result = builtin_forms::validated(outcomes[1].base, *info, exact);
     outcomes[2].base = fresh_copy(p_base);
-    VariantInternal::retype(&outcomes[2].result, info->return_type);
-    std::vector<Variant> raw_values = typed;
-    std::vector<const void *> raw;
-    for (int i = 0; i < count; i++) {
-        const bool whole = info->get_argument_type(i) == Variant::NIL;
-        raw.push_back(whole ? static_cast<void *>(&raw_values[i]) : builtin_forms::payload(raw_values[i]));
-    }
-    info->ptrcall(builtin_forms::payload(outcomes[2].base), raw.empty() ? nullptr : raw.data(),
-                  builtin_forms::payload(outcomes[2].result), count);
+    outcomes[2].result = builtin_forms::pointer(outcomes[2].base, *info, exact);
     return outcomes;
 }
 

@@ -219,8 +219,11 @@ TEST(PackedArrayMethods, DynamicFormConvertsAndKeepsItsResultRules) {
     const Variant *set_args[] = {&zero, &nine};
     array.callp("set", set_args, 2, result, error);
     EXPECT_EQ(result, Variant(7));
-    array.callp("clear", nullptr, 0, result, error);
-    EXPECT_EQ(result.get_type(), Variant::NIL);
+    for (const char *member : {"sort", "reverse", "remove_at", "clear"}) {
+        result = 7;
+        array.callp(member, set_args, 1, result, error);
+        EXPECT_EQ(result.get_type(), Variant::NIL) << member;
+    }
 
     Variant strings = packed<String>({"x"});
     const Variant forty_two = 42;
