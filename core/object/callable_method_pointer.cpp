@@ -15,11 +15,15 @@ void CallableCustomMethodPointerBase::_setup(const uint32_t *p_words, uint32_t p
 bool CallableCustomMethodPointerBase::_check_argument_count(int p_given, int p_expected,
                                                             Callable::CallError &r_call_error) {
     if (p_given < p_expected) {
-        r_call_error = Callable::CallError{Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, p_expected};
+        r_call_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+        r_call_error.argument = 0;
+        r_call_error.expected = p_expected;
         return false;
     }
     if (p_given > p_expected) {
-        r_call_error = Callable::CallError{Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS, 0, p_expected};
+        r_call_error.error = Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
+        r_call_error.argument = 0;
+        r_call_error.expected = p_expected;
         return false;
     }
     r_call_error.error = Callable::CallError::CALL_OK;
