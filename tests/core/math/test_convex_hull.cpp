@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -510,5 +511,47 @@ TEST(ConvexHull, ShrinkMovesEveryFaceInwards) {
         ConvexHullComputer ch;
         EXPECT_EQ(ch.compute(flat.ptr(), flat.size(), 0.1f, 0.5f), 0);
         EXPECT_EQ(ch.out_vertices.size(), 4u);
+    }
+}
+
+TEST(ConvexHull, ConcurrentCallsMatchSequentialOnes) {
+    // Each call builds its own state: hulls computed on several threads at once
+    // equal the same hulls computed one after another.
+    constexpr int THREAD_COUNT = 4;
+    Vector<Vector3> inputs[THREAD_COUNT];
+    ConvexHullComputer expected[THREAD_COUNT];
+    for (int t = 0; t < THREAD_COUNT; t++) {
+        RandomPCG rng(uint64_t(40 + t));
+        for (int i = 0; i < 3000; i++) {
+            inputs[t].push_back(Vector3(rng.randf(), rng.randf(), rng.randf()) * real_t(t + 1));
+        }
+        expected[t].compute(inputs[t].ptr(), inputs[t].size(), -1, -1);
+    }
+    ConvexHullComputer results[THREAD_COUNT];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREAD_COUNT; t++) {
+        threads.emplace_back([&, t]() {
+            for (int round = 0; round < 5; round++) {
+                results[t].compute(inputs[t].ptr(), inputs[t].size(), -1, -1);
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < THREAD_COUNT; t++) {
+        ASSERT_EQ(results[t].out_vertices.size(), expected[t].out_vertices.size());
+        for (uint32_t i = 0; i < expected[t].out_vertices.size(); i++) {
+            EXPECT_EQ(results[t].out_vertices[i], expected[t].out_vertices[i]);
+        }
+        ASSERT_EQ(results[t].out_edges.size(), expected[t].out_edges.size());
+        for (uint32_t i = 0; i < expected[t].out_edges.size(); i++) {
+            EXPECT_EQ(results[t].out_edges[i].next_offset, expected[t].out_edges[i].next_offset);
+            EXPECT_EQ(results[t].out_edges[i].target_index, expected[t].out_edges[i].target_index);
+        }
+        ASSERT_EQ(results[t].out_faces.size(), expected[t].out_faces.size());
+        for (uint32_t i = 0; i < expected[t].out_faces.size(); i++) {
+            EXPECT_EQ(results[t].out_faces[i], expected[t].out_faces[i]);
+        }
     }
 }
