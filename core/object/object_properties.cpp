@@ -5,6 +5,7 @@
 #include "core/core_string_names.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "core/object/object_zyextension.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
 #include "core/string/node_path.h"
@@ -94,6 +95,9 @@ bool Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
     if (script_instance && script_instance->set(p_name, p_value)) {
         return true;
     }
+    if (extension && extension->set && extension->set(extension_instance, &p_name, &p_value)) {
+        return true;
+    }
     if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
         return true;
     }
@@ -120,6 +124,9 @@ Variant Object::get(const StringName &p_name, bool *r_valid) const {
     Variant value;
 
     if (script_instance && script_instance->get(p_name, value)) {
+        return value;
+    }
+    if (extension && extension->get && extension->get(extension_instance, &p_name, &value)) {
         return value;
     }
     // Reading through the class database may call non-const getters.
@@ -255,12 +262,19 @@ bool Object::property_can_revert(const StringName &p_name) const {
     if (script_instance && script_instance->property_can_revert(p_name)) {
         return true;
     }
+    if (extension && extension->property_can_revert && extension->property_can_revert(extension_instance, &p_name)) {
+        return true;
+    }
     return _property_can_revert_chain(p_name);
 }
 
 Variant Object::property_get_revert(const StringName &p_name) const {
     Variant value;
     if (script_instance && script_instance->property_get_revert(p_name, value)) {
+        return value;
+    }
+    if (extension && extension->property_get_revert &&
+        extension->property_get_revert(extension_instance, &p_name, &value)) {
         return value;
     }
     if (_property_get_revert_chain(p_name, value)) {
