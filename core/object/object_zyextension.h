@@ -13,6 +13,17 @@ inline void *const ZYVIRTUAL_NOT_PROVIDED = reinterpret_cast<void *>(~uintptr_t(
 class Object;
 class ZYExtension;
 
+// A property description as extension libraries read and write it: plain
+// fields and pointers to engine names and text (48 bytes on 64-bit hosts).
+struct ZYExtensionPropertyInfo {
+    uint32_t type = 0;
+    StringName *name = nullptr;
+    StringName *class_name = nullptr;
+    uint32_t hint = 0;
+    String *hint_string = nullptr;
+    uint32_t usage = 0;
+};
+
 // Entry points of a native extension class. "Instance" is the library's own
 // data for one object; names travel as `const StringName *`, values as
 // `Variant *`, and property descriptions in the extension interface's own

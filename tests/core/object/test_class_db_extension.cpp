@@ -224,6 +224,11 @@ struct GreeterLibrary {
     int frees = 0;
     int references = 0;
     int unreferences = 0;
+    ZYExtensionPropertyInfo listed;
+    StringName listed_name = "greeting";
+    StringName listed_class;
+    String listed_hint = "lines";
+    int released = 0;
     const char *base = "TestBase";
     const char *class_name = "ExtGreeter";
 
@@ -282,6 +287,29 @@ struct GreeterLibrary {
     static void notification(void *, int32_t p_what, uint8_t p_reversed) {
         NotificationLog::add(p_reversed ? "ExtGreeter:reversed" : "ExtGreeter", p_what);
     }
+    static const void *get_property_list(void *, uint32_t *r_count) {
+        GreeterLibrary *library = current();
+        library->listed.type = Variant::STRING;
+        library->listed.name = &library->listed_name;
+        library->listed.class_name = &library->listed_class;
+        library->listed.hint = PROPERTY_HINT_MULTILINE_TEXT;
+        library->listed.hint_string = &library->listed_hint;
+        library->listed.usage = PROPERTY_USAGE_STORAGE;
+        *r_count = 1;
+        return &library->listed;
+    }
+    static void release_property_list(void *, const void *p_list, uint32_t p_count) {
+        current()->released += (p_list == &current()->listed && p_count == 1) ? 1 : 100;
+    }
+    static bool validate_property(void *, void *p_property) {
+        ZYExtensionPropertyInfo *info = static_cast<ZYExtensionPropertyInfo *>(p_property);
+        if (*info->name != StringName("greeting")) {
+            return false;
+        }
+        info->usage = PROPERTY_USAGE_EDITOR;
+        *info->hint_string = "validated";
+        return true;
+    }
     static void reference(void *) { current()->references++; }
     static void unreference(void *) { current()->unreferences++; }
     static GreeterLibrary *&current() {
@@ -299,6 +327,9 @@ struct GreeterLibrary {
         r_record.property_can_revert = &can_revert;
         r_record.property_get_revert = &get_revert;
         r_record.to_string = &to_string;
+        r_record.get_property_list = &get_property_list;
+        r_record.release_property_list = &release_property_list;
+        r_record.validate_property = &validate_property;
         r_record.notification_with_order = &notification;
         r_record.reference = &reference;
         r_record.unreference = &unreference;
@@ -334,6 +365,28 @@ TEST_F(ClassDBExtensionTest, InstancesComeFromTheLibraryAndAnswerThroughItsCallb
     EXPECT_TRUE(object->property_can_revert("greeting"));
     EXPECT_FALSE(object->property_can_revert("other"));
     EXPECT_EQ(object->property_get_revert("greeting"), Variant("hello"));
+
+    // The library's properties follow its class's category, before the native chain.
+    List<PropertyInfo> properties;
+    object->get_property_list(&properties);
+    ASSERT_GE(properties.size(), 3);
+    EXPECT_EQ(properties.front()->get().name, "ExtGreeter");
+    EXPECT_EQ(properties.front()->get().usage, uint32_t(PROPERTY_USAGE_CATEGORY));
+    const PropertyInfo listed = properties.front()->next()->get();
+    EXPECT_EQ(listed.name, "greeting");
+    EXPECT_EQ(listed.type, Variant::STRING);
+    EXPECT_EQ(listed.hint, PROPERTY_HINT_MULTILINE_TEXT);
+    EXPECT_EQ(listed.hint_string, "lines");
+    EXPECT_EQ(listed.usage, uint32_t(PROPERTY_USAGE_STORAGE));
+    EXPECT_EQ(library.released, 1);
+    PropertyInfo checked = listed;
+    object->validate_property(checked);
+    EXPECT_EQ(checked.usage, uint32_t(PROPERTY_USAGE_EDITOR));
+    EXPECT_EQ(checked.hint_string, "validated");
+    EXPECT_EQ(checked.name, "greeting");
+    PropertyInfo untouched(Variant::INT, "other");
+    object->validate_property(untouched);
+    EXPECT_EQ(untouched.usage, uint32_t(PROPERTY_USAGE_DEFAULT));
 
     NotificationLog::entries().clear();
     memdelete(object);
