@@ -716,6 +716,15 @@ Ref<Resource> Resource::_duplicate_from_variant(bool p_deep, ResourceDeepDuplica
     if (p_recursion_count == 0) {
         return p_deep ? duplicate_deep(p_deep_subresources_mode) : duplicate(false);
     }
+    DuplicateParams params;
+    params.deep = p_deep;
+    params.subres_mode = p_deep_subresources_mode;
+    // Inside a container the mode decides as it does for a resource's own
+    // sub-resources: INTERNAL leaves resources saved in their own files shared,
+    // and scripts are never copied.
+    if (!_should_copy_subresource(this, params, 0)) {
+        return Ref<Resource>(const_cast<Resource *>(this));
+    }
     if (thread_duplicate_remap_cache) {
         if (const Ref<Resource> *known =
                 thread_duplicate_remap_cache->getptr(Ref<Resource>(const_cast<Resource *>(this)))) {
@@ -725,9 +734,6 @@ Ref<Resource> Resource::_duplicate_from_variant(bool p_deep, ResourceDeepDuplica
         thread_duplicate_remap_cache = memnew(DuplicateRemapCache);
         thread_duplicate_remap_cache_needs_deallocation = true;
     }
-    DuplicateParams params;
-    params.deep = p_deep;
-    params.subres_mode = p_deep_subresources_mode;
     return _duplicate(params);
 }
 

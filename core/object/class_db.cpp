@@ -71,8 +71,17 @@ String quoted_class_message(const char *p_prefix, const StringName &p_class, con
     return p_prefix + String(p_class) + p_suffix;
 }
 
+// An extension class over a concrete native one is created by its library.
 bool is_creatable(const ClassDB::ClassInfo *p_info) {
+    if (p_info->zyextension && p_info->creation_func) {
+        return p_info->zyextension->create_instance_ex || p_info->zyextension->create_instance;
+    }
     return p_info->creation_func != nullptr;
+}
+
+// Runtime extension classes are created by name without being exposed.
+bool is_exposed_or_runtime(const ClassDB::ClassInfo *p_info) {
+    return p_info->exposed || (p_info->zyextension && p_info->zyextension->runtime_class);
 }
 
 // The bind filed under p_name in the first class of the chain that has one;
@@ -109,7 +118,8 @@ ClassDB::ClassInfo *ClassDB::_find_class(const StringName &p_class) {
 
 ClassDB::ClassInfo *ClassDB::_find_usable_class(const StringName &p_class, bool p_exposed_only) {
     ClassInfo *ti = classes.getptr(p_class);
-    const bool usable = ti && (!p_exposed_only || ti->exposed) && class_db_detail::is_creatable(ti);
+    const bool usable =
+        ti && (!p_exposed_only || class_db_detail::is_exposed_or_runtime(ti)) && class_db_detail::is_creatable(ti);
     if (!usable) {
         const StringName *remapped = compat_classes.getptr(p_class);
         if (remapped) {
@@ -248,13 +258,21 @@ Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_notify_
         class_db_detail::EarlyReadLock lock;
         ti = _find_usable_class(p_class, p_exposed_only);
         ERR_FAIL_NULL_V_MSG(ti, nullptr, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
-        ERR_FAIL_COND_V_MSG(p_exposed_only && !ti->exposed, nullptr,
+        ERR_FAIL_COND_V_MSG(p_exposed_only && !class_db_detail::is_exposed_or_runtime(ti), nullptr,
                             class_db_detail::quoted_class_message("Class '", p_class, "' isn't exposed."));
         ERR_FAIL_NULL_V_MSG(
             ti->creation_func, nullptr,
             class_db_detail::quoted_class_message("Class '", p_class, "' or its base class cannot be instantiated."));
         // Constructors may register classes or take the write lock.
         lock.release();
+    }
+    if (const ObjectZYExtension *extension = ti->zyextension) {
+        if (extension->create_instance_ex) {
+            return extension->create_instance_ex(extension->class_data, p_notify_postinitialize);
+        }
+        if (extension->create_instance) {
+            return extension->create_instance(extension->class_data);
+        }
     }
     return ti->creation_func(p_notify_postinitialize);
 }
@@ -277,7 +295,7 @@ bool ClassDB::can_instantiate(const StringName &p_class) {
     if (ti == nullptr) {
         ERR_FAIL_V_MSG(false, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
     }
-    return ti->exposed && class_db_detail::is_creatable(ti);
+    return class_db_detail::is_exposed_or_runtime(ti) && class_db_detail::is_creatable(ti);
 }
 
 bool ClassDB::is_abstract(const StringName &p_class) {
@@ -286,7 +304,9 @@ bool ClassDB::is_abstract(const StringName &p_class) {
     if (ti == nullptr) {
         ERR_FAIL_V_MSG(false, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
     }
-    return ti->creation_func == nullptr;
+    const bool created_by_library =
+        ti->zyextension && (ti->zyextension->create_instance_ex || ti->zyextension->create_instance);
+    return ti->creation_func == nullptr && !created_by_library;
 }
 
 bool ClassDB::is_virtual(const StringName &p_class) {
@@ -295,7 +315,7 @@ bool ClassDB::is_virtual(const StringName &p_class) {
     if (ti == nullptr) {
         ERR_FAIL_V_MSG(false, class_db_detail::quoted_class_message("Cannot get class '", p_class, "'."));
     }
-    return ti->exposed && class_db_detail::is_creatable(ti) && ti->is_virtual;
+    return class_db_detail::is_exposed_or_runtime(ti) && class_db_detail::is_creatable(ti) && ti->is_virtual;
 }
 
 bool ClassDB::is_class_enabled(const StringName &p_class) {
@@ -627,6 +647,10 @@ void ClassDB::cleanup() {
     native_structs.clear();
 
     for (ZYType **slot : zytype_autorelease_pool) {
+        if (*slot == nullptr) {
+            WARN_PRINT("ZYType in autorelease pool was cleaned up before being auto-released. Ignoring.");
+            continue;
+        }
         memdelete(*slot);
         *slot = nullptr;
     }
@@ -634,7 +658,12 @@ void ClassDB::cleanup() {
 }
 
 const Array &ClassDB::get_default_array_arg() {
-    static const Array default_array;
+    // Read-only: a callee that wrote into it would change every later default.
+    static const Array default_array = [] {
+        Array array;
+        array.make_read_only();
+        return array;
+    }();
     return default_array;
 }
 

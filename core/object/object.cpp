@@ -114,7 +114,9 @@ bool Object::is_class(const String &p_class) const {
 }
 
 void Object::_initialize() {
-    zytype_cache = _get_zytype();
+    // A library that attached its extension instance before post-initialising
+    // keeps its class's descriptor.
+    _reset_zytype();
     _ensure_class_initialized();
 }
 
@@ -146,6 +148,13 @@ bool Object::_predelete() {
             script_instance = nullptr;
             memdelete(instance);
         }
+        if (extension) {
+            if (extension->free_instance) {
+                extension->free_instance(extension->class_data, extension_instance);
+            }
+            extension = nullptr;
+            extension_instance = nullptr;
+        }
     }
     return delete_confirmed;
 }
@@ -162,10 +171,27 @@ void Object::notification(int p_notification, bool p_reversed) {
     }
 }
 
+namespace object_notification_detail {
+
+// The extension class sits between the class chain and the script.
+void notify_extension(const ObjectZYExtension *p_extension, void *p_instance, int p_notification, bool p_reversed) {
+    if (!p_extension) {
+        return;
+    }
+    if (p_extension->notification_with_order) {
+        p_extension->notification_with_order(p_instance, p_notification, p_reversed);
+    } else if (p_extension->notification) {
+        p_extension->notification(p_instance, p_notification);
+    }
+}
+
+} // namespace object_notification_detail
+
 // The class chain is the innermost layer: forward dispatch starts at the
 // native base class, backward dispatch ends with it.
 void Object::_notification_forward(int p_notification) {
     _notification_forward_chain(p_notification);
+    object_notification_detail::notify_extension(extension, extension_instance, p_notification, false);
     if (script_instance) {
         script_instance->notification(p_notification, false);
     }
@@ -175,6 +201,7 @@ void Object::_notification_backward(int p_notification) {
     if (script_instance) {
         script_instance->notification(p_notification, true);
     }
+    object_notification_detail::notify_extension(extension, extension_instance, p_notification, true);
     _notification_backward_chain(p_notification);
 }
 
@@ -193,6 +220,14 @@ String Object::to_string() {
     if (script_instance) {
         bool valid = false;
         const String text = script_instance->to_string(&valid);
+        if (valid) {
+            return text;
+        }
+    }
+    if (extension && extension->to_string) {
+        uint8_t valid = false;
+        String text;
+        extension->to_string(extension_instance, &valid, &text);
         if (valid) {
             return text;
         }

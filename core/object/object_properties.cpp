@@ -5,6 +5,7 @@
 #include "core/core_string_names.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "core/object/object_zyextension.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
 #include "core/string/node_path.h"
@@ -86,12 +87,26 @@ Vector<StringName> property_path_names(const NodePath &p_path) {
     return names;
 }
 
+PropertyInfo from_extension_info(const ZYExtensionPropertyInfo &p_info) {
+    PropertyInfo info;
+    info.type = Variant::Type(p_info.type);
+    info.name = p_info.name ? String(*p_info.name) : String();
+    info.class_name = p_info.class_name ? *p_info.class_name : StringName();
+    info.hint = PropertyHint(p_info.hint);
+    info.hint_string = p_info.hint_string ? *p_info.hint_string : String();
+    info.usage = p_info.usage;
+    return info;
+}
+
 } // namespace object_properties_detail
 
 bool Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
     object_properties_detail::set_valid(r_valid, true);
 
     if (script_instance && script_instance->set(p_name, p_value)) {
+        return true;
+    }
+    if (extension && extension->set && extension->set(extension_instance, &p_name, &p_value)) {
         return true;
     }
     if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
@@ -120,6 +135,9 @@ Variant Object::get(const StringName &p_name, bool *r_valid) const {
     Variant value;
 
     if (script_instance && script_instance->get(p_name, value)) {
+        return value;
+    }
+    if (extension && extension->get && extension->get(extension_instance, &p_name, &value)) {
         return value;
     }
     // Reading through the class database may call non-const getters.
@@ -210,6 +228,31 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
         script_instance->get_property_list(p_list);
     }
 
+    for (const ObjectZYExtension *current = extension; current; current = current->parent) {
+        const String class_name = current->class_name;
+        p_list->push_back(
+            PropertyInfo(Variant::NIL, class_name, PROPERTY_HINT_NONE, class_name, PROPERTY_USAGE_CATEGORY));
+        ClassDB::get_property_list(current->class_name, p_list, true, this);
+        if (!current->get_property_list) {
+            continue;
+        }
+        uint32_t count = 0;
+        const ZYExtensionPropertyInfo *infos =
+            static_cast<const ZYExtensionPropertyInfo *>(current->get_property_list(extension_instance, &count));
+        if (!infos) {
+            continue;
+        }
+        for (uint32_t i = 0; i < count; i++) {
+            p_list->push_back(object_properties_detail::from_extension_info(infos[i]));
+        }
+        // The library owns the array; it gets it back at once.
+        if (current->release_property_list) {
+            current->release_property_list(extension_instance, infos, count);
+        } else if (current->release_property_list_legacy) {
+            current->release_property_list_legacy(extension_instance, infos);
+        }
+    }
+
     _get_property_list_chain(p_list, p_reversed);
 
     bool is_script_class = false;
@@ -246,6 +289,21 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 
 void Object::validate_property(PropertyInfo &p_property) const {
     _validate_property_chain(p_property);
+    if (extension && extension->validate_property) {
+        StringName name = p_property.name;
+        StringName class_name = p_property.class_name;
+        String hint_string = p_property.hint_string;
+        ZYExtensionPropertyInfo info;
+        info.type = uint32_t(p_property.type);
+        info.name = &name;
+        info.class_name = &class_name;
+        info.hint = uint32_t(p_property.hint);
+        info.hint_string = &hint_string;
+        info.usage = p_property.usage;
+        if (extension->validate_property(extension_instance, &info)) {
+            p_property = object_properties_detail::from_extension_info(info);
+        }
+    }
     if (script_instance) {
         script_instance->validate_property(p_property);
     }
@@ -255,12 +313,19 @@ bool Object::property_can_revert(const StringName &p_name) const {
     if (script_instance && script_instance->property_can_revert(p_name)) {
         return true;
     }
+    if (extension && extension->property_can_revert && extension->property_can_revert(extension_instance, &p_name)) {
+        return true;
+    }
     return _property_can_revert_chain(p_name);
 }
 
 Variant Object::property_get_revert(const StringName &p_name) const {
     Variant value;
     if (script_instance && script_instance->property_get_revert(p_name, value)) {
+        return value;
+    }
+    if (extension && extension->property_get_revert &&
+        extension->property_get_revert(extension_instance, &p_name, &value)) {
         return value;
     }
     if (_property_get_revert_chain(p_name, value)) {

@@ -1,5 +1,6 @@
 #include "core/object/ref_counted.h"
 
+#include "core/object/object_zyextension.h"
 #include "core/object/script_instance.h"
 
 RefCounted::RefCounted() : Object(true) {}
@@ -18,6 +19,14 @@ void RefCounted::_notify_reference_change(bool p_gained, bool *r_allow_death) {
             instance->notify_reference_gained();
         } else if (!instance->notify_reference_dropped() && r_allow_death) {
             *r_allow_death = false;
+        }
+    }
+    // The extension class's answer is not asked for.
+    if (const ObjectZYExtension *extension = _get_extension()) {
+        if (p_gained && extension->reference) {
+            extension->reference(_get_extension_instance());
+        } else if (!p_gained && extension->unreference) {
+            extension->unreference(_get_extension_instance());
         }
     }
     if (_instance_bindings == nullptr) {

@@ -19,6 +19,90 @@ int Script::get_script_method_argument_count(const StringName &p_method, bool *r
     return found ? info.arguments.size() : 0;
 }
 
+namespace script_bind_detail {
+
+Array typed_dictionary_array() {
+    Array array;
+    array.set_typed(Variant::DICTIONARY, StringName(), Variant());
+    return array;
+}
+
+} // namespace script_bind_detail
+
+Array Script::_get_script_property_list() {
+    Array result = script_bind_detail::typed_dictionary_array();
+    List<PropertyInfo> properties;
+    get_script_property_list(&properties);
+    for (const PropertyInfo &info : properties) {
+        result.push_back(Dictionary(info));
+    }
+    return result;
+}
+
+Array Script::_get_script_method_list() {
+    Array result = script_bind_detail::typed_dictionary_array();
+    List<MethodInfo> methods;
+    get_script_method_list(&methods);
+    for (const MethodInfo &info : methods) {
+        result.push_back(Dictionary(info));
+    }
+    return result;
+}
+
+Array Script::_get_script_signal_list() {
+    Array result = script_bind_detail::typed_dictionary_array();
+    List<MethodInfo> signals;
+    get_script_signal_list(&signals);
+    for (const MethodInfo &info : signals) {
+        result.push_back(Dictionary(info));
+    }
+    return result;
+}
+
+Dictionary Script::_get_script_constant_map() {
+    HashMap<StringName, Variant> constants;
+    get_constants(&constants);
+    Dictionary result;
+    for (const KeyValue<StringName, Variant> &E : constants) {
+        result[E.key] = E.value;
+    }
+    return result;
+}
+
+Variant Script::_get_property_default_value(const StringName &p_property) {
+    Variant value;
+    get_property_default_value(p_property, value);
+    return value;
+}
+
+Variant Script::_get_rpc_config_bind() const {
+    return get_rpc_config().duplicate(true);
+}
+
+void Script::_bind_methods() {
+    ClassDB::bind_method("can_instantiate", &Script::can_instantiate);
+    ClassDB::bind_method("instance_has", &Script::instance_has);
+    ClassDB::bind_method("has_source_code", &Script::has_source_code);
+    ClassDB::bind_method("get_source_code", &Script::get_source_code);
+    ClassDB::bind_method("set_source_code", &Script::set_source_code);
+    ClassDB::bind_method("reload", &Script::reload, DEFVAL(false));
+    ClassDB::bind_method("get_base_script", &Script::get_base_script);
+    ClassDB::bind_method("get_instance_base_type", &Script::get_instance_base_type);
+    ClassDB::bind_method("get_global_name", &Script::get_global_name);
+    ClassDB::bind_method("has_script_signal", &Script::has_script_signal);
+    ClassDB::bind_method("get_script_property_list", &Script::_get_script_property_list);
+    ClassDB::bind_method("get_script_method_list", &Script::_get_script_method_list);
+    ClassDB::bind_method("get_script_signal_list", &Script::_get_script_signal_list);
+    ClassDB::bind_method("get_script_constant_map", &Script::_get_script_constant_map);
+    ClassDB::bind_method("get_property_default_value", &Script::_get_property_default_value);
+    ClassDB::bind_method("is_tool", &Script::is_tool);
+    ClassDB::bind_method("is_abstract", &Script::is_abstract);
+    ClassDB::bind_method("get_rpc_config", &Script::_get_rpc_config_bind);
+
+    ADD_PROPERTY(PropertyInfo(Variant::STRING, "source_code", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_NONE),
+                 "set_source_code", "get_source_code");
+}
+
 // Script server.
 
 ScriptLanguage *ScriptServer::_languages[ScriptServer::MAX_LANGUAGES] = {};

@@ -19,6 +19,18 @@ class ScriptLanguage;
 class Script : public Resource {
     ZYCLASS(Script, Resource);
 
+protected:
+    static void _bind_methods();
+
+    // The script-facing forms of the list and map operations.
+    Array _get_script_property_list();
+    Array _get_script_method_list();
+    Array _get_script_signal_list();
+    Dictionary _get_script_constant_map();
+    Variant _get_property_default_value(const StringName &p_property);
+    // A copy, so that scripts cannot change the configuration the script holds.
+    Variant _get_rpc_config_bind() const;
+
 public:
     String get_save_class() const override { return "Script"; }
 

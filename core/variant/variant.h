@@ -596,6 +596,8 @@ public:
     String stringify(int p_recursion_count = 0) const;
     // The value in the value text syntax.
     String get_construct_string() const;
+    // The value as compact JSON with sorted keys.
+    String to_json_string() const;
     static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount,
                                       const Callable::CallError &p_error);
     static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs,

@@ -1,5 +1,6 @@
 #include "core/variant/variant.h"
 
+#include "core/io/json.h"
 #include "core/object/object.h"
 #include "core/variant/variant_internal.h"
 #include "core/variant/variant_writer.h"
@@ -232,6 +233,10 @@ String Variant::get_construct_string() const {
     String text;
     VariantWriter::write_to_string(*this, text);
     return text;
+}
+
+String Variant::to_json_string() const {
+    return JSON::stringify(*this, "", true, false);
 }
 
 // Call-error texts.

@@ -275,6 +275,7 @@ TEST_F(ClassDBMembersTest, NativeStructsAndResourceExtensions) {
     EXPECT_EQ(listed, (std::vector<std::string>{"tbase", "tleaf"}));
 
     EXPECT_TRUE(ClassDB::is_default_array_arg(ClassDB::get_default_array_arg()));
+    EXPECT_TRUE(ClassDB::get_default_array_arg().is_read_only());
     EXPECT_FALSE(ClassDB::is_default_array_arg(Array()));
 }
 

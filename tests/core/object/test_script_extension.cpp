@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 // ScriptExtension: every operation answered by a script attached to it.
 
 namespace {
@@ -231,4 +234,61 @@ TEST(ScriptExtension, ConstantsAndMembersMergeIntoTheCallersContainers) {
     EXPECT_EQ(set.size(), 2u);
     EXPECT_TRUE(set.has("hp"));
     EXPECT_TRUE(set.has("mana"));
+}
+
+TEST(ScriptExtension, ScriptFacingMethodsReachTheLanguagesAnswers) {
+    List<MethodInfo> bound;
+    ClassDB::get_method_list("Script", &bound, true);
+    std::vector<std::string> names;
+    for (const MethodInfo &info : bound) {
+        names.push_back(String(info.name).utf8().get_data());
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"can_instantiate", "instance_has", "has_source_code", "get_source_code",
+                                        "set_source_code", "reload", "get_base_script", "get_instance_base_type",
+                                        "get_global_name", "has_script_signal", "get_script_property_list",
+                                        "get_script_method_list", "get_script_signal_list", "get_script_constant_map",
+                                        "get_property_default_value", "is_tool", "is_abstract", "get_rpc_config"}));
+
+    ScriptedScript s;
+    Dictionary config;
+    config["rpc"] = Array{1};
+    s.answers->answers["_get_rpc_config"] = answer_with(config);
+    s.answers->answers["_has_property_default_value"] = answer_with(false);
+    s.answers->answers["_get_script_property_list"] = answer_with(dicts({dict({{"name", "hp"}})}));
+    Dictionary constants;
+    constants["LIMIT"] = 3;
+    s.answers->answers["_get_constants"] = answer_with(constants);
+    String source;
+    s.answers->answers["_set_source_code"] = [&source](const Variant **p_args, int) {
+        source = *p_args[0];
+        return Variant();
+    };
+    s.answers->answers["_get_source_code"] = [&source](const Variant **, int) { return Variant(source); };
+
+    ErrorCapture capture;
+    // The configuration comes back as a copy each time.
+    Dictionary first = s.script->call("get_rpc_config");
+    Array(first["rpc"]).push_back(2);
+    first["added"] = true;
+    EXPECT_EQ(Dictionary(s.script->call("get_rpc_config")), config);
+    EXPECT_EQ(Array(config["rpc"]).size(), 1);
+
+    EXPECT_EQ(s.script->call("get_property_default_value", StringName("hp")), Variant());
+    const Array properties = s.script->call("get_script_property_list");
+    EXPECT_EQ(properties.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+    ASSERT_EQ(properties.size(), 1);
+    EXPECT_EQ(Dictionary(properties[0])["name"], Variant("hp"));
+    EXPECT_EQ(Dictionary(s.script->call("get_script_constant_map"))["LIMIT"], Variant(3));
+
+    // "source_code" is a property that is neither stored nor shown.
+    bool valid = false;
+    s.script->set("source_code", "extends Node", &valid);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(source, "extends Node");
+    EXPECT_EQ(s.script->get("source_code"), Variant("extends Node"));
+    PropertyInfo info;
+    ASSERT_TRUE(ClassDB::get_property_info("Script", "source_code", &info));
+    EXPECT_EQ(info.usage, uint32_t(PROPERTY_USAGE_NONE));
+    EXPECT_TRUE(capture.reports.empty());
 }

@@ -66,6 +66,32 @@ TEST(VariantStringify, SelfHoldingArrayCutsOffAtDepth101) {
     EXPECT_EQ(capture.reports[0].error, "Condition \"recursion_count > 100\" is true. Returning: \"[...]\"");
 }
 
+// Compact JSON: no spaces, keys sorted at every level, default precision.
+TEST(VariantStringify, JsonStringIsCompactWithSortedKeys) {
+    Dictionary inner;
+    inner["z"] = 0.1 + 0.2;
+    inner["a"] = Variant();
+    Dictionary outer;
+    outer["b"] = Array{1, true, "q\"t"};
+    outer["a"] = inner;
+
+    const struct {
+        Variant value;
+        const char *expected;
+    } cases[] = {
+        {Variant(outer), "{\"a\":{\"a\":null,\"z\":0.3},\"b\":[1,true,\"q\\\"t\"]}"},
+        {Variant(), "null"},
+        {Variant(2.5), "2.5"},
+        {Variant(Array()), "[]"},
+        {Variant("text"), "\"text\""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(text(c.value.to_json_string()), c.expected);
+    }
+    // The order the keys were inserted in is left as it was.
+    EXPECT_EQ(text(String(outer.keys()[0])), "b");
+}
+
 TEST(VariantCallErrorText, EachCode) {
     const Variant text_arg("s");
     const Variant *args[] = {&text_arg};
