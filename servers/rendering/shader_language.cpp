@@ -920,11 +920,10 @@ ShaderLanguage::Token ShaderLanguage::_get_token() {
                                 state = 2;
                             } else if (symbol == 'f' && !hexa_found) {
                                 end_suffix_found = true;
+                                float_suffix_found = true;
                                 state = 4;
                                 if (!period_found && !exponent_found) {
-                                    error_now = true;
-                                } else {
-                                    float_suffix_found = true;
+                                    error_now = true; // "1f": reported as a bad float.
                                 }
                             } else if (symbol == 'u') {
                                 uint_suffix_found = true;
@@ -2937,11 +2936,7 @@ Error ShaderLanguage::_parse_global_constant(const FunctionInfo &p_constants, bo
         }
 
         if (tk.type != TK_OP_ASSIGN) {
-            if (!p_is_const) {
-                _set_error(vformat(RTR("Global non-constant variables are not supported. Expected '%s' keyword before "
-                                       "constant definition."),
-                                   "const"));
-            } else if (constant.array_size > 0 || unknown_size) {
+            if (constant.array_size > 0 || unknown_size) {
                 _set_error(RTR("Expected array initialization."));
             } else {
                 _set_error(RTR("Expected initialization of constant."));
