@@ -9,30 +9,10 @@
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering_server.h"
 
-#if __has_include("servers/rendering/shader_types.h")
-#include "servers/rendering/shader_types.h"
-#define ZYREL_SHADER_TYPES_AVAILABLE
-#endif
-
-#if __has_include("servers/rendering/shader_language_builtins.h")
 #include "servers/rendering/shader_language_builtins.h"
-#else
-// The built-in function table lives beside this file once it lands; until then the parser works
-// with an empty one.
-namespace shader_language_internal {
-struct BuiltinFuncDef {
-    const char *name;
-    ShaderLanguage::DataType return_type;
-    ShaderLanguage::DataType argument_types[5];
-    const char *argument_names[5];
-    ShaderLanguage::SubClassTag tag;
-    bool high_end_only;
-};
-const BuiltinFuncDef builtin_func_defs[] = {
-    {nullptr, ShaderLanguage::TYPE_VOID, {ShaderLanguage::TYPE_VOID}, {nullptr}, ShaderLanguage::TAG_GLOBAL, false},
-};
-} // namespace shader_language_internal
-#endif
+#include "servers/rendering/shader_types.h"
+
+#include <cmath>
 
 namespace shader_language_internal {
 
@@ -582,6 +562,22 @@ uint32_t ShaderLanguage::get_datatype_component_count(DataType p_type) {
 }
 
 uint32_t ShaderLanguage::get_datatype_size(DataType p_type) {
+    // Sizes in the uniform layout: matrix columns of two and three floats are padded to 16 bytes.
+    switch (p_type) {
+        case TYPE_MAT2:
+            return 32;
+        case TYPE_MAT3:
+            return 48;
+        case TYPE_VOID:
+        case TYPE_STRUCT:
+            return 0;
+        default:
+            break;
+    }
+    if (is_sampler_type(p_type)) {
+        return 16;
+    }
+    ERR_FAIL_COND_V(p_type < 0 || p_type >= TYPE_MAX, 0);
     return get_datatype_component_count(p_type) * 4;
 }
 
@@ -611,6 +607,31 @@ bool ShaderLanguage::is_builtin_func_out_parameter(const String &p_name, int p_a
     }
     return false;
 }
+
+namespace shader_language_internal {
+// Literals are not range-checked by the tokenizer, so a huge one must not reach a float-to-integer
+// cast, which is undefined outside the target range.
+uint32_t constant_low_bits(double p_value) {
+    if (!std::isfinite(p_value)) {
+        return 0;
+    }
+    double m = std::fmod(std::trunc(p_value), 4294967296.0);
+    if (m < 0) {
+        m += 4294967296.0;
+    }
+    return uint32_t(m);
+}
+
+int64_t constant_to_int64(double p_value) {
+    if (!(p_value > -9.2e18)) {
+        return INT64_MIN;
+    }
+    if (p_value > 9.2e18) {
+        return INT64_MAX;
+    }
+    return int64_t(p_value);
+}
+} // namespace shader_language_internal
 
 /* Tokenizer */
 
@@ -1345,7 +1366,6 @@ bool ShaderLanguage::has_builtin(const HashMap<StringName, FunctionInfo> &p_func
 
 bool ShaderLanguage::_find_builtin_for_include(const StringName &p_identifier, DataType *r_data_type,
                                                bool *r_is_const) const {
-#ifdef ZYREL_SHADER_TYPES_AVAILABLE
     if (!ShaderTypes::get_singleton()) {
         return false;
     }
@@ -1364,11 +1384,6 @@ bool ShaderLanguage::_find_builtin_for_include(const StringName &p_identifier, D
             }
         }
     }
-#else
-    (void)p_identifier;
-    (void)r_data_type;
-    (void)r_is_const;
-#endif
     return false;
 }
 
@@ -1612,7 +1627,6 @@ Error ShaderLanguage::_parse_shader_mode(bool p_is_stencil, const Vector<ModeInf
     lists.push_back(&p_modes);
     // Include files take the modes of every shader type.
     Vector<Vector<ModeInfo>> include_lists;
-#ifdef ZYREL_SHADER_TYPES_AVAILABLE
     if (is_shader_inc && ShaderTypes::get_singleton()) {
         lists.clear();
         for (int i = 0; i < RenderingServer::SHADER_MAX; i++) {
@@ -1624,7 +1638,6 @@ Error ShaderLanguage::_parse_shader_mode(bool p_is_stencil, const Vector<ModeInf
             lists.push_back(&include_lists[i]);
         }
     }
-#endif
 
     bool found = false;
     for (int l = 0; l < lists.size() && !found; l++) {
@@ -2040,7 +2053,7 @@ Error ShaderLanguage::_parse_shader(const HashMap<StringName, FunctionInfo> &p_f
                     const TkPos pos = _get_tkpos();
                     tk = _get_token();
                     if (tk.is_integer_constant()) {
-                        const int value = int(int64_t(tk.constant));
+                        const int64_t value = constant_to_int64(tk.constant);
                         if (shader->stencil_reference != -1) {
                             _set_error(vformat(RTR("Duplicated stencil mode reference value: '%s'."), value));
                             return ERR_PARSE_ERROR;
@@ -2526,7 +2539,8 @@ Error ShaderLanguage::_parse_uniform(const FunctionInfo &p_constants, ShaderNode
                         _set_error(RTR("Expected an integer constant."));
                         return ERR_PARSE_ERROR;
                     }
-                    custom_instance_index = int(int64_t(tk.constant));
+                    custom_instance_index =
+                        int(MIN(constant_to_int64(tk.constant), int64_t(MAX_INSTANCE_UNIFORM_INDICES)));
                     current_uniform_instance_index_defined = true;
                     if (custom_instance_index >= MAX_INSTANCE_UNIFORM_INDICES) {
                         _set_error(vformat(RTR("Allowed instance uniform indices must be within [0..%d] range."),
@@ -2914,6 +2928,7 @@ Error ShaderLanguage::_parse_global_constant(const FunctionInfo &p_constants, bo
     StringName name = p_name;
     const bool sized_in_head = p_array_size > 0 || p_unknown_size;
     int head_size = p_array_size;
+    bool first_name = true;
 
     while (true) {
         ShaderNode::Constant constant;
@@ -2923,7 +2938,9 @@ Error ShaderLanguage::_parse_global_constant(const FunctionInfo &p_constants, bo
         constant.precision = p_precision;
         constant.initializer = nullptr;
         constant.array_size = sized_in_head ? head_size : 0;
-        bool unknown_size = sized_in_head && p_unknown_size;
+        // Empty brackets written before the first name apply to that name only.
+        bool unknown_size = first_name && p_unknown_size;
+        first_name = false;
         is_const_decl = true;
 
         if (tk.type == TK_BRACKET_OPEN) {
@@ -3353,10 +3370,10 @@ Error ShaderLanguage::_parse_block(BlockNode *p_block, const FunctionInfo &p_fun
                 ConstantNode *cn = alloc_node<ConstantNode>();
                 Scalar v;
                 if (is_uint_switch) {
-                    v.uint = uint32_t(uint64_t(int64_t(tk.constant)));
+                    v.uint = constant_low_bits(tk.constant);
                     cn->datatype = TYPE_UINT;
                 } else {
-                    uint32_t bits = uint32_t(uint64_t(int64_t(tk.constant)));
+                    uint32_t bits = constant_low_bits(tk.constant);
                     if (negative) {
                         bits = 0u - bits;
                     }
@@ -4329,8 +4346,7 @@ ShaderLanguage::Node *ShaderLanguage::_parse_identifier_operand(BlockNode *p_blo
     if (p_block && p_block->block_tag != TAG_GLOBAL) {
         bool found = false;
         for (int i = 0; builtin_func_defs[i].name; i++) {
-            if (builtin_func_defs[i].tag == p_block->block_tag &&
-                p_identifier == StringName(builtin_func_defs[i].name)) {
+            if (builtin_func_defs[i].tag == p_block->block_tag && p_identifier == builtin_func_defs[i].name) {
                 found = true;
                 break;
             }
@@ -4761,14 +4777,14 @@ ShaderLanguage::Node *ShaderLanguage::_parse_expression_inner(BlockNode *p_block
         } else if (tk.type == TK_INT_CONSTANT) {
             ConstantNode *constant = alloc_node<ConstantNode>();
             Scalar v;
-            v.sint = int32_t(uint32_t(uint64_t(int64_t(tk.constant))));
+            v.sint = int32_t(constant_low_bits(tk.constant));
             constant->datatype = TYPE_INT;
             constant->values.push_back(v);
             expr = constant;
         } else if (tk.type == TK_UINT_CONSTANT) {
             ConstantNode *constant = alloc_node<ConstantNode>();
             Scalar v;
-            v.uint = uint32_t(uint64_t(int64_t(tk.constant)));
+            v.uint = constant_low_bits(tk.constant);
             constant->datatype = TYPE_UINT;
             constant->values.push_back(v);
             expr = constant;
@@ -5362,20 +5378,20 @@ ShaderLanguage::Node *ShaderLanguage::_parse_call(BlockNode *p_block, const Func
             continue;
         }
         if (shader->uniforms.has(varname)) {
-            const ShaderNode::Uniform &u = shader->uniforms[varname];
-            ERR_CONTINUE(u.type != param.type);
+            const ShaderNode::Uniform *u = &shader->uniforms[varname];
+            ERR_CONTINUE(u->type != call_function->arguments[i].type);
             const bool xr = RendererCompositor::get_singleton() && RendererCompositor::get_singleton()->is_xr_enabled();
             if (xr && is_custom_func &&
-                (u.hint == ShaderNode::Uniform::HINT_SCREEN_TEXTURE ||
-                 u.hint == ShaderNode::Uniform::HINT_NORMAL_ROUGHNESS_TEXTURE ||
-                 u.hint == ShaderNode::Uniform::HINT_DEPTH_TEXTURE)) {
+                (u->hint == ShaderNode::Uniform::HINT_SCREEN_TEXTURE ||
+                 u->hint == ShaderNode::Uniform::HINT_NORMAL_ROUGHNESS_TEXTURE ||
+                 u->hint == ShaderNode::Uniform::HINT_DEPTH_TEXTURE)) {
                 _set_error(
                     RTR("Unable to pass a multiview texture sampler as a parameter to a custom function. Consider "
                         "sampling it in the main function and then passing the vector result to the custom function."));
                 return nullptr;
             }
-            if (!_propagate_function_call_sampler_uniform_settings(call_function->name, i, u.filter, u.repeat,
-                                                                   u.hint)) {
+            if (!_propagate_function_call_sampler_uniform_settings(call_function->name, i, u->filter, u->repeat,
+                                                                   u->hint)) {
                 return nullptr;
             }
         } else if (!p_function_info.built_ins.has(varname)) {
@@ -5869,7 +5885,7 @@ bool ShaderLanguage::_propagate_function_call_sampler_uniform_settings(const Str
             continue;
         }
         FunctionNode *function = shader->vfunctions[i].function;
-        ERR_FAIL_INDEX_V(p_argument, function->arguments.size(), false);
+        ERR_FAIL_INDEX_V(p_argument, shader->vfunctions[i].function->arguments.size(), false);
         FunctionNode::Argument *arg = &function->arguments.write[p_argument];
         if (arg->tex_builtin_check) {
             _set_error(vformat(RTR("Sampler argument %d of function '%s' called more than once using both built-ins "
@@ -5915,7 +5931,7 @@ bool ShaderLanguage::_propagate_function_call_sampler_builtin_reference(const St
             continue;
         }
         FunctionNode *function = shader->vfunctions[i].function;
-        ERR_FAIL_INDEX_V(p_argument, function->arguments.size(), false);
+        ERR_FAIL_INDEX_V(p_argument, shader->vfunctions[i].function->arguments.size(), false);
         FunctionNode::Argument *arg = &function->arguments.write[p_argument];
         if (arg->tex_argument_check) {
             _set_error(vformat(RTR("Sampler argument %d of function '%s' called more than once using both built-ins "
@@ -6583,7 +6599,7 @@ bool ShaderLanguage::_validate_function_call(BlockNode *p_block, const FunctionI
             if (completion_class != builtin_func_defs[idx].tag) {
                 continue;
             }
-            if (name != StringName(builtin_func_defs[idx].name)) {
+            if (name != builtin_func_defs[idx].name) {
                 continue;
             }
             failed_builtin = true;

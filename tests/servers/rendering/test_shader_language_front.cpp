@@ -8,7 +8,7 @@ namespace {
 
 using SL = ShaderLanguage;
 
-std::string str(const String &p_s) {
+std::string front_str(const String &p_s) {
     return p_s.utf8().get_data();
 }
 
@@ -75,7 +75,7 @@ TEST_F(ShaderLanguageTest, TokenizerReadsLiteralForms) {
         const SL::Token tk = ShaderLanguageTestAccess::next(*sl);
         EXPECT_EQ(tk.type, c.type);
         if (c.type == SL::TK_ERROR) {
-            EXPECT_EQ(str(tk.text), c.error);
+            EXPECT_EQ(front_str(tk.text), c.error);
         } else {
             EXPECT_EQ(tk.constant, c.value);
             EXPECT_EQ(ShaderLanguageTestAccess::next(*sl).type, SL::TK_EOF);
@@ -90,11 +90,11 @@ TEST_F(ShaderLanguageTest, TokenizerReadsLiteralForms) {
 
 TEST_F(ShaderLanguageTest, TokenizerWordsStringsAndUnknownCharacters) {
     ShaderLanguageTestAccess::set_code(*sl, "my_dus_value \"a\\\"b\" \"x\\n\"");
-    EXPECT_EQ(str(ShaderLanguageTestAccess::next(*sl).text), "my__value");
-    EXPECT_EQ(str(ShaderLanguageTestAccess::next(*sl).text), "a\"b");
+    EXPECT_EQ(front_str(ShaderLanguageTestAccess::next(*sl).text), "my__value");
+    EXPECT_EQ(front_str(ShaderLanguageTestAccess::next(*sl).text), "a\"b");
     SL::Token tk = ShaderLanguageTestAccess::next(*sl);
     EXPECT_EQ(tk.type, SL::TK_ERROR);
-    EXPECT_EQ(str(tk.text), "Only \\\" and \\\\ escape characters supported.");
+    EXPECT_EQ(front_str(tk.text), "Only \\\" and \\\\ escape characters supported.");
 
     String accented;
     accented += char32_t(0xE9);
@@ -104,12 +104,12 @@ TEST_F(ShaderLanguageTest, TokenizerWordsStringsAndUnknownCharacters) {
     String control;
     control += char32_t(1);
     ShaderLanguageTestAccess::set_code(*sl, control);
-    EXPECT_EQ(str(ShaderLanguageTestAccess::next(*sl).text), "Tokenizer: Unknown character #1");
+    EXPECT_EQ(front_str(ShaderLanguageTestAccess::next(*sl).text), "Tokenizer: Unknown character #1");
 
     ShaderLanguageTestAccess::set_code(*sl, "\"open\nx\"");
-    EXPECT_EQ(str(ShaderLanguageTestAccess::next(*sl).text), "Unexpected end of string.");
+    EXPECT_EQ(front_str(ShaderLanguageTestAccess::next(*sl).text), "Unexpected end of string.");
     ShaderLanguageTestAccess::set_code(*sl, "\"open");
-    EXPECT_EQ(str(ShaderLanguageTestAccess::next(*sl).text), "EOF reached before string termination.");
+    EXPECT_EQ(front_str(ShaderLanguageTestAccess::next(*sl).text), "EOF reached before string termination.");
 }
 
 TEST_F(ShaderLanguageTest, TokenLinesAreSixteenBits) {
@@ -132,27 +132,28 @@ TEST_F(ShaderLanguageTest, IncludeMarkersKeepLinesAndPositions) {
 
     ShaderLanguageTestAccess::set_code(*sl, "@@<x\n");
     SL::Token tk = ShaderLanguageTestAccess::next(*sl);
-    EXPECT_EQ(str(tk.text), "Invalid include exit hint @@< without matching enter hint.");
+    EXPECT_EQ(front_str(tk.text), "Invalid include exit hint @@< without matching enter hint.");
     ShaderLanguageTestAccess::set_code(*sl, "@x");
-    EXPECT_EQ(str(ShaderLanguageTestAccess::next(*sl).text), "Invalid include enter/exit hint token (@@> and @@<)");
+    EXPECT_EQ(front_str(ShaderLanguageTestAccess::next(*sl).text),
+              "Invalid include enter/exit hint token (@@> and @@<)");
 
     // An error inside the included file reports the marker line in the main text and the line
     // inside the include.
     const String code = "shader_type spatial;\n@@>res://inc.gdshaderinc\nconst float A = 1.0;\nfloat b;\n"
                         "@@<res://inc.gdshaderinc\n";
     ASSERT_NE(compile(code), OK);
-    EXPECT_EQ(str(sl->get_error_text()), "Expected initialization of constant.");
+    EXPECT_EQ(front_str(sl->get_error_text()), "Expected initialization of constant.");
     const Vector<SL::FilePosition> positions = sl->get_include_positions();
     ASSERT_EQ(positions.size(), 2);
-    EXPECT_EQ(str(positions[0].file), "");
+    EXPECT_EQ(front_str(positions[0].file), "");
     EXPECT_EQ(positions[0].line, 2);
-    EXPECT_EQ(str(positions[1].file), "res://inc.gdshaderinc");
+    EXPECT_EQ(front_str(positions[1].file), "res://inc.gdshaderinc");
     EXPECT_EQ(positions[1].line, 2);
     EXPECT_EQ(sl->get_error_line(), 2);
 
     // The next compile on the same object starts clean.
     EXPECT_EQ(compile("shader_type spatial;\nvoid fragment() {}\n"), OK);
-    EXPECT_EQ(str(sl->get_error_text()), "");
+    EXPECT_EQ(front_str(sl->get_error_text()), "");
     EXPECT_EQ(sl->get_include_positions().size(), 1);
 }
 
@@ -167,7 +168,7 @@ TEST_F(ShaderLanguageTest, ShaderTypeIsFoundWithoutParsing) {
         {"/* c */ shader_type fog;", "fog"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(str(SL::get_shader_type(c.first)), c.second) << c.first;
+        EXPECT_EQ(front_str(SL::get_shader_type(c.first)), c.second) << c.first;
     }
 }
 
@@ -180,30 +181,34 @@ TEST_F(ShaderLanguageTest, OutParametersOfBuiltins) {
 }
 
 TEST_F(ShaderLanguageTest, TextHelpers) {
-    EXPECT_EQ(str(SL::get_datatype_name(SL::TYPE_MAX)), "invalid");
-    EXPECT_EQ(str(SL::get_datatype_name(SL::DataType(40))), "");
-    EXPECT_EQ(str(SL::get_datatype_name(SL::TYPE_SAMPLEREXT)), "samplerExternalOES");
-    EXPECT_EQ(str(SL::get_precision_name(SL::PRECISION_DEFAULT)), "");
-    EXPECT_EQ(str(SL::get_uniform_hint_name(SL::ShaderNode::Uniform::HINT_NONE)), "");
-    EXPECT_EQ(str(SL::get_uniform_hint_name(SL::ShaderNode::Uniform::HINT_DEPTH_TEXTURE)), "hint_depth_texture");
-    EXPECT_EQ(str(SL::get_texture_filter_name(SL::FILTER_DEFAULT)), "");
-    EXPECT_EQ(str(SL::get_texture_repeat_name(SL::REPEAT_DEFAULT)), "");
+    EXPECT_EQ(front_str(SL::get_datatype_name(SL::TYPE_MAX)), "invalid");
+    EXPECT_EQ(front_str(SL::get_datatype_name(SL::DataType(40))), "");
+    EXPECT_EQ(front_str(SL::get_datatype_name(SL::TYPE_SAMPLEREXT)), "samplerExternalOES");
+    EXPECT_EQ(front_str(SL::get_precision_name(SL::PRECISION_DEFAULT)), "");
+    EXPECT_EQ(front_str(SL::get_uniform_hint_name(SL::ShaderNode::Uniform::HINT_NONE)), "");
+    EXPECT_EQ(front_str(SL::get_uniform_hint_name(SL::ShaderNode::Uniform::HINT_DEPTH_TEXTURE)), "hint_depth_texture");
+    EXPECT_EQ(front_str(SL::get_texture_filter_name(SL::FILTER_DEFAULT)), "");
+    EXPECT_EQ(front_str(SL::get_texture_repeat_name(SL::REPEAT_DEFAULT)), "");
     EXPECT_FALSE(SL::is_float_type(SL::TYPE_SAMPLEREXT));
     EXPECT_FALSE(SL::is_float_type(SL::TYPE_ISAMPLER2D));
     EXPECT_TRUE(SL::is_float_type(SL::TYPE_SAMPLERCUBEARRAY));
     EXPECT_FALSE(SL::is_sampler_type(SL::TYPE_STRUCT));
+    EXPECT_EQ(SL::get_datatype_size(SL::TYPE_MAT3), 48u);
+    EXPECT_EQ(SL::get_datatype_size(SL::TYPE_VEC3), 12u);
+    EXPECT_EQ(SL::get_datatype_size(SL::TYPE_SAMPLER2D), 16u);
+    EXPECT_EQ(SL::get_datatype_size(SL::TYPE_STRUCT), 0u);
 
     List<String> builtins;
     builtins.push_back("kept");
     SL::get_builtin_funcs(&builtins);
     EXPECT_EQ(builtins.size(), 128);
-    EXPECT_EQ(str(builtins.front()->get()), "kept");
-    EXPECT_EQ(str(builtins.front()->next()->get()), "bvec2");
-    EXPECT_EQ(str(builtins.back()->get()), "frexp");
+    EXPECT_EQ(front_str(builtins.front()->get()), "kept");
+    EXPECT_EQ(front_str(builtins.front()->next()->get()), "bvec2");
+    EXPECT_EQ(front_str(builtins.back()->get()), "frexp");
 
     List<String> keywords;
     SL::get_keyword_list(&keywords);
-    EXPECT_EQ(str(keywords.front()->get()), "true");
+    EXPECT_EQ(front_str(keywords.front()->get()), "true");
     int vec3_count = 0;
     for (const String &k : keywords) {
         vec3_count += k == "vec3" ? 1 : 0;

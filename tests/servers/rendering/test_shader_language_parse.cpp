@@ -10,7 +10,7 @@ namespace {
 using SL = ShaderLanguage;
 using RS = RenderingServer;
 
-std::string str(const String &p_s) {
+std::string parse_str(const String &p_s) {
     return p_s.utf8().get_data();
 }
 
@@ -26,7 +26,7 @@ struct ErrorCase {
     for (const ErrorCase &c : m_cases) {                                                                               \
         SCOPED_TRACE(c.code);                                                                                          \
         const Error err = compile(c.code, c.mode);                                                                     \
-        EXPECT_EQ(str(sl->get_error_text()), c.message);                                                               \
+        EXPECT_EQ(parse_str(sl->get_error_text()), c.message);                                                         \
         if (c.message[0]) {                                                                                            \
             EXPECT_NE(err, OK);                                                                                        \
             EXPECT_EQ(sl->get_error_line(), c.line);                                                                   \
@@ -104,7 +104,7 @@ TEST_F(ShaderLanguageTest, DeclarationErrors) {
 
 TEST_F(ShaderLanguageTest, ModesAreRecordedInOrder) {
     ASSERT_EQ(compile("shader_type spatial;\nrender_mode unshaded, blend_add;\nstencil_mode 0;"), OK)
-        << str(sl->get_error_text());
+        << parse_str(sl->get_error_text());
     const SL::ShaderNode *shader = sl->get_shader();
     ASSERT_EQ(shader->render_modes.size(), 2);
     EXPECT_EQ(shader->render_modes[0], StringName("unshaded"));
@@ -125,7 +125,7 @@ TEST_F(ShaderLanguageTest, UniformNumberingAndHints) {
                       "group_uniforms g.sub;\n"
                       "uniform float d = 1;\n"),
               OK)
-        << str(sl->get_error_text());
+        << parse_str(sl->get_error_text());
     const HashMap<StringName, SL::ShaderNode::Uniform> &u = sl->get_shader()->uniforms;
     EXPECT_EQ(u["a"].texture_order, 0);
     EXPECT_EQ(u["a"].texture_binding, 0);
@@ -147,8 +147,8 @@ TEST_F(ShaderLanguageTest, UniformNumberingAndHints) {
     EXPECT_EQ(u["c"].order, 1);
     EXPECT_EQ(u["c"].hint, SL::ShaderNode::Uniform::HINT_COLOR_CONVERSION_DISABLED);
     EXPECT_EQ(u["e"].hint_enum_names.size(), 3);
-    EXPECT_EQ(str(u["d"].group), "g");
-    EXPECT_EQ(str(u["d"].subgroup), "sub");
+    EXPECT_EQ(parse_str(u["d"].group), "g");
+    EXPECT_EQ(parse_str(u["d"].subgroup), "sub");
     ASSERT_EQ(u["d"].default_value.size(), 1);
     EXPECT_FLOAT_EQ(u["d"].default_value[0].real, 1.0f);
 }
@@ -510,9 +510,9 @@ TEST_F(ShaderLanguageTest, EveryModeCompilesAMinimalShader) {
 TEST_F(ShaderLanguageTest, IncludeFilesSeeEveryMode) {
     EXPECT_EQ(compile("", RS::SHADER_SPATIAL, true), OK);
     EXPECT_EQ(compile("float f(float x) { return x * 2.0; }\nrender_mode unshaded;", RS::SHADER_SPATIAL, true), OK)
-        << str(sl->get_error_text());
+        << parse_str(sl->get_error_text());
     EXPECT_EQ(compile("shader_type spatial;", RS::SHADER_SPATIAL, true), ERR_PARSE_ERROR);
-    EXPECT_EQ(str(sl->get_error_text()), "Shader type is already defined.");
+    EXPECT_EQ(parse_str(sl->get_error_text()), "Shader type is already defined.");
 }
 
 struct FoldCase {
@@ -549,6 +549,9 @@ TEST_F(ShaderLanguageTest, ConstantFolding) {
          {7, 10, 15, 22}},
         {"const vec3 X = -vec3(1.0, -2.0, 3.0);", SL::TYPE_VEC3, {-1, 2, -3}},
         {"const mat2 X = mat2(2.0);", SL::TYPE_MAT2, {2, 0, 0, 2}},
+        {"const float X = PI * 2.0;", SL::TYPE_FLOAT, {6.28318530718}},
+        // Literals beyond 32 bits keep their low bits; far beyond 64 bits they must not overflow a cast.
+        {"const int X = 4294967298;", SL::TYPE_INT, {2}},
     };
     for (const FoldCase &c : cases) {
         SCOPED_TRACE(c.decl);
@@ -577,6 +580,14 @@ TEST_F(ShaderLanguageTest, ConstantFolding) {
     ASSERT_EQ(inf.size(), 1);
     EXPECT_TRUE(std::isinf(inf[0].real));
     EXPECT_EQ(error_of("shader_type spatial;\nconst ivec2 X = ivec2(4) / ivec2(2, 0);"), "Division by zero error.");
+
+    EXPECT_EQ(error_of("shader_type spatial;\nconst int X = 777777777777777777777777777777777777777777777;"), "");
+    EXPECT_EQ(error_of("shader_type spatial;\nstencil_mode 77777777777777777777777777777;"),
+              "Stencil mode reference value cannot be greater than 255: '9223372036854775807'.");
+
+    // Only spatial shaders give PI a compile-time value.
+    ASSERT_EQ(compile("shader_type canvas_item;\nconst float X = PI * 2.0;", RS::SHADER_CANVAS_ITEM), OK);
+    EXPECT_TRUE(sl->get_shader()->constants["X"].initializer->get_values().is_empty());
 }
 
 TEST_F(ShaderLanguageTest, DiscardIsRecordedAsRestricted) {
