@@ -1,5 +1,6 @@
 // The shading language front end: a whole spatial shader against a plain scan of the same
 // bytes, and the keyword table's linear lookup against a hash map.
+#include "core/register_core_types.h"
 #include "servers/rendering/shader_language.h"
 #include "servers/rendering/shader_types.h"
 
@@ -37,6 +38,7 @@ String make_spatial_shader(int p_lines) {
 }
 
 struct ShaderBenchSetup {
+    bool core_ready = (register_core_types(), true);
     ShaderTypes *types = memnew(ShaderTypes);
     String code = make_spatial_shader(2000);
     std::string bytes = code.utf8().get_data();
@@ -58,7 +60,7 @@ void BM_ShaderCompileSpatial2000Lines(benchmark::State &state) {
     for (auto _ : state) {
         const Error err = sl.compile(setup.code, info);
         if (err != OK) {
-            state.SkipWithError("compile failed");
+            state.SkipWithError(sl.get_error_text().utf8().get_data());
             break;
         }
         benchmark::DoNotOptimize(sl.get_shader());
