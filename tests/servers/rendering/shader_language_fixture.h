@@ -13,6 +13,9 @@ public:
     }
     static ShaderLanguage::Token next(ShaderLanguage &p_sl) { return p_sl._get_token(); }
     static int line(const ShaderLanguage &p_sl) { return p_sl.tk_line; }
+    static ShaderLanguage::CompletionType completion_type(const ShaderLanguage &p_sl) { return p_sl.completion_type; }
+    static StringName completion_function(const ShaderLanguage &p_sl) { return p_sl.completion_function; }
+    static int completion_argument(const ShaderLanguage &p_sl) { return p_sl.completion_argument; }
 };
 
 // A rendering server double, the real shader mode tables and one front end per test.

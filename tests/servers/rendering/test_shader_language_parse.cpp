@@ -598,4 +598,29 @@ TEST_F(ShaderLanguageTest, DiscardIsRecordedAsRestricted) {
     EXPECT_EQ(sl->get_error_line(), 3);
 }
 
+TEST_F(ShaderLanguageTest, CompletionCursorRecordsWhatWasExpected) {
+    String cursor;
+    cursor += char32_t(0xFFFF);
+    compile("shader_type spatial;\nrender_mode " + cursor + ";");
+    EXPECT_EQ(ShaderLanguageTestAccess::completion_type(*sl), SL::COMPLETION_RENDER_MODE);
+
+    compile("shader_type spatial;\nvoid fragment() {\nfloat a = AL" + cursor + "BEDO.x;\n}");
+    EXPECT_EQ(ShaderLanguageTestAccess::completion_type(*sl), SL::COMPLETION_IDENTIFIER);
+
+    compile("shader_type spatial;\nvoid fragment() {\nfloat a = max(1.0, " + cursor + "2.0);\n}");
+    EXPECT_EQ(ShaderLanguageTestAccess::completion_type(*sl), SL::COMPLETION_CALL_ARGUMENTS);
+    EXPECT_EQ(ShaderLanguageTestAccess::completion_function(*sl), StringName("max"));
+    EXPECT_EQ(ShaderLanguageTestAccess::completion_argument(*sl), 1);
+}
+
+TEST_F(ShaderLanguageTest, IncludeFilesResolveBuiltinsOfEveryMode) {
+    // In an include, a function named like a stage sees that stage's built-ins of any mode.
+    EXPECT_EQ(compile("void fragment() { ALBEDO = vec3(1.0); }", RS::SHADER_SPATIAL, true), OK)
+        << parse_str(sl->get_error_text());
+    EXPECT_EQ(compile("void process() { VELOCITY = vec3(0.0); }", RS::SHADER_SPATIAL, true), OK)
+        << parse_str(sl->get_error_text());
+    EXPECT_EQ(compile("void helper() { ALBEDO = vec3(1.0); }", RS::SHADER_SPATIAL, true), ERR_PARSE_ERROR);
+    EXPECT_EQ(parse_str(sl->get_error_text()), "Unknown identifier in expression: 'ALBEDO'.");
+}
+
 } // namespace
