@@ -918,6 +918,10 @@ public:
     void clear();
 
     ShaderNode *get_shader() { return shader; }
+    // Keyword texts followed by the built-in function names, each once.
+    static void get_keyword_list(List<String> *r_keywords);
+    static void get_builtin_funcs(List<String> *r_keywords);
+    static bool is_control_flow_keyword(const String &p_keyword);
     String get_error_text() const { return error_str; }
     int get_error_line() const { return error_line; }
     Vector<FilePosition> get_include_positions() const { return include_positions; }
@@ -992,6 +996,99 @@ private:
     Token _make_token(TokenType p_type, const StringName &p_text = StringName());
     Token _get_token();
     char32_t _peek(int p_offset) const;
+
+    static String _get_qualifier_str(ArgumentQualifier p_qualifier);
+    static String _get_shader_type_list(const HashSet<String> &p_shader_types);
+    static bool convert_constant(ConstantNode *p_constant, DataType p_to_type, Scalar *p_value = nullptr);
+    static bool has_builtin(const HashMap<StringName, FunctionInfo> &p_functions, const StringName &p_name,
+                            bool p_check_global_funcs = false);
+
+    void _report_expected(const String &p_what);
+    void _report_expected_pair(const String &p_first, const String &p_second);
+    void _report_expected_after(const String &p_what, const String &p_after);
+    void _report_redefinition(const String &p_name);
+    void _report_parser_bug();
+
+    bool _get_completable_identifier(BlockNode *p_block, CompletionType p_type, StringName &r_identifier);
+    bool _find_identifier(const BlockNode *p_block, bool p_allow_reassign, const FunctionInfo &p_function_info,
+                          const StringName &p_identifier, DataType *r_data_type = nullptr,
+                          IdentifierType *r_type = nullptr, bool *r_is_const = nullptr, int *r_array_size = nullptr,
+                          StringName *r_struct_name = nullptr, Vector<Scalar> *r_constant_values = nullptr);
+    bool _find_builtin_for_include(const StringName &p_identifier, DataType *r_data_type, bool *r_is_const) const;
+    Error _find_last_flow_op_in_block(BlockNode *p_block, FlowOperation p_op);
+    Error _find_last_flow_op_in_op(ControlFlowNode *p_flow, FlowOperation p_op);
+    bool _is_name_in_use(const FunctionInfo &p_constants, const StringName &p_name);
+
+    Error _parse_shader(const HashMap<StringName, FunctionInfo> &p_functions, const Vector<ModeInfo> &p_render_modes,
+                        const Vector<ModeInfo> &p_stencil_modes, const HashSet<String> &p_shader_types);
+    Error _parse_shader_mode(bool p_is_stencil, const Vector<ModeInfo> &p_modes,
+                             HashMap<String, String> &r_defined_modes);
+    Error _parse_uniform(const FunctionInfo &p_constants, ShaderNode::Uniform::Scope p_scope, int &r_uniforms,
+                         int &r_prop_index, int &r_texture_uniforms, int &r_texture_binding, int &r_instance_index);
+    Error _parse_function(const HashMap<StringName, FunctionInfo> &p_functions, const FunctionInfo &p_constants,
+                          DataType p_type, const StringName &p_struct_name, DataPrecision p_precision, int p_array_size,
+                          const StringName &p_name);
+    Error _parse_global_constant(const FunctionInfo &p_constants, bool p_is_const, DataType p_type,
+                                 const StringName &p_struct_name, DataPrecision p_precision, int p_array_size,
+                                 bool p_unknown_size, const StringName &p_name, Token &r_tk);
+    Error _parse_block(BlockNode *p_block, const FunctionInfo &p_function_info, bool p_just_one = false,
+                       bool p_can_break = false, bool p_can_continue = false);
+    Error _parse_local_declaration(BlockNode *p_block, const FunctionInfo &p_function_info, Token p_tk,
+                                   bool p_is_struct);
+    bool _parse_numeric_constant_expression(const FunctionInfo &p_function_info, float &r_value);
+    Node *_parse_expression(BlockNode *p_block, const FunctionInfo &p_function_info,
+                            const ExpressionInfo *p_previous_expression_info = nullptr);
+    Node *_parse_expression_inner(BlockNode *p_block, const FunctionInfo &p_function_info,
+                                  const ExpressionInfo *p_previous_expression_info);
+    Node *_parse_operand(BlockNode *p_block, const FunctionInfo &p_function_info, Vector<ExpressionItem> &r_expression,
+                         bool &r_done);
+    Node *_parse_identifier_operand(BlockNode *p_block, const FunctionInfo &p_function_info, const StringName &p_name);
+    Node *_parse_call(BlockNode *p_block, const FunctionInfo &p_function_info, const StringName &p_name);
+    Node *_parse_postfix(BlockNode *p_block, const FunctionInfo &p_function_info, Node *p_expr, bool p_is_const);
+    Node *_parse_array_member_call(BlockNode *p_block, const FunctionInfo &p_function_info);
+    Node *_parse_index(BlockNode *p_block, const FunctionInfo &p_function_info, int p_array_size, bool p_signed_check);
+    Node *_reduce_expression(BlockNode *p_block, Node *p_node);
+    Node *_parse_and_reduce_expression(BlockNode *p_block, const FunctionInfo &p_function_info,
+                                       const ExpressionInfo *p_info = nullptr);
+    Error _validate_precision(DataType p_type, DataPrecision p_precision);
+
+    Error _parse_array_size(BlockNode *p_block, const FunctionInfo &p_function_info, bool p_forbid_unknown_size,
+                            Node **r_size_expression, int *r_array_size, bool *r_unknown_size);
+    Node *_parse_array_constructor(BlockNode *p_block, const FunctionInfo &p_function_info);
+    Node *_parse_array_constructor(BlockNode *p_block, const FunctionInfo &p_function_info, DataType p_type,
+                                   const StringName &p_struct_name, int p_array_size);
+    bool _validate_assign(Node *p_node, const FunctionInfo &p_function_info, String *r_message = nullptr);
+    bool _validate_varying_assign(ShaderNode::Varying &p_varying, String *r_message);
+    bool _check_node_constness(const Node *p_node) const;
+    bool _propagate_function_call_sampler_uniform_settings(const StringName &p_name, int p_argument,
+                                                           TextureFilter p_filter, TextureRepeat p_repeat,
+                                                           ShaderNode::Uniform::Hint p_hint);
+    bool _propagate_function_call_sampler_builtin_reference(const StringName &p_name, int p_argument,
+                                                            const StringName &p_builtin);
+
+    bool _validate_operator(const BlockNode *p_block, const FunctionInfo &p_function_info, OperatorNode *p_op,
+                            DataType *r_ret_type = nullptr, int *r_ret_size = nullptr,
+                            StringName *r_ret_struct_name = nullptr);
+    bool _eval_operator(const BlockNode *p_block, const FunctionInfo &p_function_info, OperatorNode *p_op);
+    Vector<Scalar> _operand_values(const BlockNode *p_block, const FunctionInfo &p_function_info, Node *p_node);
+    Vector<Scalar> _eval_vector(const Vector<Scalar> &p_va, const Vector<Scalar> &p_vb, DataType p_left_type,
+                                DataType p_right_type, DataType p_ret_type, Operator p_op, bool &r_is_valid);
+    Vector<Scalar> _eval_vector_transform(const Vector<Scalar> &p_va, const Vector<Scalar> &p_vb, DataType p_left_type,
+                                          DataType p_right_type, DataType p_ret_type);
+    Vector<Scalar> _eval_unary_vector(const Vector<Scalar> &p_va, DataType p_ret_type, Operator p_op);
+    Scalar _eval_scalar(const Scalar &p_a, const Scalar &p_b, Operator p_op, DataType p_ret_type, bool &r_is_valid);
+
+    bool _validate_function_call(BlockNode *p_block, const FunctionInfo &p_function_info, OperatorNode *p_func,
+                                 DataType *r_ret_type, StringName *r_ret_type_str,
+                                 bool *r_is_custom_function = nullptr);
+    bool _parse_function_arguments(BlockNode *p_block, const FunctionInfo &p_function_info, OperatorNode *p_func,
+                                   int *r_complete_arg = nullptr);
+    bool _compare_datatypes(DataType p_datatype_a, String p_datatype_name_a, int p_array_size_a, DataType p_datatype_b,
+                            String p_datatype_name_b, int p_array_size_b);
+    bool _compare_datatypes_in_nodes(Node *p_a, Node *p_b);
+    bool _validate_restricted_func(const StringName &p_name, const CallInfo *p_func_info,
+                                   bool p_is_builtin_hint = false);
+    CallInfo &_call_info(const StringName &p_name);
 
     friend class ShaderLanguageTestAccess;
 };
