@@ -287,3 +287,20 @@ TEST_F(ShaderModesTest, IncludeFilesAcceptModesOfEveryShaderMode) {
     const CompileResult refused = compile(RenderingServer::SHADER_SPATIAL, "render_mode blend_everything;\n", true);
     EXPECT_EQ(refused.message, "Invalid render mode: 'blend_everything'.");
 }
+
+// In an include file a helper sees the "global" and "constants" built-ins of every mode, but no
+// processor function's own built-ins.
+TEST_F(ShaderModesTest, IncludeFilesSeeSharedBuiltInsOfEveryMode) {
+    const char *const helper = "float brightness() {\n"
+                               "\treturn TIME * EXPOSURE + LIGHT0_ENERGY + PI;\n"
+                               "}\n";
+    const CompileResult accepted = compile(RenderingServer::SHADER_FOG, helper, true);
+    EXPECT_EQ(accepted.error, OK) << accepted.message << " at line " << accepted.line;
+
+    const char *const vertex_only = "float height() {\n"
+                                    "\treturn VERTEX.y;\n"
+                                    "}\n";
+    const CompileResult refused = compile(RenderingServer::SHADER_FOG, vertex_only, true);
+    EXPECT_EQ(refused.message, "Unknown identifier in expression: 'VERTEX'.");
+    EXPECT_EQ(refused.line, 2);
+}
