@@ -230,6 +230,15 @@ TEST_F(ShaderModesTest, TableRulesRefuseWithTheirMessage) {
         {PARTICLES,
          "shader_type particles;\nvoid process() {\n\temit_subparticle(TRANSFORM, VELOCITY, COLOR, CUSTOM, 1);\n}\n",
          "Invalid argument type when calling stage function 'emit_subparticle', type expected is 'uint'.", 3},
+        {CANVAS,
+         "shader_type canvas_item;\nfloat sdf_at(vec2 p) {\n\treturn texture_sdf(p);\n}\nvoid vertex() {\n"
+         "\tfloat d = sdf_at(VERTEX);\n}\n",
+         "'texture_sdf' cannot be used here, because 'sdf_at' is called by the 'vertex' processor function (which is "
+         "not allowed).",
+         3},
+        // Derivatives need a pixel stage: sky has one, fog does not.
+        {FOG, "shader_type fog;\nvoid fog() {\n\tfloat d = dFdx(SDF);\n}\n",
+         "Built-in function 'dFdx' is not supported for the 'fog' shader type.", 3},
         // PI, TAU and E have values only in spatial shaders, so only there they bound a range hint.
         {CANVAS, "shader_type canvas_item;\nuniform float angle : hint_range(0.0, TAU) = 0.0;\n",
          "Expected a valid numeric expression after ','.", 2},
@@ -245,6 +254,35 @@ TEST_F(ShaderModesTest, TableRulesRefuseWithTheirMessage) {
         EXPECT_NE(result.error, OK);
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(result.line, c.line);
+    }
+}
+
+// Helpers may call what their mode provides when no vertex function reaches them.
+TEST_F(ShaderModesTest, HelpersUseStageFunctionsAndDerivativesWhereAllowed) {
+    const std::pair<Mode, const char *> shaders[] = {
+        {RenderingServer::SHADER_PARTICLES, "shader_type particles;\n"
+                                            "bool spawn(mat4 xform) {\n"
+                                            "\treturn emit_subparticle(xform, vec3(0.0), vec4(1.0), vec4(0.0), 0u);\n"
+                                            "}\n"
+                                            "void start() {\n"
+                                            "\tbool ok = spawn(TRANSFORM);\n"
+                                            "}\n"},
+        {RenderingServer::SHADER_SKY, "shader_type sky;\n"
+                                      "void sky() {\n"
+                                      "\tCOLOR = vec3(fwidth(EYEDIR.x) + dFdy(SCREEN_UV.y));\n"
+                                      "}\n"},
+        {RenderingServer::SHADER_CANVAS_ITEM, "shader_type canvas_item;\n"
+                                              "float sdf_at(vec2 p) {\n"
+                                              "\treturn texture_sdf(p);\n"
+                                              "}\n"
+                                              "void light() {\n"
+                                              "\tLIGHT.a = sdf_at(UV);\n"
+                                              "}\n"},
+    };
+    for (const auto &[mode, code] : shaders) {
+        SCOPED_TRACE(code);
+        const CompileResult result = compile(mode, code);
+        EXPECT_EQ(result.error, OK) << result.message << " at line " << result.line;
     }
 }
 
