@@ -33,18 +33,31 @@ std::vector<const BuiltinFunctionEntry *> rows_named(const char *p_name) {
     return rows;
 }
 
-bool is_scalar(DT p_type) {
-    return p_type == ShaderLanguage::TYPE_BOOL || p_type == ShaderLanguage::TYPE_INT ||
-           p_type == ShaderLanguage::TYPE_UINT || p_type == ShaderLanguage::TYPE_FLOAT;
+// Whether a small non-negative literal of type p_literal may stand for a parameter of type p_parameter:
+// int and uint literals become float, and int and uint literals convert into each other; bool and float
+// literals only match themselves.
+bool literal_accepted(DT p_literal, DT p_parameter) {
+    if (p_literal == p_parameter) {
+        return true;
+    }
+    const bool integer = p_literal == ShaderLanguage::TYPE_INT || p_literal == ShaderLanguage::TYPE_UINT;
+    return integer && (p_parameter == ShaderLanguage::TYPE_FLOAT || p_parameter == ShaderLanguage::TYPE_INT ||
+                       p_parameter == ShaderLanguage::TYPE_UINT);
 }
 
-// The record that a call with only literal scalar arguments reaches first: literal conversion lets any
-// scalar parameter accept it, so table order alone decides.
-const BuiltinFunctionEntry *first_for_literals(const char *p_name, int p_count) {
+// The record that a call with only literal arguments of these types takes: the first whose
+// parameters all accept them.
+const BuiltinFunctionEntry *first_for_literals(const char *p_name, const std::vector<DT> &p_literals) {
     for (const BuiltinFunctionEntry *row : rows_named(p_name)) {
-        const std::vector<DT> arguments = arguments_of(*row);
-        if (int(arguments.size()) == p_count && row->tag == ShaderLanguage::TAG_GLOBAL &&
-            std::all_of(arguments.begin(), arguments.end(), is_scalar)) {
+        const std::vector<DT> parameters = arguments_of(*row);
+        if (row->tag != ShaderLanguage::TAG_GLOBAL || parameters.size() != p_literals.size()) {
+            continue;
+        }
+        bool accepted = true;
+        for (size_t i = 0; i < parameters.size() && accepted; i++) {
+            accepted = literal_accepted(p_literals[i], parameters[i]);
+        }
+        if (accepted) {
             return row;
         }
     }
@@ -146,12 +159,12 @@ TEST(ShaderBuiltinTable, NoOverloadIsShadowedByAnIdenticalOne) {
     }
 }
 
-// A call takes its first accepting row. With literal arguments every scalar parameter accepts, so the
+// A call takes its first accepting row. Integer literals convert to float and to each other, so the
 // row order is what makes min(1, 2) a float call and ivec2(1u, 2u) build from ints.
 TEST(ShaderBuiltinTable, LiteralCallsReachTheOverloadThatComesFirst) {
     struct Case {
         const char *name;
-        int arguments;
+        std::vector<DT> literals;
         std::vector<DT> expected;
     };
     const DT F = ShaderLanguage::TYPE_FLOAT;
@@ -159,30 +172,25 @@ TEST(ShaderBuiltinTable, LiteralCallsReachTheOverloadThatComesFirst) {
     const DT U = ShaderLanguage::TYPE_UINT;
     const DT B = ShaderLanguage::TYPE_BOOL;
     const Case cases[] = {
-        {"min", 2, {F, F}},
-        {"max", 2, {F, F}},
-        {"clamp", 3, {F, F, F}},
-        {"abs", 1, {F}},
-        {"sign", 1, {F}},
-        {"mod", 2, {F, F}},
-        {"mix", 3, {F, F, F}},
-        {"step", 2, {F, F}},
-        {"smoothstep", 3, {F, F, F}},
-        {"vec3", 1, {F}},
-        {"vec3", 3, {F, F, F}},
-        {"ivec2", 2, {I, I}},
-        {"uvec4", 4, {U, U, U, U}},
-        {"bvec2", 1, {B}},
-        {"int", 1, {B}},
-        {"float", 1, {B}},
-        {"mat2", 1, {F}},
+        {"min", {I, I}, {F, F}},   {"min", {U, U}, {F, F}},
+        {"max", {I, F}, {F, F}},   {"clamp", {I, I, I}, {F, F, F}},
+        {"abs", {I}, {F}},         {"sign", {I}, {F}},
+        {"mod", {I, I}, {F, F}},   {"mix", {F, F, F}, {F, F, F}},
+        {"step", {I, F}, {F, F}},  {"smoothstep", {I, I, F}, {F, F, F}},
+        {"vec3", {I}, {F}},        {"vec3", {I, I, I}, {F, F, F}},
+        {"ivec2", {U, U}, {I, I}}, {"uvec4", {I, I, I, I}, {U, U, U, U}},
+        {"bvec2", {B}, {B}},       {"int", {U}, {I}},
+        {"uint", {I}, {I}},        {"float", {I}, {I}},
+        {"mat2", {I}, {F}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const BuiltinFunctionEntry *row = first_for_literals(c.name, c.arguments);
+        const BuiltinFunctionEntry *row = first_for_literals(c.name, c.literals);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(arguments_of(*row), c.expected);
     }
+    // A bool literal reaches no arithmetic overload.
+    EXPECT_EQ(first_for_literals("min", {B, B}), nullptr);
     // Overloads that mix a vector with a scalar come after the all-vector one of the same type.
     const std::vector<const BuiltinFunctionEntry *> min_rows = rows_named("min");
     ASSERT_GE(min_rows.size(), 3u);
