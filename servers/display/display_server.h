@@ -409,7 +409,8 @@ public:
         EGL_CONFIG,
     };
 
-    enum TTSUtteranceEvent {
+    // Signed, so that a negative event shows as itself in the index report.
+    enum TTSUtteranceEvent : int {
         TTS_UTTERANCE_STARTED,
         TTS_UTTERANCE_ENDED,
         TTS_UTTERANCE_CANCELED,
