@@ -66,6 +66,7 @@ struct Fixture {
     }
 
     ~Fixture() {
+        events.clear();
         memdelete(server);
         memdelete(input);
         memdelete(map);
@@ -80,6 +81,7 @@ Fixture &fixture() {
 
 void BM_HeadlessProcessEvents1000(benchmark::State &p_state) {
     Fixture &f = fixture();
+    const int64_t delivered_before = f.delivered;
     for (auto _ : p_state) {
         p_state.PauseTiming();
         for (const Ref<InputEventKey> &event : f.events) {
@@ -88,7 +90,7 @@ void BM_HeadlessProcessEvents1000(benchmark::State &p_state) {
         p_state.ResumeTiming();
         f.server->process_events();
     }
-    if (f.delivered != int64_t(p_state.iterations()) * EVENTS) {
+    if (f.delivered - delivered_before != int64_t(p_state.iterations()) * EVENTS) {
         p_state.SkipWithError("not every event reached the callback");
     }
     p_state.SetItemsProcessed(p_state.iterations() * EVENTS);
