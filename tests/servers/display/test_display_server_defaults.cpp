@@ -161,6 +161,13 @@ TEST_F(DefaultsTest, AdditionalOutputsAreKeptOnceInOrder) {
     EXPECT_TRUE(server->has_additional_outputs());
     server->unregister_additional_output(first);
     EXPECT_FALSE(server->has_additional_outputs()) << "registered twice, stored once";
+
+    // A script may pass null: refused with a report rather than dereferenced.
+    ErrorCapture errors;
+    call("register_additional_output", {Variant()});
+    call("unregister_additional_output", {Variant()});
+    EXPECT_EQ(errors.reports.size(), 2u);
+    EXPECT_FALSE(server->has_additional_outputs());
     memdelete(first);
     memdelete(second);
 }

@@ -224,6 +224,14 @@ TEST_F(HeadlessTest, InputWithoutACallbackIsDroppedSilently) {
     server->process_events();
     EXPECT_TRUE(errors.reports.empty());
     EXPECT_TRUE(input->is_key_pressed(Key::A)) << "Input itself still saw the event";
+
+    // Input keeps the dispatch function after the driver is gone; events then go nowhere.
+    memdelete(server);
+    server = nullptr;
+    input->parse_input_event(headless_test_key(Key::B));
+    input->flush_buffered_events();
+    EXPECT_TRUE(input->is_key_pressed(Key::B));
+    EXPECT_TRUE(errors.reports.empty());
 }
 
 namespace {
