@@ -1,12 +1,4 @@
 #pragma once
 
-// The display server. Only the vertical-sync modes exist so far; the rendering server forwards them.
-class DisplayServer {
-public:
-    enum VSyncMode {
-        VSYNC_DISABLED,
-        VSYNC_ENABLED,
-        VSYNC_ADAPTIVE,
-        VSYNC_MAILBOX,
-    };
-};
+// The display server lives in servers/display/; this path stays for the code that includes it here.
+#include "servers/display/display_server.h"
