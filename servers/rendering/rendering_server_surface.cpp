@@ -27,7 +27,7 @@ inline uint32_t custom_format_of(uint64_t p_format, int p_channel) {
 
 // Index width of a surface: 2 bytes for 1 to 65536 vertices, 4 otherwise (0 included).
 inline uint32_t index_width(int p_vertex_count) {
-    return uint32_t(p_vertex_count - 1) < 65536 ? 2 : 4;
+    return uint32_t(p_vertex_count) - 1u < 65536u ? 2 : 4;
 }
 
 inline uint16_t unorm16(float p_value) {

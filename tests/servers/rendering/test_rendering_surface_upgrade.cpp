@@ -205,6 +205,8 @@ TEST_F(SurfaceTest, UnpackingRefusesShortStreams) {
     with("index buffer short", [](RS::SurfaceData &sd) { sd.index_data.resize(5); });
     with("vertex count too large", [](RS::SurfaceData &sd) { sd.vertex_count = 4; });
     with("vertex count past int", [](RS::SurfaceData &sd) { sd.vertex_count = 0x80000001u; });
+    // Found by fuzzing: the index width of the lowest int vertex count overflowed.
+    with("vertex count of 2^31", [](RS::SurfaceData &sd) { sd.vertex_count = 0x80000000u; });
     with("index count too large", [](RS::SurfaceData &sd) { sd.index_count = 1000000; });
     with("8 weights flag on a 4-weight skin",
          [](RS::SurfaceData &sd) { sd.format |= RS::ARRAY_FLAG_USE_8_BONE_WEIGHTS; });
