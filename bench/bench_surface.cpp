@@ -104,8 +104,8 @@ BENCHMARK(BM_SurfacePack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_SurfaceUnpack(benchmark::State &p_state) {
     RenderingServer *rs = surface_bench_server();
     RenderingServer::SurfaceData sd;
-    rs->mesh_create_surface_data_from_arrays(&sd, RenderingServer::PRIMITIVE_TRIANGLES, surface_bench_source(),
-                                             Array(), Dictionary(), surface_bench_flags(p_state.range(0) != 0));
+    rs->mesh_create_surface_data_from_arrays(&sd, RenderingServer::PRIMITIVE_TRIANGLES, surface_bench_source(), Array(),
+                                             Dictionary(), surface_bench_flags(p_state.range(0) != 0));
     for (auto _ : p_state) {
         const Array arrays = rs->mesh_create_arrays_from_surface_data(sd);
         benchmark::DoNotOptimize(arrays.size());
