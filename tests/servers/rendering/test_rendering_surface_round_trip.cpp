@@ -447,3 +447,22 @@ TEST_F(SurfaceTest, LevelsOfDetailReadBackByWidth) {
     server->meshes[small_mesh.get_id()].surfaces.set(0, small);
     EXPECT_EQ(PackedInt32Array(server->mesh_surface_get_lods(small_mesh, 0)[1.0]), PackedInt32Array({1, 2}));
 }
+
+// A script passes only the mesh, the primitive and the arrays; a refused list adds nothing.
+TEST_F(SurfaceTest, ScriptsAddSurfacesFromArrays) {
+    const RID mesh = server->mesh_create();
+    const Mesh triangle = make_mesh(NORMALS | INDICES, 3, 0);
+    call("mesh_add_surface_from_arrays", {mesh, int(RS::PRIMITIVE_TRIANGLES), triangle.arrays});
+    const RS::SurfaceData sd = server->only_surface(mesh);
+    EXPECT_EQ(sd.vertex_count, 3u);
+    EXPECT_TRUE(sd.blend_shape_data.is_empty());
+    EXPECT_TRUE(sd.lods.is_empty());
+    EXPECT_FALSE(sd.format & RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES);
+
+    ErrorCapture errors;
+    Array broken = triangle.arrays.duplicate();
+    broken[RS::ARRAY_NORMAL] = PackedVector3Array({Vector3(0, 0, 1)});
+    call("mesh_add_surface_from_arrays", {mesh, int(RS::PRIMITIVE_TRIANGLES), broken});
+    EXPECT_EQ(server->meshes[mesh.get_id()].surfaces.size(), 1);
+    EXPECT_TRUE(errors.has_error("Condition \"err != OK\" is true. Returning: ERR_INVALID_DATA"));
+}
