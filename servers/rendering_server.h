@@ -2,12 +2,14 @@
 
 #include "core/io/image.h"
 #include "core/math/aabb.h"
+#include "core/math/geometry_3d.h"
 #include "core/math/plane.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
 #include "core/math/vector4.h"
 #include "core/object/object.h"
 #include "core/object/object_id.h"
+#include "core/os/mutex.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
 #include "core/variant/typed_array.h"
@@ -869,6 +871,8 @@ protected:
     RID test_texture;
     RID white_texture;
     RID test_material;
+    // Guards the first creation of test_texture and white_texture against two threads at once.
+    Mutex test_texture_mutex;
 
     static void _bind_methods();
     static void _bind_compatibility_methods();
@@ -920,6 +924,28 @@ public:
     Object *_get_rendering_device_bind() const;
     Object *_create_local_rendering_device_bind() const;
 
+    // The mesh surface array format: packing an array list into streams and reading it back.
+    Error _surface_set_data(Array p_arrays, uint64_t p_format, uint32_t *p_offsets, uint32_t p_vertex_stride,
+                            uint32_t p_normal_stride, uint32_t p_attrib_stride, uint32_t p_skin_stride,
+                            Vector<uint8_t> &r_vertex_array, Vector<uint8_t> &r_attrib_array,
+                            Vector<uint8_t> &r_skin_array, int p_vertex_array_len, Vector<uint8_t> &r_index_array,
+                            int p_index_array_len, AABB &r_aabb, Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale);
+    // Refuses (an error and an empty array) streams shorter than the format and the counts need.
+    Array _get_array_from_surface(uint64_t p_format, Vector<uint8_t> p_vertex_data, Vector<uint8_t> p_attrib_data,
+                                  Vector<uint8_t> p_skin_data, int p_vertex_len, Vector<uint8_t> p_index_data,
+                                  int p_index_len, const AABB &p_aabb, const Vector4 &p_uv_scale) const;
+    Array mesh_create_arrays_from_surface_data(const SurfaceData &p_data) const;
+    Array mesh_surface_get_arrays(RID p_mesh, int p_surface) const;
+    TypedArray<Array> mesh_surface_get_blend_shape_arrays(RID p_mesh, int p_surface) const;
+    Dictionary mesh_surface_get_lods(RID p_mesh, int p_surface) const;
+    // Upgrades a surface stored in the older layout (version field 0) in place; a record it cannot
+    // convert is reported and left as it was.
+    void fix_surface_compatibility(SurfaceData &p_surface, const String &p_path = "");
+    Dictionary _mesh_get_surface(RID p_mesh, int p_idx);
+    void _mesh_add_surface(RID p_mesh, const Dictionary &p_surface);
+    RID _mesh_create_from_surfaces(const TypedArray<Dictionary> &p_surfaces, int p_blend_shape_count);
+    RID _make_test_cube();
+
     // Older signatures, found only by name and signature hash.
     void _multimesh_allocate_data_bind_compat_99455(RID p_multimesh, int p_instances,
                                                     MultimeshTransformFormat p_transform_format, bool p_use_colors,
@@ -965,6 +991,17 @@ public:
     RenderingServer();
     ~RenderingServer() override;
 };
+
+// Rewrites one stream of the older surface layout (positions, normals and tangents interleaved per
+// vertex) into the current one (all positions, then the normal/tangent block). Refuses, with an
+// error and an empty result, input too short for the counts and strides it is given.
+Vector<uint8_t> _convert_surface_version_1_to_surface_version_2(uint64_t p_format, Vector<uint8_t> p_src,
+                                                                uint32_t p_elements, uint32_t p_old_stride,
+                                                                uint32_t p_normal_offset, uint32_t p_normal_size,
+                                                                uint32_t p_new_stride, uint32_t p_new_normal_stride);
+// The record of a surface dictionary as scripts exchange it; a dictionary that lacks a required key
+// or whose streams are shorter than its format and counts need gives a default record.
+RenderingServer::SurfaceData _dict_to_surf(const Dictionary &p_dictionary);
 
 VARIANT_ENUM_CAST(RenderingServer::TextureType);
 VARIANT_ENUM_CAST(RenderingServer::TextureLayeredType);

@@ -90,15 +90,29 @@ void RenderingServer::_bind_materials() {
 }
 
 void RenderingServer::_bind_meshes() {
-    // The surface code registers, in this run: mesh_create_from_surfaces first; the six format
-    // queries, mesh_add_surface and mesh_add_surface_from_arrays after mesh_create; mesh_get_surface,
-    // mesh_surface_get_arrays and mesh_surface_get_blend_shape_arrays after mesh_surface_get_material.
+    ClassDB::bind_method("mesh_create_from_surfaces", &RenderingServer::_mesh_create_from_surfaces, DEFVAL(0));
     ClassDB::bind_method("mesh_create", &RenderingServer::mesh_create);
+    ClassDB::bind_method("mesh_surface_get_format_offset", &RenderingServer::mesh_surface_get_format_offset);
+    ClassDB::bind_method("mesh_surface_get_format_vertex_stride",
+                         &RenderingServer::mesh_surface_get_format_vertex_stride);
+    ClassDB::bind_method("mesh_surface_get_format_normal_tangent_stride",
+                         &RenderingServer::mesh_surface_get_format_normal_tangent_stride);
+    ClassDB::bind_method("mesh_surface_get_format_attribute_stride",
+                         &RenderingServer::mesh_surface_get_format_attribute_stride);
+    ClassDB::bind_method("mesh_surface_get_format_skin_stride", &RenderingServer::mesh_surface_get_format_skin_stride);
+    ClassDB::bind_method("mesh_surface_get_format_index_stride",
+                         &RenderingServer::mesh_surface_get_format_index_stride);
+    ClassDB::bind_method("mesh_add_surface", &RenderingServer::_mesh_add_surface);
+    ClassDB::bind_method("mesh_add_surface_from_arrays", &RenderingServer::mesh_add_surface_from_arrays,
+                         DEFVAL(Array()), DEFVAL(Dictionary()), DEFVAL(0));
     ClassDB::bind_method("mesh_get_blend_shape_count", &RenderingServer::mesh_get_blend_shape_count);
     ClassDB::bind_method("mesh_set_blend_shape_mode", &RenderingServer::mesh_set_blend_shape_mode);
     ClassDB::bind_method("mesh_get_blend_shape_mode", &RenderingServer::mesh_get_blend_shape_mode);
     ClassDB::bind_method("mesh_surface_set_material", &RenderingServer::mesh_surface_set_material);
     ClassDB::bind_method("mesh_surface_get_material", &RenderingServer::mesh_surface_get_material);
+    ClassDB::bind_method("mesh_get_surface", &RenderingServer::_mesh_get_surface);
+    ClassDB::bind_method("mesh_surface_get_arrays", &RenderingServer::mesh_surface_get_arrays);
+    ClassDB::bind_method("mesh_surface_get_blend_shape_arrays", &RenderingServer::mesh_surface_get_blend_shape_arrays);
     ClassDB::bind_method("mesh_get_surface_count", &RenderingServer::mesh_get_surface_count);
     ClassDB::bind_method("mesh_set_custom_aabb", &RenderingServer::mesh_set_custom_aabb);
     ClassDB::bind_method("mesh_get_custom_aabb", &RenderingServer::mesh_get_custom_aabb);
@@ -1153,9 +1167,10 @@ void RenderingServer::_bind_frame() {
     ClassDB::bind_method("get_video_adapter_api_version", &RenderingServer::get_video_adapter_api_version);
     ClassDB::bind_method("get_current_rendering_driver_name", &RenderingServer::get_current_rendering_driver_name);
     ClassDB::bind_method("get_current_rendering_method", &RenderingServer::get_current_rendering_method);
-    // The test resources register make_sphere_mesh before get_test_cube, and get_test_texture and
-    // get_white_texture after it.
+    ClassDB::bind_method("make_sphere_mesh", &RenderingServer::make_sphere_mesh);
     ClassDB::bind_method("get_test_cube", &RenderingServer::get_test_cube);
+    ClassDB::bind_method("get_test_texture", &RenderingServer::get_test_texture);
+    ClassDB::bind_method("get_white_texture", &RenderingServer::get_white_texture);
     ClassDB::bind_method("set_boot_image_with_stretch", &RenderingServer::set_boot_image_with_stretch, DEFVAL(true));
     ClassDB::bind_method("set_boot_image", &RenderingServer::set_boot_image, DEFVAL(true));
     ClassDB::bind_method("get_default_clear_color", &RenderingServer::get_default_clear_color);

@@ -67,12 +67,24 @@
     PURE(void, material_set_next_pass, (RID, RID), )                                                                   \
     PURE(void, material_set_use_debanding, (bool), )
 
-// Meshes. The surface-format operations with bodies of their own (strides, offsets, surface data
-// from arrays) take their place after mesh_set_blend_shape_count when the surface code lands.
+// Meshes. The surface-format operations (strides, offsets, surface data from arrays) have their
+// bodies in servers/rendering/rendering_server_surface.cpp.
 #define ZY_RS_OPS_MESHES(PURE, OWN)                                                                                    \
     PURE(RID, mesh_create_from_surfaces, (const Vector<SurfaceData> &, int), )                                         \
     PURE(RID, mesh_create, (), )                                                                                       \
     PURE(void, mesh_set_blend_shape_count, (RID, int), )                                                               \
+    OWN(uint32_t, mesh_surface_get_format_offset, (BitField<ArrayFormat>, int, int), const)                            \
+    OWN(uint32_t, mesh_surface_get_format_vertex_stride, (BitField<ArrayFormat>, int), const)                          \
+    OWN(uint32_t, mesh_surface_get_format_normal_tangent_stride, (BitField<ArrayFormat>, int), const)                  \
+    OWN(uint32_t, mesh_surface_get_format_attribute_stride, (BitField<ArrayFormat>, int), const)                       \
+    OWN(uint32_t, mesh_surface_get_format_skin_stride, (BitField<ArrayFormat>, int), const)                            \
+    OWN(uint32_t, mesh_surface_get_format_index_stride, (BitField<ArrayFormat>, int), const)                           \
+    OWN(void, mesh_surface_make_offsets_from_format,                                                                   \
+        (uint64_t, int, int, uint32_t *, uint32_t &, uint32_t &, uint32_t &, uint32_t &), const)                       \
+    OWN(Error, mesh_create_surface_data_from_arrays,                                                                   \
+        (SurfaceData *, PrimitiveType, const Array &, const Array &, const Dictionary &, uint64_t), )                  \
+    OWN(void, mesh_add_surface_from_arrays,                                                                            \
+        (RID, PrimitiveType, const Array &, const Array &, const Dictionary &, BitField<ArrayFormat>), )               \
     PURE(void, mesh_add_surface, (RID, const SurfaceData &), )                                                         \
     PURE(int, mesh_get_blend_shape_count, (RID), const)                                                                \
     PURE(void, mesh_set_blend_shape_mode, (RID, BlendShapeMode), )                                                     \
@@ -626,8 +638,8 @@
     PURE(void, global_shader_parameters_load_settings, (bool), )                                                       \
     PURE(void, global_shader_parameters_clear, (), )
 
-// Frame, status and debug. The test resources and the meshes from geometry with bodies of their own
-// join this list with the surface code.
+// Frame, status and debug. The test resources and the meshes from geometry have their bodies in
+// servers/rendering/rendering_server_surface.cpp.
 #define ZY_RS_OPS_FRAME(PURE, OWN)                                                                                     \
     PURE(void, free, (RID), )                                                                                          \
     PURE(void, set_physics_interpolation_enabled, (bool), )                                                            \
@@ -650,7 +662,12 @@
     PURE(double, get_frame_setup_time_cpu, (), const)                                                                  \
     PURE(void, gi_set_use_half_resolution, (bool), )                                                                   \
     PURE(RID, get_test_cube, (), )                                                                                     \
+    OWN(RID, get_test_texture, (), )                                                                                   \
+    OWN(RID, get_white_texture, (), )                                                                                  \
     PURE(void, sdfgi_set_debug_probe_select, (const Vector3 &, const Vector3 &), )                                     \
+    OWN(RID, make_sphere_mesh, (int, int, float), )                                                                    \
+    OWN(void, mesh_add_surface_from_mesh_data, (RID, const Geometry3D::MeshData &), )                                  \
+    OWN(void, mesh_add_surface_from_planes, (RID, const Vector<Plane> &), )                                            \
     PURE(void, set_boot_image_with_stretch, (const Ref<Image> &, const Color &, SplashStretchMode, bool), )            \
     PURE(Color, get_default_clear_color, (), )                                                                         \
     PURE(void, set_default_clear_color, (const Color &), )                                                             \
@@ -693,4 +710,3 @@
     ZY_RS_OPS_CANVAS_LIGHTS(PURE, OWN)                                                                                 \
     ZY_RS_OPS_GLOBAL_SHADER_PARAMETERS(PURE, OWN)                                                                      \
     ZY_RS_OPS_FRAME(PURE, OWN)
-

@@ -34,10 +34,8 @@ int index_of(const std::vector<std::string> &p_names, const std::string &p_name)
 
 } // namespace
 
-// The surface-format queries, the array and dictionary wrappers of meshes and the three test
-// resources (15 methods) register with the surface code; everything else is here.
 TEST_F(RenderingServerTest, BindingTableHasItsMethodsConstantsSignalsAndProperty) {
-    EXPECT_EQ(registered_methods().size(), 526u - 15u);
+    EXPECT_EQ(registered_methods().size(), 526u);
     EXPECT_EQ(registered_constants().size(), 500u);
 
     List<MethodInfo> signals;
@@ -60,7 +58,14 @@ TEST_F(RenderingServerTest, MethodsFollowTheRunsOfTheBindingTable) {
     const std::vector<std::pair<std::string, std::string>> run_edges = {
         {"texture_get_native_handle", "shader_create"},
         {"shader_get_default_texture_parameter", "material_create"},
-        {"material_set_use_debanding", "mesh_create"},
+        {"material_set_use_debanding", "mesh_create_from_surfaces"},
+        {"mesh_create_from_surfaces", "mesh_create"},
+        {"mesh_create", "mesh_surface_get_format_offset"},
+        {"mesh_surface_get_format_index_stride", "mesh_add_surface"},
+        {"mesh_add_surface", "mesh_add_surface_from_arrays"},
+        {"mesh_add_surface_from_arrays", "mesh_get_blend_shape_count"},
+        {"mesh_surface_get_material", "mesh_get_surface"},
+        {"mesh_surface_get_blend_shape_arrays", "mesh_get_surface_count"},
         {"mesh_set_shadow_mesh", "multimesh_create"},
         {"multimesh_instances_reset_physics_interpolation", "skeleton_create"},
         {"skeleton_set_base_transform_2d", "directional_light_create"},
@@ -93,6 +98,10 @@ TEST_F(RenderingServerTest, MethodsFollowTheRunsOfTheBindingTable) {
         {"canvas_light_transform_physics_interpolation", "canvas_light_occluder_create"},
         {"canvas_set_shadow_texture_size", "global_shader_parameter_add"},
         {"global_shader_parameter_get_type", "free_rid"},
+        {"get_current_rendering_method", "make_sphere_mesh"},
+        {"make_sphere_mesh", "get_test_cube"},
+        {"get_test_cube", "get_test_texture"},
+        {"get_white_texture", "set_boot_image_with_stretch"},
         {"get_frame_setup_time_cpu", "force_sync"},
         {"force_sync", "force_draw"},
     };
@@ -115,6 +124,11 @@ TEST_F(RenderingServerTest, HiddenOperationsAreAbsentAndRenamedOnesUseTheirScrip
                                "mesh_set_blend_shape_count",
                                "mesh_set_path",
                                "mesh_debug_usage",
+                               "mesh_surface_make_offsets_from_format",
+                               "mesh_create_surface_data_from_arrays",
+                               "mesh_surface_get_lods",
+                               "mesh_add_surface_from_mesh_data",
+                               "mesh_add_surface_from_planes",
                                "shadow_atlas_create",
                                "voxel_gi_get_bounds",
                                "sdfgi_reset",
@@ -238,6 +252,10 @@ TEST_F(RenderingServerTest, DefaultArgumentsKeepTheirTypes) {
         {"force_draw", 2, {true, 0.0}},
         {"set_boot_image", 4, {true}},
         {"instance_create2", 2, {}},
+        {"mesh_create_from_surfaces", 2, {0}},
+        {"mesh_add_surface_from_arrays", 6, {Array(), Dictionary(), 0}},
+        {"make_sphere_mesh", 3, {}},
+        {"mesh_get_surface", 2, {}},
     };
     for (const Row &row : rows) {
         MethodBind *bind = method(row.method);
@@ -270,6 +288,15 @@ TEST_F(RenderingServerTest, ScriptTypesOfArgumentsAndResults) {
     EXPECT_EQ(light_param.class_name, "RenderingServer.LightParam");
     EXPECT_EQ(method("particles_set_lifetime")->get_argument_info(1).type, Variant::FLOAT);
     EXPECT_EQ(method("get_video_adapter_type")->get_return_info().class_name, "RenderingDeviceCommons.DeviceType");
+    // The format word travels as the bit-field type; surfaces travel as dictionaries.
+    const PropertyInfo format = method("mesh_surface_get_format_offset")->get_argument_info(0);
+    EXPECT_EQ(format.type, Variant::INT);
+    EXPECT_EQ(format.class_name, "RenderingServer.ArrayFormat");
+    EXPECT_TRUE(format.usage & PROPERTY_USAGE_CLASS_IS_BITFIELD);
+    EXPECT_EQ(method("mesh_get_surface")->get_return_info().type, Variant::DICTIONARY);
+    EXPECT_EQ(method("mesh_add_surface")->get_argument_info(1).type, Variant::DICTIONARY);
+    EXPECT_EQ(method("mesh_create_from_surfaces")->get_argument_info(0).hint_string, "Dictionary");
+    EXPECT_EQ(method("mesh_surface_get_blend_shape_arrays")->get_return_info().hint_string, "Array");
 }
 
 // Every registered method reaches the server's operation through its virtual slot: called with
@@ -282,11 +309,20 @@ TEST_F(RenderingServerTest, EveryRegisteredMethodReachesTheServer) {
         {"environment_set_camera_id", "environment_set_camera_feed_id"},
         {"set_boot_image", "set_boot_image_with_stretch"},
         {"instance_create2", "instance_create"},
+        {"mesh_surface_get_arrays", "mesh_get_surface"},
+        {"mesh_surface_get_blend_shape_arrays", "mesh_get_surface"},
+        {"get_test_texture", "texture_2d_create"},
+        {"get_white_texture", "texture_2d_create"},
+        {"make_sphere_mesh", "mesh_create"},
     };
     const std::vector<std::string> members_without_operation = {
-        "is_render_loop_enabled",        "set_render_loop_enabled",           "get_rendering_device",
-        "create_local_rendering_device", "get_current_rendering_driver_name", "get_current_rendering_method",
-        "debug_canvas_item_get_rect"};
+        "is_render_loop_enabled", "set_render_loop_enabled", "get_rendering_device", "create_local_rendering_device",
+        "get_current_rendering_driver_name", "get_current_rendering_method", "debug_canvas_item_get_rect",
+        // The format queries compute without the server; an empty array list is refused before
+        // anything reaches it.
+        "mesh_surface_get_format_offset", "mesh_surface_get_format_vertex_stride",
+        "mesh_surface_get_format_normal_tangent_stride", "mesh_surface_get_format_attribute_stride",
+        "mesh_surface_get_format_skin_stride", "mesh_surface_get_format_index_stride", "mesh_add_surface_from_arrays"};
 
     List<MethodInfo> methods;
     ClassDB::get_method_list("RenderingServer", &methods, true);
