@@ -179,6 +179,13 @@ public:
     static inline ImageMemLoadFunc _dds_mem_loader_func = nullptr;
     static inline ScalableImageMemLoadFunc _svg_scalable_mem_loader_func = nullptr;
 
+    // Lossless image data inside texture files, packed and unpacked by the
+    // codecs; null (or empty) on failure.
+    typedef Ref<Image> (*ImageUnpacker)(const Vector<uint8_t> &p_data);
+    typedef Vector<uint8_t> (*ImagePacker)(const Ref<Image> &p_image);
+    static inline ImageUnpacker png_unpacker = nullptr;
+    static inline ImagePacker png_packer = nullptr;
+
 private:
     Format format = FORMAT_L8;
     Vector<uint8_t> data;

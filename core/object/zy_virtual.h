@@ -38,6 +38,7 @@ struct ZYExtensionPtrName;
     };
 
 ZY_EXTENSION_PTR_NAME(void, "void")
+ZY_EXTENSION_PTR_NAME(const void, "const void")
 ZY_EXTENSION_PTR_NAME(uint8_t, "uint8_t")
 ZY_EXTENSION_PTR_NAME(const uint8_t, "const uint8_t")
 ZY_EXTENSION_PTR_NAME(const uint8_t *, "const uint8_t *")

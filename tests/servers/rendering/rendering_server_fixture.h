@@ -22,6 +22,7 @@ protected:
 
     void TearDown() override {
         memdelete(server);
+        unregister_server_types();
         SettingsTest::TearDown();
     }
 
