@@ -88,7 +88,10 @@ std::vector<GraphBenchCommand> graph_bench_commands() {
         state = state * 1664525u + 1013904223u;
         const int a = int((state >> 8) % GRAPH_BENCH_BUFFERS);
         state = state * 1664525u + 1013904223u;
-        const int b = int((state >> 8) % GRAPH_BENCH_BUFFERS);
+        int b = int((state >> 8) % GRAPH_BENCH_BUFFERS);
+        if (b == a) {
+            b = (a + 1) % GRAPH_BENCH_BUFFERS; // A copy within one buffer is not a graph command.
+        }
         commands.push_back({kind, a, b});
     }
     return commands;

@@ -202,7 +202,7 @@ struct DrawListUniformSetPrepareForUseInstruction : RenderingDeviceGraph::DrawLi
 
 } // namespace rendering_device_graph_internal
 
-using namespace rendering_device_graph_internal;
+namespace rdg_internal = rendering_device_graph_internal;
 
 /* Usage table */
 
@@ -300,7 +300,7 @@ RDD::BarrierAccessBits RenderingDeviceGraph::_usage_to_access_bits(ResourceUsage
 
 RenderingDeviceGraph::RecordedCommand *RenderingDeviceGraph::_allocate_command(uint32_t p_command_size,
                                                                                int32_t &r_command_index) {
-    const uint32_t offset = align_up_8(command_data.size());
+    const uint32_t offset = rdg_internal::align_up_8(command_data.size());
     command_data.resize(offset + p_command_size);
     command_data_offsets.push_back(offset);
     r_command_index = int32_t(command_count++);
@@ -310,7 +310,7 @@ RenderingDeviceGraph::RecordedCommand *RenderingDeviceGraph::_allocate_command(u
 }
 
 uint8_t *RenderingDeviceGraph::_allocate_instruction(InstructionList &r_list, uint32_t p_instruction_size) {
-    const uint32_t offset = align_up_8(r_list.data.size());
+    const uint32_t offset = rdg_internal::align_up_8(r_list.data.size());
     r_list.data.resize(offset + p_instruction_size);
     return &r_list.data[offset];
 }
@@ -390,7 +390,7 @@ bool RenderingDeviceGraph::_check_command_intersection(ResourceTracker *p_resour
     }
     const Rect2i &previous_region = static_cast<const RecordedDrawListCommand *>(previous)->region;
     const Rect2i &current_region = static_cast<const RecordedDrawListCommand *>(current)->region;
-    return rects_overlap(previous_region, current_region);
+    return rdg_internal::rects_overlap(previous_region, current_region);
 }
 
 bool RenderingDeviceGraph::_check_command_partial_coverage(ResourceTracker *p_resource_tracker,
@@ -481,7 +481,7 @@ void RenderingDeviceGraph::_add_command_to_graph(ResourceTracker **p_resource_tr
         const bool is_resource_a_slice = resource_tracker->parent != nullptr;
         bool usage_unchanged = false;
         bool write_forced = false;
-        Rect2i search_rect = subresources_rect(resource_tracker->subresources);
+        Rect2i search_rect = rdg_internal::subresources_rect(resource_tracker->subresources);
 
         if (is_resource_a_slice) {
             ResourceTracker *parent = resource_tracker->parent;
@@ -501,7 +501,7 @@ void RenderingDeviceGraph::_add_command_to_graph(ResourceTracker **p_resource_tr
                 resource_tracker->usage_access = parent->usage_access;
                 write_usage = true;
                 write_forced = true;
-                search_rect = subresources_rect(parent->subresources);
+                search_rect = rdg_internal::subresources_rect(parent->subresources);
                 usage_unchanged = true;
             } else {
                 if (resource_tracker->in_dirty_list) {
@@ -525,21 +525,22 @@ void RenderingDeviceGraph::_add_command_to_graph(ResourceTracker **p_resource_tr
                         resource_tracker->in_dirty_list = false;
                         bool first = true;
                         for (slice = parent->dirty_slices; slice != nullptr; slice = slice->next_dirty_slice) {
-                            parent->slice_rect =
-                                first ? slice->slice_rect : rect_union(parent->slice_rect, slice->slice_rect);
+                            parent->slice_rect = first
+                                                     ? slice->slice_rect
+                                                     : rdg_internal::rect_union(parent->slice_rect, slice->slice_rect);
                             first = false;
                         }
                     }
                 } else {
                     if (parent->dirty_slices != nullptr &&
-                        rects_overlap(parent->slice_rect, resource_tracker->slice_rect)) {
+                        rdg_internal::rects_overlap(parent->slice_rect, resource_tracker->slice_rect)) {
                         // Overlapping dirty slices go back to the parent's layout first.
                         ResourceTracker *previous_slice = nullptr;
                         ResourceTracker *slice = parent->dirty_slices;
                         while (slice != nullptr) {
                             ResourceTracker *next_slice = slice->next_dirty_slice;
                             slice->reset_if_outdated(tracking_frame);
-                            if (rects_overlap(slice->slice_rect, resource_tracker->slice_rect)) {
+                            if (rdg_internal::rects_overlap(slice->slice_rect, resource_tracker->slice_rect)) {
                                 if (slice->last_command == p_command_index) {
                                     ERR_FAIL_MSG("Texture slices that overlap can't be used in the same command.");
                                 }
@@ -548,7 +549,7 @@ void RenderingDeviceGraph::_add_command_to_graph(ResourceTracker **p_resource_tr
                                         slice->texture, slice->usage_access, new_usage_access, slice->usage,
                                         parent->usage, slice->subresources, command_normalization_barriers,
                                         r_command->normalization_barrier_index, r_command->normalization_barrier_count);
-                                    search_rect = rect_union(search_rect, slice->slice_rect);
+                                    search_rect = rdg_internal::rect_union(search_rect, slice->slice_rect);
                                     write_usage = true;
                                     write_forced = true;
                                 }
@@ -566,8 +567,9 @@ void RenderingDeviceGraph::_add_command_to_graph(ResourceTracker **p_resource_tr
                         }
                         bool first = true;
                         for (slice = parent->dirty_slices; slice != nullptr; slice = slice->next_dirty_slice) {
-                            parent->slice_rect =
-                                first ? slice->slice_rect : rect_union(parent->slice_rect, slice->slice_rect);
+                            parent->slice_rect = first
+                                                     ? slice->slice_rect
+                                                     : rdg_internal::rect_union(parent->slice_rect, slice->slice_rect);
                             first = false;
                         }
                     }
@@ -578,9 +580,10 @@ void RenderingDeviceGraph::_add_command_to_graph(ResourceTracker **p_resource_tr
                         resource_tracker->next_dirty_slice = parent->dirty_slices;
                         parent->dirty_slices = resource_tracker;
                         resource_tracker->in_dirty_list = true;
-                        parent->slice_rect = resource_tracker->next_dirty_slice
-                                                 ? rect_union(parent->slice_rect, resource_tracker->slice_rect)
-                                                 : resource_tracker->slice_rect;
+                        parent->slice_rect =
+                            resource_tracker->next_dirty_slice
+                                ? rdg_internal::rect_union(parent->slice_rect, resource_tracker->slice_rect)
+                                : resource_tracker->slice_rect;
                     }
                 }
                 usage_unchanged = resource_tracker->usage == new_resource_usage;
@@ -675,7 +678,8 @@ void RenderingDeviceGraph::_add_command_to_graph(ResourceTracker **p_resource_tr
                     const int32_t next_index = node.next_list_index;
                     bool skip = false;
                     if (is_resource_a_slice) {
-                        skip = !rects_overlap(node.subresources, search_rect) || node.command_index == p_command_index;
+                        skip = !rdg_internal::rects_overlap(node.subresources, search_rect) ||
+                               node.command_index == p_command_index;
                     } else if (node.command_index == p_command_index) {
                         const bool resource_has_parent = is_resource_a_slice;
                         ERR_FAIL_COND_MSG(!resource_has_parent, "Command can't have itself as a dependency.");
@@ -689,7 +693,8 @@ void RenderingDeviceGraph::_add_command_to_graph(ResourceTracker **p_resource_tr
                         _check_discardable_attachment_dependency(search_tracker, node.command_index, p_command_index);
                         _add_adjacent_command(node.command_index, p_command_index, r_command);
                         // A slice write that fully covers an earlier one replaces it.
-                        unlink = is_resource_a_slice && write_usage && rect_inside(node.subresources, search_rect) &&
+                        unlink = is_resource_a_slice && write_usage &&
+                                 rdg_internal::rect_inside(node.subresources, search_rect) &&
                                  !resource_has_partial_coverage;
                     }
                     if (unlink) {
@@ -722,7 +727,7 @@ void RenderingDeviceGraph::_add_command_to_graph(ResourceTracker **p_resource_tr
                     int32_t head = -1;
                     if (search_tracker->write_head >= 0) {
                         _add_to_slice_list(write_slice_list_nodes, search_tracker->write_head,
-                                           subresources_rect(search_tracker->subresources), false, head);
+                                           rdg_internal::subresources_rect(search_tracker->subresources), false, head);
                     }
                     search_tracker->write_head = head;
                 }
@@ -754,8 +759,8 @@ void RenderingDeviceGraph::_add_command_to_graph(ResourceTracker **p_resource_tr
                 const RecordedSliceListNode &node = read_slice_list_nodes[read_slice_index];
                 const int32_t next_index = node.next_list_index;
                 const bool unlink = (!is_resource_a_slice && !resource_has_partial_coverage) ||
-                                    rect_inside(node.subresources, search_rect);
-                if (!is_resource_a_slice || rects_overlap(node.subresources, search_rect)) {
+                                    rdg_internal::rect_inside(node.subresources, search_rect);
+                if (!is_resource_a_slice || rdg_internal::rects_overlap(node.subresources, search_rect)) {
                     _add_adjacent_command(node.command_index, p_command_index, r_command);
                 }
                 if (unlink) {
@@ -771,7 +776,7 @@ void RenderingDeviceGraph::_add_command_to_graph(ResourceTracker **p_resource_tr
             }
         } else if (is_resource_a_slice) {
             _add_to_slice_list(read_slice_list_nodes, p_command_index,
-                               subresources_rect(resource_tracker->subresources), false,
+                               rdg_internal::subresources_rect(resource_tracker->subresources), false,
                                search_tracker->read_slice_list);
         } else {
             search_tracker->read_full_list = _add_to_command_list(p_command_index, search_tracker->read_full_list);
@@ -1133,16 +1138,16 @@ void RenderingDeviceGraph::add_texture_update(RDD::TextureID p_dst, ResourceTrac
         return;
     }
 
-    texture_update_trackers.clear();
-    texture_update_usages.clear();
+    rdg_internal::texture_update_trackers.clear();
+    rdg_internal::texture_update_usages.clear();
     for (uint32_t i = 0; i < p_buffer_trackers.size(); i++) {
-        texture_update_trackers.push_back(p_buffer_trackers[i]);
-        texture_update_usages.push_back(USAGE_COPY_SOURCE);
+        rdg_internal::texture_update_trackers.push_back(p_buffer_trackers[i]);
+        rdg_internal::texture_update_usages.push_back(USAGE_COPY_SOURCE);
     }
-    texture_update_trackers.push_back(p_dst_tracker);
-    texture_update_usages.push_back(USAGE_COPY_DESTINATION);
-    _add_command_to_graph(texture_update_trackers.ptr(), texture_update_usages.ptr(), texture_update_trackers.size(),
-                          command_index, command);
+    rdg_internal::texture_update_trackers.push_back(p_dst_tracker);
+    rdg_internal::texture_update_usages.push_back(USAGE_COPY_DESTINATION);
+    _add_command_to_graph(rdg_internal::texture_update_trackers.ptr(), rdg_internal::texture_update_usages.ptr(),
+                          rdg_internal::texture_update_trackers.size(), command_index, command);
 }
 
 void RenderingDeviceGraph::add_capture_timestamp(RDD::QueryPoolID p_query_pool, uint32_t p_index) {
@@ -1191,8 +1196,9 @@ void RenderingDeviceGraph::add_compute_list_begin(RDD::BreadcrumbMarker, uint32_
 }
 
 void RenderingDeviceGraph::add_compute_list_bind_pipeline(RDD::PipelineID p_pipeline) {
-    ComputeListBindPipelineInstruction *instruction = reinterpret_cast<ComputeListBindPipelineInstruction *>(
-        _allocate_instruction(compute_instruction_list, sizeof(ComputeListBindPipelineInstruction)));
+    rdg_internal::ComputeListBindPipelineInstruction *instruction =
+        reinterpret_cast<rdg_internal::ComputeListBindPipelineInstruction *>(
+            _allocate_instruction(compute_instruction_list, sizeof(rdg_internal::ComputeListBindPipelineInstruction)));
     instruction->type = ComputeListInstruction::TYPE_BIND_PIPELINE;
     instruction->pipeline = p_pipeline;
     compute_instruction_list.stages = int64_t(compute_instruction_list.stages) | RDD::PIPELINE_STAGE_COMPUTE_SHADER_BIT;
@@ -1208,9 +1214,10 @@ void RenderingDeviceGraph::add_compute_list_bind_uniform_sets(RDD::ShaderID p_sh
                                                               uint32_t p_first_set_index, uint32_t p_set_count) {
     DEV_ASSERT(p_uniform_sets.size() >= p_set_count);
     const uint32_t instruction_size =
-        sizeof(ComputeListBindUniformSetsInstruction) + sizeof(RDD::UniformSetID) * p_set_count;
-    ComputeListBindUniformSetsInstruction *instruction = reinterpret_cast<ComputeListBindUniformSetsInstruction *>(
-        _allocate_instruction(compute_instruction_list, instruction_size));
+        sizeof(rdg_internal::ComputeListBindUniformSetsInstruction) + sizeof(RDD::UniformSetID) * p_set_count;
+    rdg_internal::ComputeListBindUniformSetsInstruction *instruction =
+        reinterpret_cast<rdg_internal::ComputeListBindUniformSetsInstruction *>(
+            _allocate_instruction(compute_instruction_list, instruction_size));
     instruction->type = ComputeListInstruction::TYPE_BIND_UNIFORM_SETS;
     instruction->shader = p_shader;
     instruction->first_set_index = p_first_set_index;
@@ -1225,8 +1232,9 @@ void RenderingDeviceGraph::add_compute_list_bind_uniform_sets(RDD::ShaderID p_sh
 }
 
 void RenderingDeviceGraph::add_compute_list_dispatch(uint32_t p_x_groups, uint32_t p_y_groups, uint32_t p_z_groups) {
-    ComputeListDispatchInstruction *instruction = reinterpret_cast<ComputeListDispatchInstruction *>(
-        _allocate_instruction(compute_instruction_list, sizeof(ComputeListDispatchInstruction)));
+    rdg_internal::ComputeListDispatchInstruction *instruction =
+        reinterpret_cast<rdg_internal::ComputeListDispatchInstruction *>(
+            _allocate_instruction(compute_instruction_list, sizeof(rdg_internal::ComputeListDispatchInstruction)));
     instruction->type = ComputeListInstruction::TYPE_DISPATCH;
     instruction->x_groups = p_x_groups;
     instruction->y_groups = p_y_groups;
@@ -1234,8 +1242,9 @@ void RenderingDeviceGraph::add_compute_list_dispatch(uint32_t p_x_groups, uint32
 }
 
 void RenderingDeviceGraph::add_compute_list_dispatch_indirect(RDD::BufferID p_buffer, uint32_t p_offset) {
-    ComputeListDispatchIndirectInstruction *instruction = reinterpret_cast<ComputeListDispatchIndirectInstruction *>(
-        _allocate_instruction(compute_instruction_list, sizeof(ComputeListDispatchIndirectInstruction)));
+    rdg_internal::ComputeListDispatchIndirectInstruction *instruction =
+        reinterpret_cast<rdg_internal::ComputeListDispatchIndirectInstruction *>(_allocate_instruction(
+            compute_instruction_list, sizeof(rdg_internal::ComputeListDispatchIndirectInstruction)));
     instruction->type = ComputeListInstruction::TYPE_DISPATCH_INDIRECT;
     instruction->buffer = p_buffer;
     instruction->offset = p_offset;
@@ -1244,8 +1253,9 @@ void RenderingDeviceGraph::add_compute_list_dispatch_indirect(RDD::BufferID p_bu
 
 void RenderingDeviceGraph::add_compute_list_set_push_constant(RDD::ShaderID p_shader, const void *p_data,
                                                               uint32_t p_data_size) {
-    ComputeListSetPushConstantInstruction *instruction = reinterpret_cast<ComputeListSetPushConstantInstruction *>(
-        _allocate_instruction(compute_instruction_list, sizeof(ComputeListSetPushConstantInstruction) + p_data_size));
+    rdg_internal::ComputeListSetPushConstantInstruction *instruction =
+        reinterpret_cast<rdg_internal::ComputeListSetPushConstantInstruction *>(_allocate_instruction(
+            compute_instruction_list, sizeof(rdg_internal::ComputeListSetPushConstantInstruction) + p_data_size));
     instruction->type = ComputeListInstruction::TYPE_SET_PUSH_CONSTANT;
     instruction->size = p_data_size;
     instruction->shader = p_shader;
@@ -1257,9 +1267,9 @@ void RenderingDeviceGraph::add_compute_list_set_push_constant(RDD::ShaderID p_sh
 void RenderingDeviceGraph::add_compute_list_uniform_set_prepare_for_use(RDD::ShaderID p_shader,
                                                                         RDD::UniformSetID p_uniform_set,
                                                                         uint32_t p_set_index) {
-    ComputeListUniformSetPrepareForUseInstruction *instruction =
-        reinterpret_cast<ComputeListUniformSetPrepareForUseInstruction *>(
-            _allocate_instruction(compute_instruction_list, sizeof(ComputeListUniformSetPrepareForUseInstruction)));
+    rdg_internal::ComputeListUniformSetPrepareForUseInstruction *instruction =
+        reinterpret_cast<rdg_internal::ComputeListUniformSetPrepareForUseInstruction *>(_allocate_instruction(
+            compute_instruction_list, sizeof(rdg_internal::ComputeListUniformSetPrepareForUseInstruction)));
     instruction->type = ComputeListInstruction::TYPE_UNIFORM_SET_PREPARE_FOR_USE;
     instruction->uniform_set = p_uniform_set;
     instruction->shader = p_shader;
@@ -1341,8 +1351,9 @@ void RenderingDeviceGraph::add_draw_list_begin(RDD::RenderPassID p_render_pass, 
 
 void RenderingDeviceGraph::add_draw_list_bind_index_buffer(RDD::BufferID p_buffer, RDD::IndexBufferFormat p_format,
                                                            uint32_t p_offset) {
-    DrawListBindIndexBufferInstruction *instruction = reinterpret_cast<DrawListBindIndexBufferInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(DrawListBindIndexBufferInstruction)));
+    rdg_internal::DrawListBindIndexBufferInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListBindIndexBufferInstruction *>(
+            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListBindIndexBufferInstruction)));
     instruction->type = DrawListInstruction::TYPE_BIND_INDEX_BUFFER;
     instruction->buffer = p_buffer;
     instruction->format = p_format;
@@ -1354,8 +1365,9 @@ void RenderingDeviceGraph::add_draw_list_bind_index_buffer(RDD::BufferID p_buffe
 
 void RenderingDeviceGraph::add_draw_list_bind_pipeline(RDD::PipelineID p_pipeline,
                                                        BitField<RDD::PipelineStageBits> p_pipeline_stage_bits) {
-    DrawListBindPipelineInstruction *instruction = reinterpret_cast<DrawListBindPipelineInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(DrawListBindPipelineInstruction)));
+    rdg_internal::DrawListBindPipelineInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListBindPipelineInstruction *>(
+            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListBindPipelineInstruction)));
     instruction->type = DrawListInstruction::TYPE_BIND_PIPELINE;
     instruction->pipeline = p_pipeline;
     draw_instruction_list.stages = int64_t(draw_instruction_list.stages) | int64_t(p_pipeline_stage_bits);
@@ -1371,9 +1383,10 @@ void RenderingDeviceGraph::add_draw_list_bind_uniform_sets(RDD::ShaderID p_shade
                                                            uint32_t p_first_index, uint32_t p_set_count) {
     DEV_ASSERT(p_uniform_sets.size() >= p_set_count);
     const uint32_t instruction_size =
-        sizeof(DrawListBindUniformSetsInstruction) + sizeof(RDD::UniformSetID) * p_set_count;
-    DrawListBindUniformSetsInstruction *instruction = reinterpret_cast<DrawListBindUniformSetsInstruction *>(
-        _allocate_instruction(draw_instruction_list, instruction_size));
+        sizeof(rdg_internal::DrawListBindUniformSetsInstruction) + sizeof(RDD::UniformSetID) * p_set_count;
+    rdg_internal::DrawListBindUniformSetsInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListBindUniformSetsInstruction *>(
+            _allocate_instruction(draw_instruction_list, instruction_size));
     instruction->type = DrawListInstruction::TYPE_BIND_UNIFORM_SETS;
     instruction->shader = p_shader;
     instruction->first_set_index = p_first_index;
@@ -1391,9 +1404,10 @@ void RenderingDeviceGraph::add_draw_list_bind_vertex_buffers(Span<RDD::BufferID>
     DEV_ASSERT(p_vertex_buffers.size() == p_vertex_buffer_offsets.size());
     const uint32_t count = uint32_t(p_vertex_buffers.size());
     const uint32_t instruction_size =
-        sizeof(DrawListBindVertexBuffersInstruction) + (sizeof(RDD::BufferID) + sizeof(uint64_t)) * count;
-    DrawListBindVertexBuffersInstruction *instruction = reinterpret_cast<DrawListBindVertexBuffersInstruction *>(
-        _allocate_instruction(draw_instruction_list, instruction_size));
+        sizeof(rdg_internal::DrawListBindVertexBuffersInstruction) + (sizeof(RDD::BufferID) + sizeof(uint64_t)) * count;
+    rdg_internal::DrawListBindVertexBuffersInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListBindVertexBuffersInstruction *>(
+            _allocate_instruction(draw_instruction_list, instruction_size));
     instruction->type = DrawListInstruction::TYPE_BIND_VERTEX_BUFFERS;
     instruction->vertex_buffers_count = count;
     instruction->dynamic_offsets_mask = driver->buffer_get_dynamic_offsets(p_vertex_buffers);
@@ -1407,8 +1421,8 @@ void RenderingDeviceGraph::add_draw_list_bind_vertex_buffers(Span<RDD::BufferID>
 }
 
 void RenderingDeviceGraph::add_draw_list_draw(uint32_t p_vertex_count, uint32_t p_instance_count) {
-    DrawListDrawInstruction *instruction = reinterpret_cast<DrawListDrawInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(DrawListDrawInstruction)));
+    rdg_internal::DrawListDrawInstruction *instruction = reinterpret_cast<rdg_internal::DrawListDrawInstruction *>(
+        _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListDrawInstruction)));
     instruction->type = DrawListInstruction::TYPE_DRAW;
     instruction->vertex_count = p_vertex_count;
     instruction->instance_count = p_instance_count;
@@ -1416,8 +1430,9 @@ void RenderingDeviceGraph::add_draw_list_draw(uint32_t p_vertex_count, uint32_t 
 
 void RenderingDeviceGraph::add_draw_list_draw_indexed(uint32_t p_index_count, uint32_t p_instance_count,
                                                       uint32_t p_first_index) {
-    DrawListDrawIndexedInstruction *instruction = reinterpret_cast<DrawListDrawIndexedInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(DrawListDrawIndexedInstruction)));
+    rdg_internal::DrawListDrawIndexedInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListDrawIndexedInstruction *>(
+            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListDrawIndexedInstruction)));
     instruction->type = DrawListInstruction::TYPE_DRAW_INDEXED;
     instruction->index_count = p_index_count;
     instruction->instance_count = p_instance_count;
@@ -1426,8 +1441,9 @@ void RenderingDeviceGraph::add_draw_list_draw_indexed(uint32_t p_index_count, ui
 
 void RenderingDeviceGraph::add_draw_list_draw_indirect(RDD::BufferID p_buffer, uint32_t p_offset, uint32_t p_draw_count,
                                                        uint32_t p_stride) {
-    DrawListDrawIndirectInstruction *instruction = reinterpret_cast<DrawListDrawIndirectInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(DrawListDrawIndirectInstruction)));
+    rdg_internal::DrawListDrawIndirectInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListDrawIndirectInstruction *>(
+            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListDrawIndirectInstruction)));
     instruction->type = DrawListInstruction::TYPE_DRAW_INDIRECT;
     instruction->buffer = p_buffer;
     instruction->offset = p_offset;
@@ -1438,8 +1454,9 @@ void RenderingDeviceGraph::add_draw_list_draw_indirect(RDD::BufferID p_buffer, u
 
 void RenderingDeviceGraph::add_draw_list_draw_indexed_indirect(RDD::BufferID p_buffer, uint32_t p_offset,
                                                                uint32_t p_draw_count, uint32_t p_stride) {
-    DrawListDrawIndirectInstruction *instruction = reinterpret_cast<DrawListDrawIndirectInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(DrawListDrawIndirectInstruction)));
+    rdg_internal::DrawListDrawIndirectInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListDrawIndirectInstruction *>(
+            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListDrawIndirectInstruction)));
     instruction->type = DrawListInstruction::TYPE_DRAW_INDEXED_INDIRECT;
     instruction->buffer = p_buffer;
     instruction->offset = p_offset;
@@ -1449,23 +1466,26 @@ void RenderingDeviceGraph::add_draw_list_draw_indexed_indirect(RDD::BufferID p_b
 }
 
 void RenderingDeviceGraph::add_draw_list_next_subpass(RDD::CommandBufferType p_command_buffer_type) {
-    DrawListNextSubpassInstruction *instruction = reinterpret_cast<DrawListNextSubpassInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(DrawListNextSubpassInstruction)));
+    rdg_internal::DrawListNextSubpassInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListNextSubpassInstruction *>(
+            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListNextSubpassInstruction)));
     instruction->type = DrawListInstruction::TYPE_NEXT_SUBPASS;
     instruction->command_buffer_type = p_command_buffer_type;
 }
 
 void RenderingDeviceGraph::add_draw_list_set_blend_constants(const Color &p_color) {
-    DrawListSetBlendConstantsInstruction *instruction = reinterpret_cast<DrawListSetBlendConstantsInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(DrawListSetBlendConstantsInstruction)));
+    rdg_internal::DrawListSetBlendConstantsInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListSetBlendConstantsInstruction *>(
+            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListSetBlendConstantsInstruction)));
     instruction->type = DrawListInstruction::TYPE_SET_BLEND_CONSTANTS;
     instruction->color = p_color;
 }
 
 void RenderingDeviceGraph::add_draw_list_set_push_constant(RDD::ShaderID p_shader, const void *p_data,
                                                            uint32_t p_data_size) {
-    DrawListSetPushConstantInstruction *instruction = reinterpret_cast<DrawListSetPushConstantInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(DrawListSetPushConstantInstruction) + p_data_size));
+    rdg_internal::DrawListSetPushConstantInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListSetPushConstantInstruction *>(_allocate_instruction(
+            draw_instruction_list, sizeof(rdg_internal::DrawListSetPushConstantInstruction) + p_data_size));
     instruction->type = DrawListInstruction::TYPE_SET_PUSH_CONSTANT;
     instruction->size = p_data_size;
     instruction->shader = p_shader;
@@ -1475,15 +1495,17 @@ void RenderingDeviceGraph::add_draw_list_set_push_constant(RDD::ShaderID p_shade
 }
 
 void RenderingDeviceGraph::add_draw_list_set_scissor(Rect2i p_rect) {
-    DrawListSetRectInstruction *instruction = reinterpret_cast<DrawListSetRectInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(DrawListSetRectInstruction)));
+    rdg_internal::DrawListSetRectInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListSetRectInstruction *>(
+            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListSetRectInstruction)));
     instruction->type = DrawListInstruction::TYPE_SET_SCISSOR;
     instruction->rect = p_rect;
 }
 
 void RenderingDeviceGraph::add_draw_list_set_viewport(Rect2i p_rect) {
-    DrawListSetRectInstruction *instruction = reinterpret_cast<DrawListSetRectInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(DrawListSetRectInstruction)));
+    rdg_internal::DrawListSetRectInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListSetRectInstruction *>(
+            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListSetRectInstruction)));
     instruction->type = DrawListInstruction::TYPE_SET_VIEWPORT;
     instruction->rect = p_rect;
 }
@@ -1491,9 +1513,9 @@ void RenderingDeviceGraph::add_draw_list_set_viewport(Rect2i p_rect) {
 void RenderingDeviceGraph::add_draw_list_uniform_set_prepare_for_use(RDD::ShaderID p_shader,
                                                                      RDD::UniformSetID p_uniform_set,
                                                                      uint32_t p_set_index) {
-    DrawListUniformSetPrepareForUseInstruction *instruction =
-        reinterpret_cast<DrawListUniformSetPrepareForUseInstruction *>(
-            _allocate_instruction(draw_instruction_list, sizeof(DrawListUniformSetPrepareForUseInstruction)));
+    rdg_internal::DrawListUniformSetPrepareForUseInstruction *instruction =
+        reinterpret_cast<rdg_internal::DrawListUniformSetPrepareForUseInstruction *>(_allocate_instruction(
+            draw_instruction_list, sizeof(rdg_internal::DrawListUniformSetPrepareForUseInstruction)));
     instruction->type = DrawListInstruction::TYPE_UNIFORM_SET_PREPARE_FOR_USE;
     instruction->uniform_set = p_uniform_set;
     instruction->shader = p_shader;
@@ -1601,53 +1623,53 @@ void RenderingDeviceGraph::_run_compute_list_command(RDD::CommandBufferID p_comm
         uint32_t instruction_size = 0;
         switch (instruction->type) {
             case ComputeListInstruction::TYPE_BIND_PIPELINE: {
-                const ComputeListBindPipelineInstruction *bind =
-                    static_cast<const ComputeListBindPipelineInstruction *>(instruction);
+                const rdg_internal::ComputeListBindPipelineInstruction *bind =
+                    static_cast<const rdg_internal::ComputeListBindPipelineInstruction *>(instruction);
                 driver->command_bind_compute_pipeline(p_command_buffer, bind->pipeline);
-                instruction_size = sizeof(ComputeListBindPipelineInstruction);
+                instruction_size = sizeof(rdg_internal::ComputeListBindPipelineInstruction);
             } break;
             case ComputeListInstruction::TYPE_BIND_UNIFORM_SETS: {
-                const ComputeListBindUniformSetsInstruction *bind =
-                    static_cast<const ComputeListBindUniformSetsInstruction *>(instruction);
+                const rdg_internal::ComputeListBindUniformSetsInstruction *bind =
+                    static_cast<const rdg_internal::ComputeListBindUniformSetsInstruction *>(instruction);
                 driver->command_bind_compute_uniform_sets(
                     p_command_buffer, VectorView<RDD::UniformSetID>(bind->uniform_set_ids(), bind->set_count),
                     bind->shader, bind->first_set_index, bind->set_count, bind->dynamic_offsets);
-                instruction_size =
-                    sizeof(ComputeListBindUniformSetsInstruction) + sizeof(RDD::UniformSetID) * bind->set_count;
+                instruction_size = sizeof(rdg_internal::ComputeListBindUniformSetsInstruction) +
+                                   sizeof(RDD::UniformSetID) * bind->set_count;
             } break;
             case ComputeListInstruction::TYPE_DISPATCH: {
-                const ComputeListDispatchInstruction *dispatch =
-                    static_cast<const ComputeListDispatchInstruction *>(instruction);
+                const rdg_internal::ComputeListDispatchInstruction *dispatch =
+                    static_cast<const rdg_internal::ComputeListDispatchInstruction *>(instruction);
                 driver->command_compute_dispatch(p_command_buffer, dispatch->x_groups, dispatch->y_groups,
                                                  dispatch->z_groups);
-                instruction_size = sizeof(ComputeListDispatchInstruction);
+                instruction_size = sizeof(rdg_internal::ComputeListDispatchInstruction);
             } break;
             case ComputeListInstruction::TYPE_DISPATCH_INDIRECT: {
-                const ComputeListDispatchIndirectInstruction *dispatch =
-                    static_cast<const ComputeListDispatchIndirectInstruction *>(instruction);
+                const rdg_internal::ComputeListDispatchIndirectInstruction *dispatch =
+                    static_cast<const rdg_internal::ComputeListDispatchIndirectInstruction *>(instruction);
                 driver->command_compute_dispatch_indirect(p_command_buffer, dispatch->buffer, dispatch->offset);
-                instruction_size = sizeof(ComputeListDispatchIndirectInstruction);
+                instruction_size = sizeof(rdg_internal::ComputeListDispatchIndirectInstruction);
             } break;
             case ComputeListInstruction::TYPE_SET_PUSH_CONSTANT: {
-                const ComputeListSetPushConstantInstruction *push =
-                    static_cast<const ComputeListSetPushConstantInstruction *>(instruction);
+                const rdg_internal::ComputeListSetPushConstantInstruction *push =
+                    static_cast<const rdg_internal::ComputeListSetPushConstantInstruction *>(instruction);
                 driver->command_bind_push_constants(
                     p_command_buffer, push->shader, 0,
                     VectorView<uint32_t>(reinterpret_cast<const uint32_t *>(push->data()),
                                          push->size / sizeof(uint32_t)));
-                instruction_size = sizeof(ComputeListSetPushConstantInstruction) + push->size;
+                instruction_size = sizeof(rdg_internal::ComputeListSetPushConstantInstruction) + push->size;
             } break;
             case ComputeListInstruction::TYPE_UNIFORM_SET_PREPARE_FOR_USE: {
-                const ComputeListUniformSetPrepareForUseInstruction *prepare =
-                    static_cast<const ComputeListUniformSetPrepareForUseInstruction *>(instruction);
+                const rdg_internal::ComputeListUniformSetPrepareForUseInstruction *prepare =
+                    static_cast<const rdg_internal::ComputeListUniformSetPrepareForUseInstruction *>(instruction);
                 driver->command_uniform_set_prepare_for_use(p_command_buffer, prepare->uniform_set, prepare->shader,
                                                             prepare->set_index);
-                instruction_size = sizeof(ComputeListUniformSetPrepareForUseInstruction);
+                instruction_size = sizeof(rdg_internal::ComputeListUniformSetPrepareForUseInstruction);
             } break;
             default:
                 return;
         }
-        offset = align_up_8(offset + instruction_size);
+        offset = rdg_internal::align_up_8(offset + instruction_size);
     }
 }
 
@@ -1660,105 +1682,106 @@ void RenderingDeviceGraph::_run_draw_list_command(RDD::CommandBufferID p_command
         uint32_t instruction_size = 0;
         switch (instruction->type) {
             case DrawListInstruction::TYPE_BIND_INDEX_BUFFER: {
-                const DrawListBindIndexBufferInstruction *bind =
-                    static_cast<const DrawListBindIndexBufferInstruction *>(instruction);
+                const rdg_internal::DrawListBindIndexBufferInstruction *bind =
+                    static_cast<const rdg_internal::DrawListBindIndexBufferInstruction *>(instruction);
                 driver->command_render_bind_index_buffer(p_command_buffer, bind->buffer, bind->format, bind->offset);
-                instruction_size = sizeof(DrawListBindIndexBufferInstruction);
+                instruction_size = sizeof(rdg_internal::DrawListBindIndexBufferInstruction);
             } break;
             case DrawListInstruction::TYPE_BIND_PIPELINE: {
-                const DrawListBindPipelineInstruction *bind =
-                    static_cast<const DrawListBindPipelineInstruction *>(instruction);
+                const rdg_internal::DrawListBindPipelineInstruction *bind =
+                    static_cast<const rdg_internal::DrawListBindPipelineInstruction *>(instruction);
                 driver->command_bind_render_pipeline(p_command_buffer, bind->pipeline);
-                instruction_size = sizeof(DrawListBindPipelineInstruction);
+                instruction_size = sizeof(rdg_internal::DrawListBindPipelineInstruction);
             } break;
             case DrawListInstruction::TYPE_BIND_UNIFORM_SETS: {
-                const DrawListBindUniformSetsInstruction *bind =
-                    static_cast<const DrawListBindUniformSetsInstruction *>(instruction);
+                const rdg_internal::DrawListBindUniformSetsInstruction *bind =
+                    static_cast<const rdg_internal::DrawListBindUniformSetsInstruction *>(instruction);
                 driver->command_bind_render_uniform_sets(
                     p_command_buffer, VectorView<RDD::UniformSetID>(bind->uniform_set_ids(), bind->set_count),
                     bind->shader, bind->first_set_index, bind->set_count, bind->dynamic_offsets);
-                instruction_size =
-                    sizeof(DrawListBindUniformSetsInstruction) + sizeof(RDD::UniformSetID) * bind->set_count;
+                instruction_size = sizeof(rdg_internal::DrawListBindUniformSetsInstruction) +
+                                   sizeof(RDD::UniformSetID) * bind->set_count;
             } break;
             case DrawListInstruction::TYPE_BIND_VERTEX_BUFFERS: {
-                const DrawListBindVertexBuffersInstruction *bind =
-                    static_cast<const DrawListBindVertexBuffersInstruction *>(instruction);
+                const rdg_internal::DrawListBindVertexBuffersInstruction *bind =
+                    static_cast<const rdg_internal::DrawListBindVertexBuffersInstruction *>(instruction);
                 driver->command_render_bind_vertex_buffers(p_command_buffer, bind->vertex_buffers_count,
                                                            bind->vertex_buffers(), bind->vertex_buffer_offsets(),
                                                            bind->dynamic_offsets_mask);
-                instruction_size = sizeof(DrawListBindVertexBuffersInstruction) +
+                instruction_size = sizeof(rdg_internal::DrawListBindVertexBuffersInstruction) +
                                    (sizeof(RDD::BufferID) + sizeof(uint64_t)) * bind->vertex_buffers_count;
             } break;
             case DrawListInstruction::TYPE_DRAW: {
-                const DrawListDrawInstruction *draw = static_cast<const DrawListDrawInstruction *>(instruction);
+                const rdg_internal::DrawListDrawInstruction *draw =
+                    static_cast<const rdg_internal::DrawListDrawInstruction *>(instruction);
                 driver->command_render_draw(p_command_buffer, draw->vertex_count, draw->instance_count, 0, 0);
-                instruction_size = sizeof(DrawListDrawInstruction);
+                instruction_size = sizeof(rdg_internal::DrawListDrawInstruction);
             } break;
             case DrawListInstruction::TYPE_DRAW_INDEXED: {
-                const DrawListDrawIndexedInstruction *draw =
-                    static_cast<const DrawListDrawIndexedInstruction *>(instruction);
+                const rdg_internal::DrawListDrawIndexedInstruction *draw =
+                    static_cast<const rdg_internal::DrawListDrawIndexedInstruction *>(instruction);
                 driver->command_render_draw_indexed(p_command_buffer, draw->index_count, draw->instance_count,
                                                     draw->first_index, 0, 0);
-                instruction_size = sizeof(DrawListDrawIndexedInstruction);
+                instruction_size = sizeof(rdg_internal::DrawListDrawIndexedInstruction);
             } break;
             case DrawListInstruction::TYPE_DRAW_INDIRECT: {
-                const DrawListDrawIndirectInstruction *draw =
-                    static_cast<const DrawListDrawIndirectInstruction *>(instruction);
+                const rdg_internal::DrawListDrawIndirectInstruction *draw =
+                    static_cast<const rdg_internal::DrawListDrawIndirectInstruction *>(instruction);
                 driver->command_render_draw_indirect(p_command_buffer, draw->buffer, draw->offset, draw->draw_count,
                                                      draw->stride);
-                instruction_size = sizeof(DrawListDrawIndirectInstruction);
+                instruction_size = sizeof(rdg_internal::DrawListDrawIndirectInstruction);
             } break;
             case DrawListInstruction::TYPE_DRAW_INDEXED_INDIRECT: {
-                const DrawListDrawIndirectInstruction *draw =
-                    static_cast<const DrawListDrawIndirectInstruction *>(instruction);
+                const rdg_internal::DrawListDrawIndirectInstruction *draw =
+                    static_cast<const rdg_internal::DrawListDrawIndirectInstruction *>(instruction);
                 driver->command_render_draw_indexed_indirect(p_command_buffer, draw->buffer, draw->offset,
                                                              draw->draw_count, draw->stride);
-                instruction_size = sizeof(DrawListDrawIndirectInstruction);
+                instruction_size = sizeof(rdg_internal::DrawListDrawIndirectInstruction);
             } break;
             case DrawListInstruction::TYPE_NEXT_SUBPASS: {
-                const DrawListNextSubpassInstruction *next =
-                    static_cast<const DrawListNextSubpassInstruction *>(instruction);
+                const rdg_internal::DrawListNextSubpassInstruction *next =
+                    static_cast<const rdg_internal::DrawListNextSubpassInstruction *>(instruction);
                 driver->command_next_render_subpass(p_command_buffer, next->command_buffer_type);
-                instruction_size = sizeof(DrawListNextSubpassInstruction);
+                instruction_size = sizeof(rdg_internal::DrawListNextSubpassInstruction);
             } break;
             case DrawListInstruction::TYPE_SET_BLEND_CONSTANTS: {
-                const DrawListSetBlendConstantsInstruction *blend =
-                    static_cast<const DrawListSetBlendConstantsInstruction *>(instruction);
+                const rdg_internal::DrawListSetBlendConstantsInstruction *blend =
+                    static_cast<const rdg_internal::DrawListSetBlendConstantsInstruction *>(instruction);
                 driver->command_render_set_blend_constants(p_command_buffer, blend->color);
-                instruction_size = sizeof(DrawListSetBlendConstantsInstruction);
+                instruction_size = sizeof(rdg_internal::DrawListSetBlendConstantsInstruction);
             } break;
             case DrawListInstruction::TYPE_SET_PUSH_CONSTANT: {
-                const DrawListSetPushConstantInstruction *push =
-                    static_cast<const DrawListSetPushConstantInstruction *>(instruction);
+                const rdg_internal::DrawListSetPushConstantInstruction *push =
+                    static_cast<const rdg_internal::DrawListSetPushConstantInstruction *>(instruction);
                 driver->command_bind_push_constants(
                     p_command_buffer, push->shader, 0,
                     VectorView<uint32_t>(reinterpret_cast<const uint32_t *>(push->data()),
                                          push->size / sizeof(uint32_t)));
-                instruction_size = sizeof(DrawListSetPushConstantInstruction) + push->size;
+                instruction_size = sizeof(rdg_internal::DrawListSetPushConstantInstruction) + push->size;
             } break;
             case DrawListInstruction::TYPE_SET_SCISSOR: {
-                const DrawListSetRectInstruction *scissor =
-                    static_cast<const DrawListSetRectInstruction *>(instruction);
+                const rdg_internal::DrawListSetRectInstruction *scissor =
+                    static_cast<const rdg_internal::DrawListSetRectInstruction *>(instruction);
                 driver->command_render_set_scissor(p_command_buffer, VectorView<Rect2i>(scissor->rect));
-                instruction_size = sizeof(DrawListSetRectInstruction);
+                instruction_size = sizeof(rdg_internal::DrawListSetRectInstruction);
             } break;
             case DrawListInstruction::TYPE_SET_VIEWPORT: {
-                const DrawListSetRectInstruction *viewport =
-                    static_cast<const DrawListSetRectInstruction *>(instruction);
+                const rdg_internal::DrawListSetRectInstruction *viewport =
+                    static_cast<const rdg_internal::DrawListSetRectInstruction *>(instruction);
                 driver->command_render_set_viewport(p_command_buffer, VectorView<Rect2i>(viewport->rect));
-                instruction_size = sizeof(DrawListSetRectInstruction);
+                instruction_size = sizeof(rdg_internal::DrawListSetRectInstruction);
             } break;
             case DrawListInstruction::TYPE_UNIFORM_SET_PREPARE_FOR_USE: {
-                const DrawListUniformSetPrepareForUseInstruction *prepare =
-                    static_cast<const DrawListUniformSetPrepareForUseInstruction *>(instruction);
+                const rdg_internal::DrawListUniformSetPrepareForUseInstruction *prepare =
+                    static_cast<const rdg_internal::DrawListUniformSetPrepareForUseInstruction *>(instruction);
                 driver->command_uniform_set_prepare_for_use(p_command_buffer, prepare->uniform_set, prepare->shader,
                                                             prepare->set_index);
-                instruction_size = sizeof(DrawListUniformSetPrepareForUseInstruction);
+                instruction_size = sizeof(rdg_internal::DrawListUniformSetPrepareForUseInstruction);
             } break;
             default:
                 return;
         }
-        offset = align_up_8(offset + instruction_size);
+        offset = rdg_internal::align_up_8(offset + instruction_size);
     }
 }
 
@@ -1957,19 +1980,19 @@ void RenderingDeviceGraph::_run_label_command_change(RDD::CommandBufferID p_comm
         driver->command_end_label(p_command_buffer);
     }
 
-    label_text.clear();
+    rdg_internal::label_text.clear();
     Color color;
     if (p_new_label_index >= 0) {
         const char *name = &command_label_chars[command_label_offsets[p_new_label_index]];
-        label_text.resize(uint32_t(strlen(name)));
-        if (!label_text.is_empty()) {
-            memcpy(label_text.ptr(), name, label_text.size());
+        rdg_internal::label_text.resize(uint32_t(strlen(name)));
+        if (!rdg_internal::label_text.is_empty()) {
+            memcpy(rdg_internal::label_text.ptr(), name, rdg_internal::label_text.size());
         }
         color = command_label_colors[p_new_label_index];
     } else if (p_use_label_for_empty) {
         static const char empty_name[] = "Command Graph";
-        label_text.resize(sizeof(empty_name) - 1);
-        memcpy(label_text.ptr(), empty_name, sizeof(empty_name) - 1);
+        rdg_internal::label_text.resize(sizeof(empty_name) - 1);
+        memcpy(rdg_internal::label_text.ptr(), empty_name, sizeof(empty_name) - 1);
         color = Color(1, 1, 1, 1);
     } else {
         return;
@@ -1978,7 +2001,7 @@ void RenderingDeviceGraph::_run_label_command_change(RDD::CommandBufferID p_comm
     char level_text[32];
     const int level_length = snprintf(level_text, sizeof(level_text), " (L%d)", p_new_level);
     for (int i = 0; i < level_length; i++) {
-        label_text.push_back(level_text[i]);
+        rdg_internal::label_text.push_back(level_text[i]);
     }
 
     if (p_sorted_commands != nullptr && p_sorted_commands_count > 0) {
@@ -2016,27 +2039,27 @@ void RenderingDeviceGraph::_run_label_command_change(RDD::CommandBufferID p_comm
         if (has_copy || has_compute || has_draw) {
             const char *families[3] = {has_copy ? "Copy" : nullptr, has_compute ? "Compute" : nullptr,
                                        has_draw ? "Draw" : nullptr};
-            label_text.push_back(' ');
-            label_text.push_back('(');
+            rdg_internal::label_text.push_back(' ');
+            rdg_internal::label_text.push_back('(');
             bool first = true;
             for (const char *family : families) {
                 if (family == nullptr) {
                     continue;
                 }
                 if (!first) {
-                    label_text.push_back('+');
+                    rdg_internal::label_text.push_back('+');
                 }
                 for (const char *c = family; *c; c++) {
-                    label_text.push_back(*c);
+                    rdg_internal::label_text.push_back(*c);
                 }
                 first = false;
             }
-            label_text.push_back(')');
+            rdg_internal::label_text.push_back(')');
         }
     }
-    label_text.push_back('\0');
+    rdg_internal::label_text.push_back('\0');
 
-    driver->command_begin_label(p_command_buffer, label_text.ptr(), color);
+    driver->command_begin_label(p_command_buffer, rdg_internal::label_text.ptr(), color);
     r_current_label_index = p_new_label_index;
     r_current_label_level = p_new_level;
 }
@@ -2111,58 +2134,58 @@ void RenderingDeviceGraph::end(bool p_reorder_commands, bool p_full_barriers, RD
         return;
     }
 
-    end_sorted_commands.resize(command_count);
+    rdg_internal::end_sorted_commands.resize(command_count);
     for (uint32_t i = 0; i < command_count; i++) {
-        end_sorted_commands[i] = RecordedCommandSort();
+        rdg_internal::end_sorted_commands[i] = RecordedCommandSort();
     }
 
     if (p_reorder_commands) {
-        end_in_degrees.resize(command_count);
+        rdg_internal::end_in_degrees.resize(command_count);
         for (uint32_t i = 0; i < command_count; i++) {
-            end_in_degrees[i] = 0;
+            rdg_internal::end_in_degrees[i] = 0;
         }
         for (uint32_t i = 0; i < command_count; i++) {
             for (int32_t node = _command(i)->adjacency_head; node >= 0;
                  node = command_list_nodes[node].next_list_index) {
-                end_in_degrees[command_list_nodes[node].command_index]++;
+                rdg_internal::end_in_degrees[command_list_nodes[node].command_index]++;
             }
         }
 
-        end_stack.clear();
-        end_topological_order.clear();
+        rdg_internal::end_stack.clear();
+        rdg_internal::end_topological_order.clear();
         for (uint32_t i = 0; i < command_count; i++) {
-            if (end_in_degrees[i] == 0) {
-                end_stack.push_back(int32_t(i));
+            if (rdg_internal::end_in_degrees[i] == 0) {
+                rdg_internal::end_stack.push_back(int32_t(i));
             }
         }
-        while (!end_stack.is_empty()) {
-            const int32_t command_index = end_stack[end_stack.size() - 1];
-            end_stack.resize(end_stack.size() - 1);
-            end_topological_order.push_back(command_index);
+        while (!rdg_internal::end_stack.is_empty()) {
+            const int32_t command_index = rdg_internal::end_stack[rdg_internal::end_stack.size() - 1];
+            rdg_internal::end_stack.resize(rdg_internal::end_stack.size() - 1);
+            rdg_internal::end_topological_order.push_back(command_index);
             for (int32_t node = _command(command_index)->adjacency_head; node >= 0;
                  node = command_list_nodes[node].next_list_index) {
                 const int32_t target = command_list_nodes[node].command_index;
-                if (--end_in_degrees[target] == 0) {
-                    end_stack.push_back(target);
+                if (--rdg_internal::end_in_degrees[target] == 0) {
+                    rdg_internal::end_stack.push_back(target);
                 }
             }
         }
 
         // A command's level is the longest chain of edges leading to it.
-        for (uint32_t i = 0; i < end_topological_order.size(); i++) {
-            const int32_t command_index = end_topological_order[i];
+        for (uint32_t i = 0; i < rdg_internal::end_topological_order.size(); i++) {
+            const int32_t command_index = rdg_internal::end_topological_order[i];
             const RecordedCommand *command = _command(command_index);
-            const uint32_t level = end_sorted_commands[command_index].level;
+            const uint32_t level = rdg_internal::end_sorted_commands[command_index].level;
             for (int32_t node = command->adjacency_head; node >= 0; node = command_list_nodes[node].next_list_index) {
-                RecordedCommandSort &target = end_sorted_commands[command_list_nodes[node].command_index];
+                RecordedCommandSort &target = rdg_internal::end_sorted_commands[command_list_nodes[node].command_index];
                 target.level = MAX(target.level, level + 1);
             }
-            end_sorted_commands[command_index].index = command_index;
-            end_sorted_commands[command_index].priority = command_priority(command->type);
+            rdg_internal::end_sorted_commands[command_index].index = command_index;
+            rdg_internal::end_sorted_commands[command_index].priority = rdg_internal::command_priority(command->type);
         }
     } else {
         for (uint32_t i = 0; i < command_count; i++) {
-            end_sorted_commands[i].index = int32_t(i);
+            rdg_internal::end_sorted_commands[i].index = int32_t(i);
         }
     }
 
@@ -2179,17 +2202,17 @@ void RenderingDeviceGraph::end(bool p_reorder_commands, bool p_full_barriers, RD
 
     if (p_reorder_commands) {
         SortArray<RecordedCommandSort> sorter;
-        sorter.sort(end_sorted_commands.ptr(), end_sorted_commands.size());
+        sorter.sort(rdg_internal::end_sorted_commands.ptr(), rdg_internal::end_sorted_commands.size());
 
         uint32_t boosted_priority = 0;
         uint32_t group_start = 0;
         while (group_start < command_count) {
             uint32_t group_end = group_start + 1;
-            while (group_end < command_count &&
-                   end_sorted_commands[group_end].level == end_sorted_commands[group_start].level) {
+            while (group_end < command_count && rdg_internal::end_sorted_commands[group_end].level ==
+                                                    rdg_internal::end_sorted_commands[group_start].level) {
                 group_end++;
             }
-            RecordedCommandSort *group = &end_sorted_commands[group_start];
+            RecordedCommandSort *group = &rdg_internal::end_sorted_commands[group_start];
             const uint32_t group_count = group_end - group_start;
 
             // Each level begins with the kind of work that ended the previous one, so
@@ -2217,9 +2240,10 @@ void RenderingDeviceGraph::end(bool p_reorder_commands, bool p_full_barriers, RD
         }
     } else {
         for (uint32_t i = 0; i < command_count; i++) {
-            _group_barriers_for_render_commands(r_command_buffer, &end_sorted_commands[i], 1, p_full_barriers);
-            _run_render_commands(int32_t(i), &end_sorted_commands[i], 1, r_command_buffer, r_command_buffer_pool,
-                                 current_label_index, current_label_level);
+            _group_barriers_for_render_commands(r_command_buffer, &rdg_internal::end_sorted_commands[i], 1,
+                                                p_full_barriers);
+            _run_render_commands(int32_t(i), &rdg_internal::end_sorted_commands[i], 1, r_command_buffer,
+                                 r_command_buffer_pool, current_label_index, current_label_level);
         }
     }
 
