@@ -187,6 +187,19 @@ TEST_F(RenderGraphTest, OverlappingSlicesInOneCommandFail) {
     EXPECT_EQ(driver.calls_starting_with("command_compute_dispatch").size(), 2u);
 }
 
+TEST_F(RenderGraphTest, ACommandThatReadsASliceAndWritesTheWholeTextureStillReplays) {
+    init();
+    Tracker *image = texture(64, 64, 2, 1);
+    Tracker *mip0 = slice(image, 0, 1, 0, 1);
+    compute_list({{image, RDG::USAGE_SAMPLED}});
+    // The slice read lands in the texture's history before the whole write of the same
+    // list walks it: the list must not come to wait on itself.
+    compute_list({{mip0, RDG::USAGE_SAMPLED}, {image, RDG::USAGE_STORAGE_IMAGE_WRITE}});
+    compute_list({{image, RDG::USAGE_SAMPLED}});
+    replay();
+    EXPECT_EQ(driver.calls_starting_with("command_compute_dispatch").size(), 3u);
+}
+
 TEST_F(RenderGraphTest, PartialAttachmentWritesInDisjointRegionsRunSideBySide) {
     init();
     Tracker *color = texture(64, 64, 1, 1, RenderingDeviceCommons::TEXTURE_USAGE_COLOR_ATTACHMENT_BIT);
