@@ -122,7 +122,7 @@ private:
             memset(static_cast<void *>(p_dst), 0, size_t(p_count) * sizeof(T));
         } else {
             for (USize i = 0; i < p_count; i++) {
-                new (p_dst + i) T();
+                new (static_cast<void *>(p_dst + i)) T();
             }
         }
     }
@@ -134,7 +134,7 @@ private:
             }
         } else {
             for (USize i = 0; i < p_count; i++) {
-                new (p_dst + i) T(p_src[i]);
+                new (static_cast<void *>(p_dst + i)) T(p_src[i]);
             }
         }
     }
@@ -155,12 +155,12 @@ private:
             }
         } else if (p_dst < p_src) {
             for (USize i = 0; i < p_count; i++) {
-                new (p_dst + i) T(std::move(p_src[i]));
+                new (static_cast<void *>(p_dst + i)) T(std::move(p_src[i]));
                 p_src[i].~T();
             }
         } else {
             for (USize i = p_count; i > 0; i--) {
-                new (p_dst + i - 1) T(std::move(p_src[i - 1]));
+                new (static_cast<void *>(p_dst + i - 1)) T(std::move(p_src[i - 1]));
                 p_src[i - 1].~T();
             }
         }
@@ -405,7 +405,7 @@ public:
             }
             _relocate(_ptr + p_pos + 1, _ptr + p_pos, USize(current - p_pos));
         }
-        new (_ptr + p_pos) T(std::move(p_val));
+        new (static_cast<void *>(_ptr + p_pos)) T(std::move(p_val));
         *_get_size() = USize(current) + 1;
         return OK;
     }
@@ -417,7 +417,7 @@ public:
             USize *size = _size_of(ptr);
             const USize current = *size;
             if (likely(current < *_capacity_of(ptr) && _refcount_of(ptr)->get() == 1)) {
-                new (ptr + current) T(std::move(p_val));
+                new (static_cast<void *>(ptr + current)) T(std::move(p_val));
                 *size = current + 1;
                 return OK;
             }

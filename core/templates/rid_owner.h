@@ -171,7 +171,7 @@ public:
     void initialize_rid(const RID &p_rid, Args &&...p_args) {
         T *mem = get_or_null(p_rid, true);
         ERR_FAIL_NULL(mem);
-        new (mem) T(std::forward<Args>(p_args)...);
+        new (static_cast<void *>(mem)) T(std::forward<Args>(p_args)...);
         Slot *slot = _slot(p_rid.get_id());
         slot->validator.store(uint32_t(p_rid.get_id() >> 32), std::memory_order_release);
     }

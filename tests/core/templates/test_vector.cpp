@@ -459,3 +459,17 @@ TEST(VectorDeathTest, FailedCopyOnWriteStops) {
 
 static_assert(std::is_nothrow_move_constructible_v<Vector<int>> && std::is_nothrow_move_assignable_v<Vector<int>>,
               "Standard containers move Vectors instead of copying them.");
+
+// Placement construction of a char must land in the buffer: the engine's
+// described allocation overload also takes a `const char *` and would
+// otherwise be chosen, writing each char into a fresh, leaked block.
+TEST(Vector, CharElementsLandInTheBuffer) {
+    Vector<char> text;
+    for (const char c : std::string("held")) {
+        text.push_back(c);
+    }
+    text.insert(0, 'w');
+    text.insert(2, 'o');
+    ASSERT_EQ(text.size(), 6);
+    EXPECT_EQ(std::string(text.ptr(), size_t(text.size())), "whoeld");
+}
