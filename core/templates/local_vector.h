@@ -26,7 +26,7 @@ class LocalVector {
             memset(static_cast<void *>(p_dst), 0, size_t(p_count) * sizeof(T));
         } else {
             for (U i = 0; i < p_count; i++) {
-                new (&p_dst[i]) T();
+                new (static_cast<void *>(&p_dst[i])) T();
             }
         }
     }
@@ -51,7 +51,7 @@ class LocalVector {
             T *new_data = static_cast<T *>(Memory::alloc_static(bytes));
             if (new_data && data) {
                 for (U i = 0; i < count; i++) {
-                    new (&new_data[i]) T(std::move(data[i]));
+                    new (static_cast<void *>(&new_data[i])) T(std::move(data[i]));
                     data[i].~T();
                 }
                 Memory::free_static(data);
@@ -92,7 +92,8 @@ public:
         if (unlikely(count == capacity)) {
             reserve(count + 1);
         }
-        new (&data[count]) T(std::move(p_elem));
+        // Through void *: a char pointer would pick the engine's described-allocation new.
+        new (static_cast<void *>(&data[count])) T(std::move(p_elem));
         count++;
     }
 
@@ -191,7 +192,7 @@ public:
         if (count == capacity) {
             reserve(count + 1);
         }
-        new (&data[count]) T(std::move(data[count - 1]));
+        new (static_cast<void *>(&data[count])) T(std::move(data[count - 1]));
         for (U i = count - 1; i > p_pos; i--) {
             data[i] = std::move(data[i - 1]);
         }

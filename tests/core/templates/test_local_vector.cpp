@@ -152,6 +152,18 @@ TEST(LocalVector, CopiesAreIndependentAndLifetimesBalance) {
     EXPECT_EQ(strings[99], std::string(40, char('a' + 99 % 26)));
 }
 
+TEST(LocalVector, CharElementsAreWrittenInPlace) {
+    // A char pointer once steered placement new to the described-allocation operator
+    // new, so pushed and inserted characters landed in a fresh block instead.
+    LocalVector<char> text;
+    text.resize(2);
+    memcpy(text.ptr(), "ab", 2);
+    text.push_back('c');
+    text.insert(0, '>');
+    text.push_back('\0');
+    EXPECT_STREQ(text.ptr(), ">abc");
+}
+
 namespace {
 
 int local_vector_out_of_bounds() {
