@@ -194,10 +194,7 @@ RenderingDeviceCommons::ShaderReflection RenderingShaderContainer::get_shader_re
     reflection.stage_list.resize(reflection_data.stage_count);
     for (uint32_t i = 0; i < reflection_data.stage_count; i++) {
         reflection.stage_list.write[i] = stage_list[i];
-        // Stages come from files too; a value past the width of the set has no bit.
-        if (uint32_t(stage_list[i]) < 64) {
-            reflection.stages_bits |= 1ULL << stage_list[i];
-        }
+        reflection.stages_bits |= 1ULL << stage_list[i];
     }
     return reflection;
 }
@@ -361,6 +358,9 @@ bool RenderingShaderContainer::from_bytes(const PackedByteArray &p_bytes) {
                                 "Not enough bytes for uniform in shader container.");
             ReflectionBindingData binding;
             memcpy(&binding, bytes_ptr + bytes_offset, sizeof(ReflectionBindingData));
+            // Types, kinds and stages are read back as enumerations: values outside them are refused here.
+            ERR_FAIL_COND_V_MSG(binding.type >= uint32_t(RDC::UNIFORM_TYPE_MAX), false,
+                                "Invalid uniform type in shader container.");
             const uint32_t uniform_index = uniform_data.size();
             uniform_data.push_back(binding);
             bytes_offset += sizeof(ReflectionBindingData);
@@ -375,6 +375,8 @@ bool RenderingShaderContainer::from_bytes(const PackedByteArray &p_bytes) {
                             "Not enough bytes for specialization in shader container.");
         ReflectionSpecializationData data;
         memcpy(&data, bytes_ptr + bytes_offset, sizeof(ReflectionSpecializationData));
+        ERR_FAIL_COND_V_MSG(data.type > uint32_t(RDC::PIPELINE_SPECIALIZATION_CONSTANT_TYPE_FLOAT), false,
+                            "Invalid specialization constant type in shader container.");
         specialization_data.push_back(data);
         bytes_offset += sizeof(ReflectionSpecializationData);
         bytes_offset += _from_bytes_reflection_specialization_extra_data(bytes_ptr + bytes_offset, i);
@@ -386,10 +388,14 @@ bool RenderingShaderContainer::from_bytes(const PackedByteArray &p_bytes) {
         ERR_FAIL_COND_V_MSG(int64_t(bytes_offset + stage_count * sizeof(RDC::ShaderStage)) > p_bytes.size(), false,
                             "Not enough bytes for stages in shader container.");
     }
-    stage_list.resize(stage_count);
-    if (stage_count > 0) {
-        memcpy(stage_list.ptrw(), bytes_ptr + bytes_offset, stage_count * sizeof(RDC::ShaderStage));
-        bytes_offset += stage_count * sizeof(RDC::ShaderStage);
+    stage_list.clear();
+    stage_list.reserve(stage_count);
+    for (uint32_t i = 0; i < stage_count; i++) {
+        uint32_t stage = 0;
+        memcpy(&stage, bytes_ptr + bytes_offset, sizeof(uint32_t));
+        ERR_FAIL_COND_V_MSG(stage >= uint32_t(RDC::SHADER_STAGE_MAX), false, "Invalid stage in shader container.");
+        stage_list.push_back(RDC::ShaderStage(stage));
+        bytes_offset += sizeof(uint32_t);
     }
 
     for (uint32_t i = 0; i < container_header.shader_count; i++) {
@@ -401,6 +407,8 @@ bool RenderingShaderContainer::from_bytes(const PackedByteArray &p_bytes) {
 
         ERR_FAIL_COND_V_MSG(int64_t(bytes_offset + header.code_compressed_size) > p_bytes.size(), false,
                             "Not enough bytes for a shader in shader container.");
+        ERR_FAIL_COND_V_MSG(header.shader_stage >= uint32_t(RDC::SHADER_STAGE_MAX), false,
+                            "Invalid stage in shader container.");
         StageCode shader;
         shader.shader_stage = RDC::ShaderStage(header.shader_stage);
         shader.code_compression_flags = header.code_compression_flags;
