@@ -245,9 +245,13 @@ PackedByteArray RenderingShaderContainer::to_bytes() const {
     bytes_offset += sizeof(ReflectionData);
     bytes_offset += _to_bytes_reflection_extra_data(bytes_ptr + bytes_offset);
 
-    if (shader_name.length() > 0) {
+    // The section follows the recorded length, as the size pass does, even when the name
+    // itself is shorter (a read name stops at its first zero byte): the rest stays zero.
+    if (reflection_data.shader_name_len > 0) {
         const uint32_t name_bytes = MIN(reflection_data.shader_name_len, uint32_t(shader_name.length()));
-        memcpy(bytes_ptr + bytes_offset, shader_name.get_data(), name_bytes);
+        if (name_bytes > 0) {
+            memcpy(bytes_ptr + bytes_offset, shader_name.get_data(), name_bytes);
+        }
         bytes_offset = align_up_4(bytes_offset + reflection_data.shader_name_len);
     }
 

@@ -243,6 +243,18 @@ TEST(RenderingShaderContainer, WriterLaysOutSectionsWithPadding) {
     EXPECT_EQ(bytes[214], 0);
     EXPECT_EQ(bytes[215], 0);
 
+    // A recorded name of zero bytes reads as no name; the container still writes back
+    // its recorded length of zeros instead of failing its size check (found by fuzzing).
+    {
+        PackedByteArray zero_name = make_fixture()->to_bytes();
+        memset(zero_name.ptrw() + 84, 0, 5);
+        Ref<TestShaderContainer> read;
+        read.instantiate();
+        ASSERT_TRUE(read->from_bytes(zero_name));
+        EXPECT_EQ(read->shader_name.length(), 0);
+        EXPECT_EQ(read->to_bytes(), zero_name);
+    }
+
     // A name of a multiple of 4 bytes takes no padding.
     Ref<TestShaderContainer> four;
     four.instantiate();
