@@ -755,6 +755,45 @@ public:
         Color blend_constant;
     };
 
+    /* Shaders */
+
+    // One stage of SPIR-V handed to shader compilation. A dynamic buffer key is the set
+    // number in the high 32 bits and the binding in the low 32 bits.
+    struct ShaderStageSPIRVData {
+        ShaderStage shader_stage = SHADER_STAGE_MAX;
+        Vector<uint8_t> spirv;
+        Vector<uint64_t> dynamic_buffers;
+    };
+
+    struct ShaderUniform {
+        UniformType type = UNIFORM_TYPE_MAX;
+        bool writable = false;
+        uint32_t binding = 0;
+        uint64_t stages = 0;
+        uint32_t length = 0; // Array length, or the block size in bytes of a buffer.
+    };
+
+    struct ShaderSpecializationConstant : public PipelineSpecializationConstant {
+        uint64_t stages = 0;
+    };
+
+    // What the device needs of a compiled shader to create it; stage sets hold the bit
+    // (1 << stage) of each stage present.
+    struct ShaderReflection {
+        uint64_t vertex_input_mask = 0;
+        uint32_t fragment_output_mask = 0;
+        bool is_compute = false;
+        bool has_multiview = false;
+        bool has_dynamic_buffers = false;
+        uint32_t compute_local_size[3] = {};
+        uint32_t push_constant_size = 0;
+        Vector<Vector<ShaderUniform>> uniform_sets;
+        Vector<ShaderSpecializationConstant> specialization_constants;
+        Vector<ShaderStage> stage_list;
+        uint64_t stages_bits = 0;
+        uint64_t push_constant_stages = 0;
+    };
+
     /* Format size rules */
 
     static uint32_t get_image_format_pixel_size(DataFormat p_format);
