@@ -2938,7 +2938,7 @@ Error ShaderLanguage::_parse_global_constant(const FunctionInfo &p_constants, bo
         constant.precision = p_precision;
         constant.initializer = nullptr;
         constant.array_size = sized_in_head ? head_size : 0;
-        // Empty brackets written before the first name apply to that name only.
+        // Only the first name takes its size from its initializer.
         bool unknown_size = first_name && p_unknown_size;
         first_name = false;
         is_const_decl = true;
@@ -3129,9 +3129,9 @@ Error ShaderLanguage::_parse_global_constant(const FunctionInfo &p_constants, bo
                 return ERR_PARSE_ERROR;
             }
             tk = _get_token();
-            if (!sized_in_head) {
-                head_size = 0;
-            }
+            // A size written before the first name carries on to the later names, resolved
+            // from the first initializer when its brackets were empty.
+            head_size = sized_in_head ? constant.array_size : 0;
         } else if (tk.type == TK_SEMICOLON) {
             is_const_decl = false;
             break;

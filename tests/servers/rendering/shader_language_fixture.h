@@ -16,6 +16,13 @@ public:
     static ShaderLanguage::CompletionType completion_type(const ShaderLanguage &p_sl) { return p_sl.completion_type; }
     static StringName completion_function(const ShaderLanguage &p_sl) { return p_sl.completion_function; }
     static int completion_argument(const ShaderLanguage &p_sl) { return p_sl.completion_argument; }
+    static int completion_line(const ShaderLanguage &p_sl) { return p_sl.completion_line; }
+    static ShaderLanguage::DataType completion_base(const ShaderLanguage &p_sl) { return p_sl.completion_base; }
+    static StringName completion_struct(const ShaderLanguage &p_sl) { return p_sl.completion_struct; }
+    static bool completable_identifier(ShaderLanguage &p_sl, ShaderLanguage::CompletionType p_type,
+                                       StringName &r_identifier) {
+        return p_sl._get_completable_identifier(nullptr, p_type, r_identifier);
+    }
 };
 
 // A rendering server double, the real shader mode tables and one front end per test.

@@ -76,6 +76,13 @@ TEST_F(ShaderLanguageTest, DeclarationErrors) {
          "Cannot convert from 'mediump float[2]' to 'highp float[2]'.", 2},
         {"shader_type spatial;\nconst float x[] = {1.0, 2.0, 3.0};\nconst float y = x[2];", "", 0},
         {"shader_type spatial;\nconst int A = 2, B = A * 3;", "", 0},
+        // A size before the first name applies to every name; empty brackets take the first initializer's size.
+        {"shader_type spatial;\nconst float[] a = {1.0, 2.0}, b = {3.0, 4.0};\nconst float c = b[1];", "", 0},
+        {"shader_type spatial;\nconst float[] a = {1.0, 2.0}, b = float[2](3.0, 4.0);", "", 0},
+        {"shader_type spatial;\nconst float[] a = {1.0, 2.0}, b = {3.0};",
+         "Array size mismatch. Expected 2 elements (found 1).", 2},
+        {"shader_type spatial;\nconst float[2] a = {1.0, 2.0}, b = {3.0, 4.0};", "", 0},
+        {"shader_type spatial;\nconst float a[2] = {1.0, 2.0}, b = 3.0;", "", 0},
         {"shader_type spatial;\nconst sampler2D t;", "Invalid constant type (samplers are not allowed).", 2},
         {"shader_type spatial;\nconts float x = 1.0;", "Expected constant, function, uniform or varying.", 2},
         {"shader_type spatial;\nconst float f() {}", "'const' qualifier cannot be used with a function return type.",
@@ -611,6 +618,98 @@ TEST_F(ShaderLanguageTest, CompletionCursorRecordsWhatWasExpected) {
     EXPECT_EQ(ShaderLanguageTestAccess::completion_type(*sl), SL::COMPLETION_CALL_ARGUMENTS);
     EXPECT_EQ(ShaderLanguageTestAccess::completion_function(*sl), StringName("max"));
     EXPECT_EQ(ShaderLanguageTestAccess::completion_argument(*sl), 1);
+}
+
+// '@' marks the editing position; it becomes the cursor character the editor inserts.
+String with_cursor(const char *p_code) {
+    String cursor;
+    cursor += char32_t(0xFFFF);
+    return String(p_code).replace("@", cursor);
+}
+
+struct CompletionCase {
+    const char *code;
+    SL::CompletionType type;
+    int line;                  // -1: not checked
+    const char *function = ""; // for call arguments
+    int argument = 0;
+    const char *struct_name = "";      // for structure members
+    SL::DataType base = SL::TYPE_VOID; // for swizzles and hints
+};
+
+TEST_F(ShaderLanguageTest, CompletionContexts) {
+    // One front end for the whole table: each compile must start from a clean completion state.
+    const CompletionCase cases[] = {
+        {"shader_type @", SL::COMPLETION_SHADER_TYPE, 1},
+        {"shader_type spa@", SL::COMPLETION_SHADER_TYPE, 1},
+        {"shader_type spatial;\nrender_mode unshaded, @;", SL::COMPLETION_RENDER_MODE, 2},
+        {"shader_type spatial;\nstencil_mode @;", SL::COMPLETION_STENCIL_MODE, 2},
+        {"shader_type spatial;\nvoid @", SL::COMPLETION_MAIN_FUNCTION, 2},
+        {"shader_type spatial;\nconst float @", SL::COMPLETION_MAIN_FUNCTION, 2},
+        {"shader_type spatial;\nvoid fragment() {}", SL::COMPLETION_NONE, -1},
+        {"shader_type spatial;\nvoid fragment() {\n@\n}", SL::COMPLETION_IDENTIFIER, 3},
+        {"shader_type spatial;\nvoid fragment() {\nfloat a = 1.0 + @;\n}", SL::COMPLETION_IDENTIFIER, 3},
+        {"shader_type spatial;\nconst float A = @;", SL::COMPLETION_IDENTIFIER, 2},
+        {"shader_type spatial;\nvoid f(float x, float y) {}\nvoid fragment() {\nf(1.0, @);\n}",
+         SL::COMPLETION_CALL_ARGUMENTS, 4, "f", 1},
+        {"shader_type spatial;\nvoid fragment() {\nfloat a = mix(@", SL::COMPLETION_CALL_ARGUMENTS, 3, "mix", 0},
+        {"shader_type spatial;\nvoid fragment() {\nfloat a = max(1.0, min(@", SL::COMPLETION_CALL_ARGUMENTS, 3, "min",
+         0},
+        {"shader_type spatial;\nvoid fragment() {\nvec3 v = vec3(1.0, 2.0, @);\n}", SL::COMPLETION_CALL_ARGUMENTS, 3,
+         "vec3", 2},
+        {"shader_type spatial;\nvoid fragment() {\nvec3 v;\nfloat a = v.@;\n}", SL::COMPLETION_INDEX, 4, "", 0, "",
+         SL::TYPE_VEC3},
+        {"shader_type spatial;\nvoid fragment() {\nvec4 v;\nfloat a = v.x@;\n}", SL::COMPLETION_INDEX, 4, "", 0, "",
+         SL::TYPE_VEC4},
+        {"shader_type spatial;\nstruct S { float a; };\nvoid fragment() {\nS s;\nfloat b = s.@;\n}",
+         SL::COMPLETION_STRUCT, 5, "", 0, "S"},
+        {"shader_type spatial;\nuniform vec4 c : @;", SL::COMPLETION_HINT, 2, "", 0, "", SL::TYPE_VEC4},
+        {"shader_type spatial;\nuniform sampler2D t : source_color, @;", SL::COMPLETION_HINT, 2, "", 0, "",
+         SL::TYPE_SAMPLER2D},
+        // A finished hint list does not leave the hint context behind.
+        {"shader_type spatial;\nuniform float u : hint_range(0.0, 1.0);\nvoid fragment() {}", SL::COMPLETION_NONE, -1},
+    };
+    for (const CompletionCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        compile(with_cursor(c.code));
+        EXPECT_EQ(ShaderLanguageTestAccess::completion_type(*sl), c.type);
+        if (c.line >= 0) {
+            EXPECT_EQ(ShaderLanguageTestAccess::completion_line(*sl), c.line);
+        }
+        if (c.function[0]) {
+            EXPECT_EQ(ShaderLanguageTestAccess::completion_function(*sl), StringName(c.function));
+            EXPECT_EQ(ShaderLanguageTestAccess::completion_argument(*sl), c.argument);
+        }
+        if (c.struct_name[0]) {
+            EXPECT_EQ(ShaderLanguageTestAccess::completion_struct(*sl), StringName(c.struct_name));
+        }
+        if (c.base != SL::TYPE_VOID) {
+            EXPECT_EQ(ShaderLanguageTestAccess::completion_base(*sl), c.base);
+        }
+    }
+}
+
+TEST_F(ShaderLanguageTest, CompletableIdentifierJoinsTheNameAroundTheCursor) {
+    struct Case {
+        const char *code;
+        bool met;
+        const char *identifier;
+        SL::TokenType next; // the token left unread
+    };
+    const Case cases[] = {
+        {"abc@", true, "abc", SL::TK_EOF},        {"ab@c;", true, "abc", SL::TK_SEMICOLON},
+        {"@;", true, "", SL::TK_SEMICOLON},       {"abc@;", true, "abc", SL::TK_SEMICOLON},
+        {"abc;", false, "abc", SL::TK_SEMICOLON}, {";", false, "", SL::TK_EOF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        ShaderLanguageTestAccess::set_code(*sl, with_cursor(c.code));
+        StringName identifier("stale");
+        EXPECT_EQ(ShaderLanguageTestAccess::completable_identifier(*sl, SL::COMPLETION_INDEX, identifier), c.met);
+        EXPECT_EQ(identifier, StringName(c.identifier));
+        EXPECT_EQ(ShaderLanguageTestAccess::completion_type(*sl), c.met ? SL::COMPLETION_INDEX : SL::COMPLETION_NONE);
+        EXPECT_EQ(ShaderLanguageTestAccess::next(*sl).type, c.next);
+    }
 }
 
 TEST_F(ShaderLanguageTest, IncludeFilesResolveBuiltinsOfEveryMode) {
