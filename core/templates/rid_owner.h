@@ -146,8 +146,9 @@ public:
     }
 
     // Everything but a plain hit on a live record: kept out of line so the
-    // inlined lookup stays a few instructions.
-    _NO_INLINE_ T *_get_or_null_slow(uint64_t p_id, Slot *p_slot, uint32_t p_stored, bool p_initialize) const {
+    // inlined lookup stays a few instructions. Same name as the public call,
+    // so error reports keep naming the call the caller made.
+    _NO_INLINE_ T *get_or_null(uint64_t p_id, Slot *p_slot, uint32_t p_stored, bool p_initialize) const {
         if (p_id == 0) {
             return nullptr;
         }
@@ -172,8 +173,10 @@ public:
     // validator 0). Lookups are bound by the slot's cache miss; the fewer
     // loads and instructions each keeps in flight, the more of them the core
     // overlaps. bench_rid_owner, 10^6 live 32-byte records, shuffled
-    // handles, reading the record: 25-26 ns before, 22-24 ns after (flat
-    // array with one validator compare 15 ns, plain vector index 11 ns).
+    // handles, reading the record: 24-26 ns before, 22.5-24 ns after (flat
+    // array with one validator compare 14-15 ns, plain vector index 10.5-11.5
+    // ns). What remains is the chunk-table step and the field reloads that
+    // fixed, never-moving chunks need.
     T *get_or_null(const RID &p_rid, bool p_initialize = false) const {
         const uint64_t id = p_rid.get_id();
         const uint32_t index = uint32_t(id & 0xFFFFFFFFu);
@@ -185,7 +188,7 @@ public:
         if (likely(stored == uint32_t(id >> 32) && !p_initialize)) {
             return slot->get();
         }
-        return _get_or_null_slow(id, slot, stored, p_initialize);
+        return get_or_null(id, slot, stored, p_initialize);
     }
 
     // Builds the record of a reserved handle (by copy, or by default).
