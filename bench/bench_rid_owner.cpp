@@ -31,6 +31,12 @@ std::vector<H> rid_bench_shuffled(std::vector<H> p_handles) {
     return p_handles;
 }
 
+// DoNotOptimize lets g++ hand the asm a memory operand, so a value read
+// straight from a record is never loaded; a register operand forces the load.
+inline void rid_bench_use(uint64_t p_value) {
+    asm volatile("" : : "r"(p_value) : "memory");
+}
+
 void BM_RidOwnerGetOrNull(benchmark::State &state) {
     RID_Owner<RidBenchRecord, true> owner(65536, RID_BENCH_LIVE);
     std::vector<RID> rids(RID_BENCH_LIVE);
@@ -49,6 +55,27 @@ void BM_RidOwnerGetOrNull(benchmark::State &state) {
 }
 BENCHMARK(BM_RidOwnerGetOrNull);
 
+// The same lookups followed by a read of the record, as callers do: the
+// form to hold against BM_RidVectorIndexRead.
+void BM_RidOwnerGetOrNullRead(benchmark::State &state) {
+    RID_Owner<RidBenchRecord, true> owner(65536, RID_BENCH_LIVE);
+    std::vector<RID> rids(RID_BENCH_LIVE);
+    for (int i = 0; i < RID_BENCH_LIVE; i++) {
+        rids[i] = owner.make_rid(RidBenchRecord{{uint64_t(i), 0, 0, 0}});
+    }
+    const std::vector<RID> handles = rid_bench_shuffled(rids);
+    size_t next = 0;
+    for (auto _ : state) {
+        const uint64_t value = owner.get_or_null(handles[next])->payload[0];
+        rid_bench_use(value);
+        next = next + 1 == handles.size() ? 0 : next + 1;
+    }
+    for (const RID &rid : rids) {
+        owner.free(rid);
+    }
+}
+BENCHMARK(BM_RidOwnerGetOrNullRead);
+
 void BM_RidVectorIndex(benchmark::State &state) {
     std::vector<RidBenchRecord> records(RID_BENCH_LIVE);
     std::vector<uint32_t> indices(RID_BENCH_LIVE);
@@ -64,6 +91,53 @@ void BM_RidVectorIndex(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_RidVectorIndex);
+
+// BM_RidVectorIndex never loads the record (see rid_bench_use): it times the
+// walk of the handle list. This one loads the record.
+void BM_RidVectorIndexRead(benchmark::State &state) {
+    std::vector<RidBenchRecord> records(RID_BENCH_LIVE);
+    std::vector<uint32_t> indices(RID_BENCH_LIVE);
+    for (int i = 0; i < RID_BENCH_LIVE; i++) {
+        indices[i] = uint32_t(i);
+        records[i].payload[0] = uint64_t(i);
+    }
+    const std::vector<uint32_t> handles = rid_bench_shuffled(indices);
+    size_t next = 0;
+    for (auto _ : state) {
+        const uint64_t value = records[handles[next]].payload[0];
+        rid_bench_use(value);
+        next = next + 1 == handles.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(BM_RidVectorIndexRead);
+
+// The least a checked lookup can do: one flat array of record-then-validator
+// slots, a bounds check, one validator compare, then the read.
+void BM_RidFlatCheckedRead(benchmark::State &state) {
+    struct Slot {
+        RidBenchRecord record;
+        uint32_t validator;
+    };
+    std::vector<Slot> slots(RID_BENCH_LIVE);
+    std::vector<uint64_t> ids(RID_BENCH_LIVE);
+    for (int i = 0; i < RID_BENCH_LIVE; i++) {
+        slots[i].record.payload[0] = uint64_t(i);
+        slots[i].validator = uint32_t(i * 7 + 1);
+        ids[i] = (uint64_t(slots[i].validator) << 32) | uint32_t(i);
+    }
+    const std::vector<uint64_t> handles = rid_bench_shuffled(ids);
+    size_t next = 0;
+    for (auto _ : state) {
+        const uint64_t id = handles[next];
+        const uint32_t index = uint32_t(id);
+        const Slot *slot =
+            index < slots.size() && slots[index].validator == uint32_t(id >> 32) ? &slots[index] : nullptr;
+        const uint64_t value = slot->record.payload[0];
+        rid_bench_use(value);
+        next = next + 1 == handles.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(BM_RidFlatCheckedRead);
 
 void BM_RidUnorderedMap(benchmark::State &state) {
     std::unordered_map<uint64_t, RidBenchRecord> records;

@@ -37,17 +37,20 @@ class RID_Alloc : public RID_AllocBase {
         T *get() { return std::launder(reinterpret_cast<T *>(record)); }
     };
 
+    static constexpr uint32_t NO_CHUNK_SHIFT = 0xFFFFFFFFu;
+
+    // The three fields a lookup reads come first, on one cache line.
     Slot **chunks = nullptr;
-    uint32_t **free_list_chunks = nullptr;
-    uint32_t elements_in_chunk = 1;
-    // Set when elements_in_chunk is a power of two (records of power-of-two
-    // size): lookups then shift and mask instead of dividing.
-    uint32_t chunk_shift = 0;
-    bool chunk_is_power_of_two = false;
-    uint32_t chunk_limit = 1;
     // Published with release after the chunk pointer is stored, so a reader
     // that sees an index below it also sees its chunk.
     std::atomic<uint32_t> max_alloc{0};
+    // log2 of elements_in_chunk when that is a power of two (records of
+    // power-of-two size): lookups then shift and mask instead of dividing.
+    // NO_CHUNK_SHIFT otherwise.
+    uint32_t chunk_shift = NO_CHUNK_SHIFT;
+    uint32_t **free_list_chunks = nullptr;
+    uint32_t elements_in_chunk = 1;
+    uint32_t chunk_limit = 1;
     uint32_t alloc_count = 0;
     const char *description = nullptr;
     mutable Mutex mutex;
@@ -73,8 +76,9 @@ class RID_Alloc : public RID_AllocBase {
     }
 
     Slot *_slot_at(uint32_t p_index) const {
-        if (chunk_is_power_of_two) {
-            return &chunks[p_index >> chunk_shift][p_index & (elements_in_chunk - 1)];
+        const uint32_t shift = chunk_shift;
+        if (likely(shift != NO_CHUNK_SHIFT)) {
+            return &chunks[p_index >> shift][p_index & ((1u << shift) - 1)];
         }
         return &chunks[p_index / elements_in_chunk][p_index % elements_in_chunk];
     }
@@ -107,9 +111,11 @@ public:
     explicit RID_Alloc(uint32_t p_target_chunk_byte_size = 65536, uint32_t p_maximum_number_of_elements = 262144) {
         elements_in_chunk = sizeof(T) > p_target_chunk_byte_size ? 1 : uint32_t(p_target_chunk_byte_size / sizeof(T));
         chunk_limit = p_maximum_number_of_elements / elements_in_chunk + 1;
-        chunk_is_power_of_two = (elements_in_chunk & (elements_in_chunk - 1)) == 0;
-        while ((1u << chunk_shift) < elements_in_chunk) {
-            chunk_shift++;
+        if ((elements_in_chunk & (elements_in_chunk - 1)) == 0) {
+            chunk_shift = 0;
+            while ((1u << chunk_shift) < elements_in_chunk) {
+                chunk_shift++;
+            }
         }
         chunks = static_cast<Slot **>(Memory::alloc_static(sizeof(Slot *) * chunk_limit));
         free_list_chunks = static_cast<uint32_t **>(Memory::alloc_static(sizeof(uint32_t *) * chunk_limit));
@@ -139,31 +145,50 @@ public:
         return RID::from_uint64((uint64_t(validator) << 32) | index);
     }
 
+    // Everything but a plain hit on a live record: kept out of line so the
+    // inlined lookup stays a few instructions. Same name as the public call,
+    // so error reports keep naming the call the caller made.
+    _NO_INLINE_ T *get_or_null(uint64_t p_id, Slot *p_slot, uint32_t p_stored, bool p_initialize) const {
+        if (p_id == 0) {
+            return nullptr;
+        }
+        const uint32_t validator = uint32_t(p_id >> 32);
+        if (p_initialize) {
+            ERR_FAIL_COND_V_MSG(!(p_stored & UNINITIALIZED_BIT), nullptr, "Initializing already initialized RID");
+            ERR_FAIL_COND_V_MSG((p_stored & ~UNINITIALIZED_BIT) != validator, nullptr,
+                                "Attempting to initialize the wrong RID");
+            return p_slot->get();
+        }
+        if ((p_stored & UNINITIALIZED_BIT) && p_stored != FREE_VALIDATOR) {
+            ERR_FAIL_V_MSG(nullptr, "Attempting to use an uninitialized RID");
+        }
+        return nullptr;
+    }
+
     // The live record, or null for the null, out-of-range or stale handle. In
     // the initialising form it finds the reserved slot of this very handle.
+    //
+    // The hit path reads the handle once and three fields that share a line,
+    // and leaves the null handle to the validator compare (no slot holds
+    // validator 0). Lookups are bound by the slot's cache miss; the fewer
+    // loads and instructions each keeps in flight, the more of them the core
+    // overlaps. bench_rid_owner, 10^6 live 32-byte records, shuffled
+    // handles, reading the record: 24-26 ns before, 22.5-24 ns after (flat
+    // array with one validator compare 14-15 ns, plain vector index 10.5-11.5
+    // ns). What remains is the chunk-table step and the field reloads that
+    // fixed, never-moving chunks need.
     T *get_or_null(const RID &p_rid, bool p_initialize = false) const {
-        if (p_rid.is_null()) {
+        const uint64_t id = p_rid.get_id();
+        const uint32_t index = uint32_t(id & 0xFFFFFFFFu);
+        if (unlikely(index >= max_alloc.load(std::memory_order_acquire))) {
             return nullptr;
         }
-        Slot *slot = _slot(p_rid.get_id());
-        if (!slot) {
-            return nullptr;
-        }
-        const uint32_t validator = uint32_t(p_rid.get_id() >> 32);
+        Slot *slot = _slot_at(index);
         const uint32_t stored = slot->validator.load(std::memory_order_acquire);
-        if (p_initialize) {
-            ERR_FAIL_COND_V_MSG(!(stored & UNINITIALIZED_BIT), nullptr, "Initializing already initialized RID");
-            ERR_FAIL_COND_V_MSG((stored & ~UNINITIALIZED_BIT) != validator, nullptr,
-                                "Attempting to initialize the wrong RID");
+        if (likely(stored == uint32_t(id >> 32) && !p_initialize)) {
             return slot->get();
         }
-        if (stored != validator) {
-            if ((stored & UNINITIALIZED_BIT) && stored != FREE_VALIDATOR) {
-                ERR_FAIL_V_MSG(nullptr, "Attempting to use an uninitialized RID");
-            }
-            return nullptr;
-        }
-        return slot->get();
+        return get_or_null(id, slot, stored, p_initialize);
     }
 
     // Builds the record of a reserved handle (by copy, or by default).

@@ -91,6 +91,44 @@ TEST(RIDOwner, HandlesResolveUntilFreedAndTheLastFreedSlotIsReusedFirst) {
     }
 }
 
+// Chunks whose element count is not a power of two take the dividing path.
+TEST(RIDOwner, ChunksOfThreeResolveAndRefuseStaleHandles) {
+    RID_Owner<int> owner(3 * sizeof(int));
+    std::vector<RID> rids;
+    for (int i = 0; i < 11; i++) {
+        rids.push_back(owner.make_rid(i));
+    }
+    for (int i = 0; i < 11; i++) {
+        ASSERT_NE(owner.get_or_null(rids[i]), nullptr);
+        EXPECT_EQ(*owner.get_or_null(rids[i]), i);
+    }
+    owner.free(rids[5]);
+    EXPECT_EQ(owner.get_or_null(rids[5]), nullptr);
+    const RID again = owner.make_rid(50);
+    EXPECT_EQ(slot_of(again), 5u);
+    EXPECT_EQ(owner.get_or_null(rids[5]), nullptr);
+    EXPECT_EQ(*owner.get_or_null(again), 50);
+    for (int i = 0; i < 11; i++) {
+        owner.free(i == 5 ? again : rids[i]);
+    }
+}
+
+// The null handle resolves to null without a report, even while slot 0 is
+// reserved but not yet built.
+TEST(RIDOwner, NullHandleIsSilentWhileSlotZeroIsReserved) {
+    RID_Owner<Counted> owner;
+    const RID reserved = owner.allocate_rid();
+    ASSERT_EQ(slot_of(reserved), 0u);
+    {
+        ErrorCapture capture;
+        EXPECT_EQ(owner.get_or_null(RID()), nullptr);
+        EXPECT_FALSE(owner.owns(RID()));
+        EXPECT_TRUE(capture.reports.empty());
+    }
+    owner.initialize_rid(reserved, Counted(1));
+    owner.free(reserved);
+}
+
 TEST(RIDOwner, FullOwnerReportsTheLimitThenTheMissingSlot) {
     RID_Owner<int> owner(4 * sizeof(int), 8); // 4 a chunk, 3 chunks
     std::vector<RID> rids;
