@@ -366,23 +366,31 @@ void WorkerThreadPool::_run_task_body(Task *p_task) {
     }
 }
 
+void WorkerThreadPool::_run_group_element(Task *p_task, uint32_t p_index) {
+    if (p_task->native_group_function) {
+        p_task->native_group_function(p_task->native_userdata, p_index);
+    } else if (p_task->template_userdata) {
+        p_task->template_userdata->run_indexed(p_index);
+    } else {
+        const Variant element = int64_t(p_index);
+        const Variant *args[1] = {&element};
+        Variant ret;
+        Callable::CallError ce;
+        p_task->callable.callp(args, 1, ret, ce);
+    }
+}
+
 void WorkerThreadPool::_run_group_task(Task *p_task) {
     Group *group = p_task->group;
     bool finished_last = false;
-    for (uint32_t index = group->next_index.fetch_add(1); index < group->element_count;
-         index = group->next_index.fetch_add(1)) {
-        if (p_task->native_group_function) {
-            p_task->native_group_function(p_task->native_userdata, index);
-        } else if (p_task->template_userdata) {
-            p_task->template_userdata->run_indexed(index);
-        } else {
-            const Variant element = int64_t(index);
-            const Variant *args[1] = {&element};
-            Variant ret;
-            Callable::CallError ce;
-            p_task->callable.callp(args, 1, ret, ce);
+    const uint32_t batch = group->claim_batch;
+    for (uint32_t start = group->next_index.fetch_add(batch); start < group->element_count;
+         start = group->next_index.fetch_add(batch)) {
+        const uint32_t end = MIN(start + batch, group->element_count);
+        for (uint32_t index = start; index < end; index++) {
+            _run_group_element(p_task, index);
         }
-        if (group->completed_count.fetch_add(1) + 1 == group->element_count) {
+        if (group->completed_count.fetch_add(end - start) + (end - start) == group->element_count) {
             finished_last = true;
         }
     }
@@ -657,6 +665,10 @@ WorkerThreadPool::GroupID WorkerThreadPool::_add_group_task(const Callable &p_ca
         }
     } else {
         group->task_count = uint32_t(p_tasks);
+        // One claim per element serialises every task on the shared counters
+        // (10^7 light elements ran slower on 8 threads than on 1); batches of
+        // about 1/256 of a task's share keep the sharing dynamic without that.
+        group->claim_batch = MAX(1u, uint32_t(p_elements) / (uint32_t(p_tasks) * 256u));
         created = static_cast<Task **>(alloca(sizeof(Task *) * uint32_t(p_tasks)));
         for (int i = 0; i < p_tasks; i++) {
             Task *task = task_records.alloc();

@@ -80,8 +80,14 @@ private:
     struct Group {
         GroupID id = INVALID_TASK_ID;
         std::atomic<uint32_t> next_index{0};
+        // Apart from next_index, so that claiming and counting do not fight
+        // over one cache line.
+        char counter_padding[60];
         std::atomic<uint32_t> completed_count{0};
         uint32_t element_count = 0;
+        // Indices taken per claim: 1 for small groups; for large ones about
+        // 256 claims per task (see _add_group_task).
+        uint32_t claim_batch = 1;
         Semaphore completion_semaphore;
         std::atomic<bool> completed{false};
         std::atomic<uint32_t> finished_users{0};
@@ -165,6 +171,7 @@ private:
     void _start_thread(uint32_t p_index);
     void _process_task(Task *p_task);
     void _run_task_body(Task *p_task);
+    void _run_group_element(Task *p_task, uint32_t p_index);
     void _run_group_task(Task *p_task);
     void _post_tasks(Task **p_tasks, uint32_t p_count, bool p_high_priority, MutexLock<BinaryMutex> &p_lock,
                      bool p_pump_task);

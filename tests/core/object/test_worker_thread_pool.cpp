@@ -205,6 +205,38 @@ TEST_F(WorkerThreadPoolTest, GroupsProcessEveryElementOnce) {
     EXPECT_EQ(capture.single_error(), "Condition \"p_elements < 0\" is true. Returning: INVALID_TASK_ID");
 }
 
+// Large groups claim indices in batches; sizes that do not divide evenly
+// leave a short last batch, and every index still runs once.
+TEST_F(WorkerThreadPoolTest, LargeGroupsProcessEveryElementOnceInBatches) {
+    pool->init(4, 0.3f);
+    for (const int elements : {1023, 1024 * 3 + 1, 250007}) {
+        std::vector<std::atomic<uint8_t>> hits(size_t(elements));
+        for (std::atomic<uint8_t> &hit : hits) {
+            hit = 0;
+        }
+        const WorkerThreadPool::GroupID group = pool->add_native_group_task(
+            [](void *p_hits, uint32_t p_index) {
+                (*static_cast<std::vector<std::atomic<uint8_t>> *>(p_hits))[p_index]++;
+            },
+            &hits, elements, 3, false);
+        pool->wait_for_group_task_completion(group);
+        int wrong = 0;
+        for (const std::atomic<uint8_t> &hit : hits) {
+            wrong += hit.load() != 1;
+        }
+        EXPECT_EQ(wrong, 0) << elements << " elements";
+    }
+    std::atomic<uint32_t> seen{0};
+    const WorkerThreadPool::GroupID counted = pool->add_native_group_task(
+        [](void *p_seen, uint32_t) { (*static_cast<std::atomic<uint32_t> *>(p_seen))++; }, &seen, 100000, 4, false);
+    while (!pool->is_group_task_completed(counted)) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(pool->get_group_processed_element_count(counted), 100000u);
+    EXPECT_EQ(seen.load(), 100000u);
+    pool->wait_for_group_task_completion(counted);
+}
+
 TEST_F(WorkerThreadPoolTest, GroupTasksShareTheWorkers) {
     // Sleeping elements need no CPU, so this holds on a loaded machine too.
     pool->init(8, 0.3f);
