@@ -210,7 +210,7 @@ TEST_F(WorkerThreadPoolTest, GroupsProcessEveryElementOnce) {
 TEST_F(WorkerThreadPoolTest, LargeGroupsProcessEveryElementOnceInBatches) {
     pool->init(4, 0.3f);
     for (const int elements : {1023, 1024 * 3 + 1, 250007}) {
-        std::vector<std::atomic<uint8_t>> hits(size_t(elements));
+        std::vector<std::atomic<uint8_t>> hits(static_cast<size_t>(elements));
         for (std::atomic<uint8_t> &hit : hits) {
             hit = 0;
         }
