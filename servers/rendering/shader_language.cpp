@@ -654,6 +654,89 @@ ShaderLanguage::Token ShaderLanguage::_make_token(TokenType p_type, const String
     return tk;
 }
 
+namespace shader_language_tokens {
+
+// How an operator character continues: alone, followed by '=', doubled, and
+// doubled then followed by '='. TK_MAX marks a form that does not exist.
+struct OperatorSpelling {
+    char first;
+    ShaderLanguage::TokenType alone;
+    ShaderLanguage::TokenType with_equals;
+    ShaderLanguage::TokenType doubled;
+    ShaderLanguage::TokenType doubled_with_equals;
+};
+
+using TK = ShaderLanguage::TokenType;
+constexpr TK NONE = ShaderLanguage::TK_MAX;
+
+// '/' is not here: it also opens comments.
+constexpr OperatorSpelling OPERATOR_SPELLINGS[] = {
+    {'=', ShaderLanguage::TK_OP_ASSIGN, ShaderLanguage::TK_OP_EQUAL, NONE, NONE},
+    {'<', ShaderLanguage::TK_OP_LESS, ShaderLanguage::TK_OP_LESS_EQUAL, ShaderLanguage::TK_OP_SHIFT_LEFT,
+     ShaderLanguage::TK_OP_ASSIGN_SHIFT_LEFT},
+    {'>', ShaderLanguage::TK_OP_GREATER, ShaderLanguage::TK_OP_GREATER_EQUAL, ShaderLanguage::TK_OP_SHIFT_RIGHT,
+     ShaderLanguage::TK_OP_ASSIGN_SHIFT_RIGHT},
+    {'!', ShaderLanguage::TK_OP_NOT, ShaderLanguage::TK_OP_NOT_EQUAL, NONE, NONE},
+    {'^', ShaderLanguage::TK_OP_BIT_XOR, ShaderLanguage::TK_OP_ASSIGN_BIT_XOR, NONE, NONE},
+    {'&', ShaderLanguage::TK_OP_BIT_AND, ShaderLanguage::TK_OP_ASSIGN_BIT_AND, ShaderLanguage::TK_OP_AND, NONE},
+    {'|', ShaderLanguage::TK_OP_BIT_OR, ShaderLanguage::TK_OP_ASSIGN_BIT_OR, ShaderLanguage::TK_OP_OR, NONE},
+    {'*', ShaderLanguage::TK_OP_MUL, ShaderLanguage::TK_OP_ASSIGN_MUL, NONE, NONE},
+    {'+', ShaderLanguage::TK_OP_ADD, ShaderLanguage::TK_OP_ASSIGN_ADD, ShaderLanguage::TK_OP_INCREMENT, NONE},
+    {'-', ShaderLanguage::TK_OP_SUB, ShaderLanguage::TK_OP_ASSIGN_SUB, ShaderLanguage::TK_OP_DECREMENT, NONE},
+    {'%', ShaderLanguage::TK_OP_MOD, ShaderLanguage::TK_OP_ASSIGN_MOD, NONE, NONE},
+    {'~', ShaderLanguage::TK_OP_BIT_INVERT, NONE, NONE, NONE},
+    {'{', ShaderLanguage::TK_CURLY_BRACKET_OPEN, NONE, NONE, NONE},
+    {'}', ShaderLanguage::TK_CURLY_BRACKET_CLOSE, NONE, NONE, NONE},
+    {'[', ShaderLanguage::TK_BRACKET_OPEN, NONE, NONE, NONE},
+    {']', ShaderLanguage::TK_BRACKET_CLOSE, NONE, NONE, NONE},
+    {'(', ShaderLanguage::TK_PARENTHESIS_OPEN, NONE, NONE, NONE},
+    {')', ShaderLanguage::TK_PARENTHESIS_CLOSE, NONE, NONE, NONE},
+    {'?', ShaderLanguage::TK_QUESTION, NONE, NONE, NONE},
+    {',', ShaderLanguage::TK_COMMA, NONE, NONE, NONE},
+    {';', ShaderLanguage::TK_SEMICOLON, NONE, NONE, NONE},
+    {':', ShaderLanguage::TK_COLON, NONE, NONE, NONE},
+};
+constexpr int OPERATOR_SPELLING_COUNT = int(sizeof(OPERATOR_SPELLINGS) / sizeof(OPERATOR_SPELLINGS[0]));
+static_assert(OPERATOR_SPELLING_COUNT == 22, "one row per operator and punctuation character");
+
+// ASCII character to its row plus one (0: not an operator character).
+struct OperatorIndex {
+    uint8_t row_of[128] = {};
+    constexpr OperatorIndex() {
+        for (int i = 0; i < OPERATOR_SPELLING_COUNT; i++) {
+            row_of[int(OPERATOR_SPELLINGS[i].first)] = uint8_t(i + 1);
+        }
+    }
+};
+constexpr OperatorIndex OPERATOR_INDEX;
+
+const OperatorSpelling *find_operator(char32_t p_char) {
+    if (p_char >= 128 || OPERATOR_INDEX.row_of[p_char] == 0) {
+        return nullptr;
+    }
+    return &OPERATOR_SPELLINGS[OPERATOR_INDEX.row_of[p_char] - 1];
+}
+
+} // namespace shader_language_tokens
+
+// Reads what follows an operator's first character: '=', the character
+// again, or both, where the language has that form.
+ShaderLanguage::TokenType ShaderLanguage::_read_operator_rest(const shader_language_tokens::OperatorSpelling &p_op) {
+    if (p_op.with_equals != TK_MAX && _peek(0) == '=') {
+        char_idx++;
+        return p_op.with_equals;
+    }
+    if (p_op.doubled != TK_MAX && _peek(0) == char32_t(p_op.first)) {
+        char_idx++;
+        if (p_op.doubled_with_equals != TK_MAX && _peek(0) == '=') {
+            char_idx++;
+            return p_op.doubled_with_equals;
+        }
+        return p_op.doubled;
+    }
+    return p_op.alone;
+}
+
 ShaderLanguage::Token ShaderLanguage::_get_token() {
 #define GETCHAR(m_idx) _peek(m_idx)
     while (true) {
@@ -662,6 +745,9 @@ ShaderLanguage::Token ShaderLanguage::_get_token() {
             return _make_token(TK_EOF);
         }
         const char32_t c = GETCHAR(-1);
+        if (const shader_language_tokens::OperatorSpelling *op = shader_language_tokens::find_operator(c)) {
+            return _make_token(_read_operator_rest(*op));
+        }
         switch (c) {
             case 0:
                 return _make_token(TK_EOF);
@@ -707,120 +793,6 @@ ShaderLanguage::Token ShaderLanguage::_get_token() {
                 }
                 return _make_token(TK_OP_DIV);
             }
-            case '=':
-                if (GETCHAR(0) == '=') {
-                    char_idx++;
-                    return _make_token(TK_OP_EQUAL);
-                }
-                return _make_token(TK_OP_ASSIGN);
-            case '<':
-                if (GETCHAR(0) == '=') {
-                    char_idx++;
-                    return _make_token(TK_OP_LESS_EQUAL);
-                } else if (GETCHAR(0) == '<') {
-                    char_idx++;
-                    if (GETCHAR(0) == '=') {
-                        char_idx++;
-                        return _make_token(TK_OP_ASSIGN_SHIFT_LEFT);
-                    }
-                    return _make_token(TK_OP_SHIFT_LEFT);
-                }
-                return _make_token(TK_OP_LESS);
-            case '>':
-                if (GETCHAR(0) == '=') {
-                    char_idx++;
-                    return _make_token(TK_OP_GREATER_EQUAL);
-                } else if (GETCHAR(0) == '>') {
-                    char_idx++;
-                    if (GETCHAR(0) == '=') {
-                        char_idx++;
-                        return _make_token(TK_OP_ASSIGN_SHIFT_RIGHT);
-                    }
-                    return _make_token(TK_OP_SHIFT_RIGHT);
-                }
-                return _make_token(TK_OP_GREATER);
-            case '!':
-                if (GETCHAR(0) == '=') {
-                    char_idx++;
-                    return _make_token(TK_OP_NOT_EQUAL);
-                }
-                return _make_token(TK_OP_NOT);
-            case '{':
-                return _make_token(TK_CURLY_BRACKET_OPEN);
-            case '}':
-                return _make_token(TK_CURLY_BRACKET_CLOSE);
-            case '[':
-                return _make_token(TK_BRACKET_OPEN);
-            case ']':
-                return _make_token(TK_BRACKET_CLOSE);
-            case '^':
-                if (GETCHAR(0) == '=') {
-                    char_idx++;
-                    return _make_token(TK_OP_ASSIGN_BIT_XOR);
-                }
-                return _make_token(TK_OP_BIT_XOR);
-            case '~':
-                return _make_token(TK_OP_BIT_INVERT);
-            case '&':
-                if (GETCHAR(0) == '=') {
-                    char_idx++;
-                    return _make_token(TK_OP_ASSIGN_BIT_AND);
-                } else if (GETCHAR(0) == '&') {
-                    char_idx++;
-                    return _make_token(TK_OP_AND);
-                }
-                return _make_token(TK_OP_BIT_AND);
-            case '|':
-                if (GETCHAR(0) == '=') {
-                    char_idx++;
-                    return _make_token(TK_OP_ASSIGN_BIT_OR);
-                } else if (GETCHAR(0) == '|') {
-                    char_idx++;
-                    return _make_token(TK_OP_OR);
-                }
-                return _make_token(TK_OP_BIT_OR);
-            case '*':
-                if (GETCHAR(0) == '=') {
-                    char_idx++;
-                    return _make_token(TK_OP_ASSIGN_MUL);
-                }
-                return _make_token(TK_OP_MUL);
-            case '+':
-                if (GETCHAR(0) == '=') {
-                    char_idx++;
-                    return _make_token(TK_OP_ASSIGN_ADD);
-                } else if (GETCHAR(0) == '+') {
-                    char_idx++;
-                    return _make_token(TK_OP_INCREMENT);
-                }
-                return _make_token(TK_OP_ADD);
-            case '-':
-                if (GETCHAR(0) == '=') {
-                    char_idx++;
-                    return _make_token(TK_OP_ASSIGN_SUB);
-                } else if (GETCHAR(0) == '-') {
-                    char_idx++;
-                    return _make_token(TK_OP_DECREMENT);
-                }
-                return _make_token(TK_OP_SUB);
-            case '%':
-                if (GETCHAR(0) == '=') {
-                    char_idx++;
-                    return _make_token(TK_OP_ASSIGN_MOD);
-                }
-                return _make_token(TK_OP_MOD);
-            case '(':
-                return _make_token(TK_PARENTHESIS_OPEN);
-            case ')':
-                return _make_token(TK_PARENTHESIS_CLOSE);
-            case '?':
-                return _make_token(TK_QUESTION);
-            case ',':
-                return _make_token(TK_COMMA);
-            case ';':
-                return _make_token(TK_SEMICOLON);
-            case ':':
-                return _make_token(TK_COLON);
             case '"': {
                 String _content;
                 bool _previous_backslash = false;

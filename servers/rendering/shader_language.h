@@ -15,6 +15,10 @@
 
 // The shading language front end: tokenizer, syntax tree, parser and type checker. One object
 // holds one parse at a time; every node of that parse belongs to it.
+namespace shader_language_tokens {
+struct OperatorSpelling;
+} // namespace shader_language_tokens
+
 class ShaderLanguage {
 public:
     struct TkPos {
@@ -994,6 +998,7 @@ private:
 
     void _set_error(const String &p_str);
     Token _make_token(TokenType p_type, const StringName &p_text = StringName());
+    TokenType _read_operator_rest(const shader_language_tokens::OperatorSpelling &p_op);
     Token _get_token();
     char32_t _peek(int p_offset) const;
 
