@@ -1183,8 +1183,8 @@ bool ConvexHullInternal::shift_face(Face *p_face, real_t p_amount, LocalVector<V
             orig_shift[axis] /= grid_scale[axis];
         }
     }
-    const Point32 shift(int32_t(orig_shift[middle_axis]), int32_t(orig_shift[major_axis]),
-                        int32_t(orig_shift[minor_axis]));
+    const Point32 shift(static_cast<int32_t>(orig_shift[middle_axis]), static_cast<int32_t>(orig_shift[major_axis]),
+                        static_cast<int32_t>(orig_shift[minor_axis]));
     if (shift.is_zero()) {
         return true;
     }
