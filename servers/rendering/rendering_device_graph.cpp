@@ -1197,8 +1197,7 @@ void RenderingDeviceGraph::add_compute_list_begin(RDD::BreadcrumbMarker, uint32_
 
 void RenderingDeviceGraph::add_compute_list_bind_pipeline(RDD::PipelineID p_pipeline) {
     rdg_internal::ComputeListBindPipelineInstruction *instruction =
-        reinterpret_cast<rdg_internal::ComputeListBindPipelineInstruction *>(
-            _allocate_instruction(compute_instruction_list, sizeof(rdg_internal::ComputeListBindPipelineInstruction)));
+        _allocate_instruction_as<rdg_internal::ComputeListBindPipelineInstruction>(compute_instruction_list);
     instruction->type = ComputeListInstruction::TYPE_BIND_PIPELINE;
     instruction->pipeline = p_pipeline;
     compute_instruction_list.stages = int64_t(compute_instruction_list.stages) | RDD::PIPELINE_STAGE_COMPUTE_SHADER_BIT;
@@ -1216,8 +1215,8 @@ void RenderingDeviceGraph::add_compute_list_bind_uniform_sets(RDD::ShaderID p_sh
     const uint32_t instruction_size =
         sizeof(rdg_internal::ComputeListBindUniformSetsInstruction) + sizeof(RDD::UniformSetID) * p_set_count;
     rdg_internal::ComputeListBindUniformSetsInstruction *instruction =
-        reinterpret_cast<rdg_internal::ComputeListBindUniformSetsInstruction *>(
-            _allocate_instruction(compute_instruction_list, instruction_size));
+        _allocate_instruction_as<rdg_internal::ComputeListBindUniformSetsInstruction>(compute_instruction_list,
+                                                                                      instruction_size);
     instruction->type = ComputeListInstruction::TYPE_BIND_UNIFORM_SETS;
     instruction->shader = p_shader;
     instruction->first_set_index = p_first_set_index;
@@ -1233,8 +1232,7 @@ void RenderingDeviceGraph::add_compute_list_bind_uniform_sets(RDD::ShaderID p_sh
 
 void RenderingDeviceGraph::add_compute_list_dispatch(uint32_t p_x_groups, uint32_t p_y_groups, uint32_t p_z_groups) {
     rdg_internal::ComputeListDispatchInstruction *instruction =
-        reinterpret_cast<rdg_internal::ComputeListDispatchInstruction *>(
-            _allocate_instruction(compute_instruction_list, sizeof(rdg_internal::ComputeListDispatchInstruction)));
+        _allocate_instruction_as<rdg_internal::ComputeListDispatchInstruction>(compute_instruction_list);
     instruction->type = ComputeListInstruction::TYPE_DISPATCH;
     instruction->x_groups = p_x_groups;
     instruction->y_groups = p_y_groups;
@@ -1243,8 +1241,7 @@ void RenderingDeviceGraph::add_compute_list_dispatch(uint32_t p_x_groups, uint32
 
 void RenderingDeviceGraph::add_compute_list_dispatch_indirect(RDD::BufferID p_buffer, uint32_t p_offset) {
     rdg_internal::ComputeListDispatchIndirectInstruction *instruction =
-        reinterpret_cast<rdg_internal::ComputeListDispatchIndirectInstruction *>(_allocate_instruction(
-            compute_instruction_list, sizeof(rdg_internal::ComputeListDispatchIndirectInstruction)));
+        _allocate_instruction_as<rdg_internal::ComputeListDispatchIndirectInstruction>(compute_instruction_list);
     instruction->type = ComputeListInstruction::TYPE_DISPATCH_INDIRECT;
     instruction->buffer = p_buffer;
     instruction->offset = p_offset;
@@ -1254,8 +1251,8 @@ void RenderingDeviceGraph::add_compute_list_dispatch_indirect(RDD::BufferID p_bu
 void RenderingDeviceGraph::add_compute_list_set_push_constant(RDD::ShaderID p_shader, const void *p_data,
                                                               uint32_t p_data_size) {
     rdg_internal::ComputeListSetPushConstantInstruction *instruction =
-        reinterpret_cast<rdg_internal::ComputeListSetPushConstantInstruction *>(_allocate_instruction(
-            compute_instruction_list, sizeof(rdg_internal::ComputeListSetPushConstantInstruction) + p_data_size));
+        _allocate_instruction_as<rdg_internal::ComputeListSetPushConstantInstruction>(
+            compute_instruction_list, sizeof(rdg_internal::ComputeListSetPushConstantInstruction) + p_data_size);
     instruction->type = ComputeListInstruction::TYPE_SET_PUSH_CONSTANT;
     instruction->size = p_data_size;
     instruction->shader = p_shader;
@@ -1268,8 +1265,7 @@ void RenderingDeviceGraph::add_compute_list_uniform_set_prepare_for_use(RDD::Sha
                                                                         RDD::UniformSetID p_uniform_set,
                                                                         uint32_t p_set_index) {
     rdg_internal::ComputeListUniformSetPrepareForUseInstruction *instruction =
-        reinterpret_cast<rdg_internal::ComputeListUniformSetPrepareForUseInstruction *>(_allocate_instruction(
-            compute_instruction_list, sizeof(rdg_internal::ComputeListUniformSetPrepareForUseInstruction)));
+        _allocate_instruction_as<rdg_internal::ComputeListUniformSetPrepareForUseInstruction>(compute_instruction_list);
     instruction->type = ComputeListInstruction::TYPE_UNIFORM_SET_PREPARE_FOR_USE;
     instruction->uniform_set = p_uniform_set;
     instruction->shader = p_shader;
@@ -1352,8 +1348,7 @@ void RenderingDeviceGraph::add_draw_list_begin(RDD::RenderPassID p_render_pass, 
 void RenderingDeviceGraph::add_draw_list_bind_index_buffer(RDD::BufferID p_buffer, RDD::IndexBufferFormat p_format,
                                                            uint32_t p_offset) {
     rdg_internal::DrawListBindIndexBufferInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListBindIndexBufferInstruction *>(
-            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListBindIndexBufferInstruction)));
+        _allocate_instruction_as<rdg_internal::DrawListBindIndexBufferInstruction>(draw_instruction_list);
     instruction->type = DrawListInstruction::TYPE_BIND_INDEX_BUFFER;
     instruction->buffer = p_buffer;
     instruction->format = p_format;
@@ -1366,8 +1361,7 @@ void RenderingDeviceGraph::add_draw_list_bind_index_buffer(RDD::BufferID p_buffe
 void RenderingDeviceGraph::add_draw_list_bind_pipeline(RDD::PipelineID p_pipeline,
                                                        BitField<RDD::PipelineStageBits> p_pipeline_stage_bits) {
     rdg_internal::DrawListBindPipelineInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListBindPipelineInstruction *>(
-            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListBindPipelineInstruction)));
+        _allocate_instruction_as<rdg_internal::DrawListBindPipelineInstruction>(draw_instruction_list);
     instruction->type = DrawListInstruction::TYPE_BIND_PIPELINE;
     instruction->pipeline = p_pipeline;
     draw_instruction_list.stages = int64_t(draw_instruction_list.stages) | int64_t(p_pipeline_stage_bits);
@@ -1385,8 +1379,8 @@ void RenderingDeviceGraph::add_draw_list_bind_uniform_sets(RDD::ShaderID p_shade
     const uint32_t instruction_size =
         sizeof(rdg_internal::DrawListBindUniformSetsInstruction) + sizeof(RDD::UniformSetID) * p_set_count;
     rdg_internal::DrawListBindUniformSetsInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListBindUniformSetsInstruction *>(
-            _allocate_instruction(draw_instruction_list, instruction_size));
+        _allocate_instruction_as<rdg_internal::DrawListBindUniformSetsInstruction>(draw_instruction_list,
+                                                                                   instruction_size);
     instruction->type = DrawListInstruction::TYPE_BIND_UNIFORM_SETS;
     instruction->shader = p_shader;
     instruction->first_set_index = p_first_index;
@@ -1406,8 +1400,8 @@ void RenderingDeviceGraph::add_draw_list_bind_vertex_buffers(Span<RDD::BufferID>
     const uint32_t instruction_size =
         sizeof(rdg_internal::DrawListBindVertexBuffersInstruction) + (sizeof(RDD::BufferID) + sizeof(uint64_t)) * count;
     rdg_internal::DrawListBindVertexBuffersInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListBindVertexBuffersInstruction *>(
-            _allocate_instruction(draw_instruction_list, instruction_size));
+        _allocate_instruction_as<rdg_internal::DrawListBindVertexBuffersInstruction>(draw_instruction_list,
+                                                                                     instruction_size);
     instruction->type = DrawListInstruction::TYPE_BIND_VERTEX_BUFFERS;
     instruction->vertex_buffers_count = count;
     instruction->dynamic_offsets_mask = driver->buffer_get_dynamic_offsets(p_vertex_buffers);
@@ -1421,8 +1415,8 @@ void RenderingDeviceGraph::add_draw_list_bind_vertex_buffers(Span<RDD::BufferID>
 }
 
 void RenderingDeviceGraph::add_draw_list_draw(uint32_t p_vertex_count, uint32_t p_instance_count) {
-    rdg_internal::DrawListDrawInstruction *instruction = reinterpret_cast<rdg_internal::DrawListDrawInstruction *>(
-        _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListDrawInstruction)));
+    rdg_internal::DrawListDrawInstruction *instruction =
+        _allocate_instruction_as<rdg_internal::DrawListDrawInstruction>(draw_instruction_list);
     instruction->type = DrawListInstruction::TYPE_DRAW;
     instruction->vertex_count = p_vertex_count;
     instruction->instance_count = p_instance_count;
@@ -1431,8 +1425,7 @@ void RenderingDeviceGraph::add_draw_list_draw(uint32_t p_vertex_count, uint32_t 
 void RenderingDeviceGraph::add_draw_list_draw_indexed(uint32_t p_index_count, uint32_t p_instance_count,
                                                       uint32_t p_first_index) {
     rdg_internal::DrawListDrawIndexedInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListDrawIndexedInstruction *>(
-            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListDrawIndexedInstruction)));
+        _allocate_instruction_as<rdg_internal::DrawListDrawIndexedInstruction>(draw_instruction_list);
     instruction->type = DrawListInstruction::TYPE_DRAW_INDEXED;
     instruction->index_count = p_index_count;
     instruction->instance_count = p_instance_count;
@@ -1442,8 +1435,7 @@ void RenderingDeviceGraph::add_draw_list_draw_indexed(uint32_t p_index_count, ui
 void RenderingDeviceGraph::add_draw_list_draw_indirect(RDD::BufferID p_buffer, uint32_t p_offset, uint32_t p_draw_count,
                                                        uint32_t p_stride) {
     rdg_internal::DrawListDrawIndirectInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListDrawIndirectInstruction *>(
-            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListDrawIndirectInstruction)));
+        _allocate_instruction_as<rdg_internal::DrawListDrawIndirectInstruction>(draw_instruction_list);
     instruction->type = DrawListInstruction::TYPE_DRAW_INDIRECT;
     instruction->buffer = p_buffer;
     instruction->offset = p_offset;
@@ -1455,8 +1447,7 @@ void RenderingDeviceGraph::add_draw_list_draw_indirect(RDD::BufferID p_buffer, u
 void RenderingDeviceGraph::add_draw_list_draw_indexed_indirect(RDD::BufferID p_buffer, uint32_t p_offset,
                                                                uint32_t p_draw_count, uint32_t p_stride) {
     rdg_internal::DrawListDrawIndirectInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListDrawIndirectInstruction *>(
-            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListDrawIndirectInstruction)));
+        _allocate_instruction_as<rdg_internal::DrawListDrawIndirectInstruction>(draw_instruction_list);
     instruction->type = DrawListInstruction::TYPE_DRAW_INDEXED_INDIRECT;
     instruction->buffer = p_buffer;
     instruction->offset = p_offset;
@@ -1467,16 +1458,14 @@ void RenderingDeviceGraph::add_draw_list_draw_indexed_indirect(RDD::BufferID p_b
 
 void RenderingDeviceGraph::add_draw_list_next_subpass(RDD::CommandBufferType p_command_buffer_type) {
     rdg_internal::DrawListNextSubpassInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListNextSubpassInstruction *>(
-            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListNextSubpassInstruction)));
+        _allocate_instruction_as<rdg_internal::DrawListNextSubpassInstruction>(draw_instruction_list);
     instruction->type = DrawListInstruction::TYPE_NEXT_SUBPASS;
     instruction->command_buffer_type = p_command_buffer_type;
 }
 
 void RenderingDeviceGraph::add_draw_list_set_blend_constants(const Color &p_color) {
     rdg_internal::DrawListSetBlendConstantsInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListSetBlendConstantsInstruction *>(
-            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListSetBlendConstantsInstruction)));
+        _allocate_instruction_as<rdg_internal::DrawListSetBlendConstantsInstruction>(draw_instruction_list);
     instruction->type = DrawListInstruction::TYPE_SET_BLEND_CONSTANTS;
     instruction->color = p_color;
 }
@@ -1484,8 +1473,8 @@ void RenderingDeviceGraph::add_draw_list_set_blend_constants(const Color &p_colo
 void RenderingDeviceGraph::add_draw_list_set_push_constant(RDD::ShaderID p_shader, const void *p_data,
                                                            uint32_t p_data_size) {
     rdg_internal::DrawListSetPushConstantInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListSetPushConstantInstruction *>(_allocate_instruction(
-            draw_instruction_list, sizeof(rdg_internal::DrawListSetPushConstantInstruction) + p_data_size));
+        _allocate_instruction_as<rdg_internal::DrawListSetPushConstantInstruction>(
+            draw_instruction_list, sizeof(rdg_internal::DrawListSetPushConstantInstruction) + p_data_size);
     instruction->type = DrawListInstruction::TYPE_SET_PUSH_CONSTANT;
     instruction->size = p_data_size;
     instruction->shader = p_shader;
@@ -1496,16 +1485,14 @@ void RenderingDeviceGraph::add_draw_list_set_push_constant(RDD::ShaderID p_shade
 
 void RenderingDeviceGraph::add_draw_list_set_scissor(Rect2i p_rect) {
     rdg_internal::DrawListSetRectInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListSetRectInstruction *>(
-            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListSetRectInstruction)));
+        _allocate_instruction_as<rdg_internal::DrawListSetRectInstruction>(draw_instruction_list);
     instruction->type = DrawListInstruction::TYPE_SET_SCISSOR;
     instruction->rect = p_rect;
 }
 
 void RenderingDeviceGraph::add_draw_list_set_viewport(Rect2i p_rect) {
     rdg_internal::DrawListSetRectInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListSetRectInstruction *>(
-            _allocate_instruction(draw_instruction_list, sizeof(rdg_internal::DrawListSetRectInstruction)));
+        _allocate_instruction_as<rdg_internal::DrawListSetRectInstruction>(draw_instruction_list);
     instruction->type = DrawListInstruction::TYPE_SET_VIEWPORT;
     instruction->rect = p_rect;
 }
@@ -1514,8 +1501,7 @@ void RenderingDeviceGraph::add_draw_list_uniform_set_prepare_for_use(RDD::Shader
                                                                      RDD::UniformSetID p_uniform_set,
                                                                      uint32_t p_set_index) {
     rdg_internal::DrawListUniformSetPrepareForUseInstruction *instruction =
-        reinterpret_cast<rdg_internal::DrawListUniformSetPrepareForUseInstruction *>(_allocate_instruction(
-            draw_instruction_list, sizeof(rdg_internal::DrawListUniformSetPrepareForUseInstruction)));
+        _allocate_instruction_as<rdg_internal::DrawListUniformSetPrepareForUseInstruction>(draw_instruction_list);
     instruction->type = DrawListInstruction::TYPE_UNIFORM_SET_PREPARE_FOR_USE;
     instruction->uniform_set = p_uniform_set;
     instruction->shader = p_shader;

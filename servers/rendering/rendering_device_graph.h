@@ -444,6 +444,12 @@ private:
     }
     RecordedCommand *_allocate_command(uint32_t p_command_size, int32_t &r_command_index);
     uint8_t *_allocate_instruction(InstructionList &r_list, uint32_t p_instruction_size);
+    // The instruction of type T (with p_size - sizeof(T) bytes of trailing
+    // data) at the list's next 8-byte boundary.
+    template <typename T>
+    T *_allocate_instruction_as(InstructionList &r_list, uint32_t p_size = sizeof(T)) {
+        return reinterpret_cast<T *>(_allocate_instruction(r_list, p_size));
+    }
     void _add_adjacent_command(int32_t p_previous_command_index, int32_t p_command_index, RecordedCommand *r_command);
     int32_t _add_to_command_list(int32_t p_command_index, int32_t p_list_index);
     void _add_to_slice_list(LocalVector<RecordedSliceListNode> &r_nodes, int32_t p_command_index,
